@@ -1,0 +1,92 @@
+// A presenter with no screen: a test drives it like a person and reads what a person would see.
+//
+// Supports: a virtual clock (advance lets each tick fall due in turn; stall jumps at once, as a
+// presenter that fell behind), clicks, keys, the close box, system-menu choices, minimise and
+// restore, client sizes, and a log of what was painted. Does not: render pixels or move windows.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "winsys/presenter.h"
+#include "winsys/window_system.h"
+
+namespace winsys::headless {
+
+// Thrown when a run waits for input and the script has none left: the test fails at once.
+class ScriptRanDry : public std::logic_error {
+public:
+    ScriptRanDry() : std::logic_error("the run waited for input but the script has no steps left") {}
+};
+
+struct IconDraw {
+    WindowHandle window;
+    Point topLeft;
+    IconHandle icon;
+};
+
+class HeadlessPresenter : public Presenter {
+public:
+    using Step = std::function<void()>;
+
+    // The script: steps are taken one at a time, each when the loop has nothing to dispatch.
+    void then(Step step) { m_steps.push_back(std::move(step)); }
+    std::size_t stepsLeft() const { return m_steps.size(); }
+
+    // Time passes; every tick falls due at its own moment on the way.
+    void advance(std::chrono::nanoseconds duration);
+    // Time jumps at once, as when the presenter could not keep up.
+    void stall(std::chrono::nanoseconds duration) { m_now += duration; }
+
+    // A person's actions.
+    void click(WindowHandle dialog, int controlId);
+    void pressKey(WindowHandle window, Key key);
+    void closeBox(WindowHandle window);
+    void chooseSystemMenuItem(WindowHandle window, std::uint32_t id);
+    void minimise(WindowHandle window);
+    void restore(WindowHandle window);
+    void resizeClient(WindowHandle window, int width, int height);
+
+    // What a person sees.
+    std::vector<WindowHandle> openWindows() const;  // visible top-level windows
+    WindowHandle windowWithCaption(const std::string& caption) const;  // 0 when none is open
+    int checkState(WindowHandle dialog, int controlId) const;
+    std::vector<std::string> systemMenuTexts(WindowHandle window) const;
+    const std::vector<IconDraw>& iconDraws() const { return m_iconDraws; }
+    int iconBackgroundErases() const { return m_iconBackgroundErases; }
+
+    // Presenter.
+    void attach(WindowSystem* system) override { m_system = system; }
+    Nanoseconds now() const override { return m_now; }
+    void waitForInput(std::optional<Nanoseconds> deadline) override;
+    FontMetrics measureFont(const Font& font) override;
+    int systemMetric(int index) override;
+    void windowCreated(const Window&) override {}
+    void windowChanged(const Window&, Change) override {}
+    void windowDestroyed(const Window&) override {}
+    void eraseIconBackground(const Window&) override { ++m_iconBackgroundErases; }
+    void drawIcon(const Window& window, Point topLeft, IconHandle icon,
+                  const std::vector<IconBitmap>&) override {
+        m_iconDraws.push_back({window.handle, topLeft, icon});
+    }
+
+    // The base units a template font measures to here, the classic 8-point sans serif's.
+    static constexpr FontMetrics kFontMetrics{6, 13};
+    static constexpr int kIconSize = 32;
+
+private:
+    WindowSystem& system() const;
+
+    WindowSystem* m_system = nullptr;
+    Nanoseconds m_now{0};
+    Nanoseconds m_advanceTo{0};
+    std::deque<Step> m_steps;
+    std::vector<IconDraw> m_iconDraws;
+    int m_iconBackgroundErases = 0;
+};
+
+}  // namespace winsys::headless

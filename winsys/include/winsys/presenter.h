@@ -1,0 +1,54 @@
+// The interface through which the window-system core shows its windows and is fed input and time.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "winsys/types.h"
+#include "winsys/window.h"
+
+namespace winsys {
+
+class WindowSystem;
+
+struct FontMetrics {
+    int averageCharWidth = 0;  // extent of "A..Za..z" / 52, rounded
+    int charHeight = 0;        // ascent + descent
+};
+
+// What changed about a window, so a presenter updates only that.
+enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus, Geometry };
+
+// A presenter mirrors the core's windows on some output and reports user input back through
+// the core's input calls (WindowSystem::click, pressKey, ...). It holds no semantics of its own.
+class Presenter {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Nanoseconds = std::chrono::nanoseconds;
+
+    virtual ~Presenter() = default;
+
+    // The core that this presenter feeds; null when the core goes away.
+    virtual void attach(WindowSystem* system) = 0;
+
+    // The time that timers run on.
+    virtual Nanoseconds now() const = 0;
+    // Returns once input has been reported to the core, or when `deadline` (a now() value) has
+    // passed; with no deadline, waits for input only.
+    virtual void waitForInput(std::optional<Nanoseconds> deadline) = 0;
+
+    virtual FontMetrics measureFont(const Font& font) = 0;
+    // GetSystemMetrics-style values (SM_CXICON, ...).
+    virtual int systemMetric(int index) = 0;
+
+    virtual void windowCreated(const Window& window) = 0;
+    virtual void windowChanged(const Window& window, Change change) = 0;
+    virtual void windowDestroyed(const Window& window) = 0;
+
+    // Painting of a top-level window's client area while it is minimised.
+    virtual void eraseIconBackground(const Window& window) = 0;
+    virtual void drawIcon(const Window& window, Point topLeft, IconHandle icon,
+                          const std::vector<IconBitmap>& images) = 0;
+};
+
+}  // namespace winsys

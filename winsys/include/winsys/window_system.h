@@ -1,0 +1,163 @@
+// The window-system core: windows, messages, default handling, dialogs, timers, menus, painting.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "resources/dialog_template.h"
+#include "winsys/presenter.h"
+#include "winsys/types.h"
+#include "winsys/window.h"
+
+namespace winsys {
+
+enum class Key { Enter, Escape, Space, Tab, BackTab };
+
+struct WindowSpec {
+    WindowKind kind = WindowKind::TopLevel;
+    WindowHandle parent = 0;
+    WindowHandle owner = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    int id = 0;
+    std::string text;
+    Rect rect;
+    Font font;
+    WindowProcedure* procedure = nullptr;
+};
+
+// One core per process; every window lives on the thread that made it. The presenter shows the
+// windows and feeds input and time; all semantics live here, once, for every presenter.
+class WindowSystem {
+public:
+    explicit WindowSystem(Presenter& presenter);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // The core that is alive now; there must be one.
+    static WindowSystem& current();
+    static WindowSystem* currentOrNull();
+
+    Presenter& presenter() { return m_presenter; }
+
+    // Windows.
+    WindowHandle createWindow(const WindowSpec& spec);
+    // Builds a dialog and its controls from a template, in template order, and sends
+    // WM_INITDIALOG. Returns 0 when the template cannot be realised.
+    WindowHandle createDialog(const resources::DialogTemplate& dialogTemplate, WindowHandle owner,
+                              WindowProcedure* procedure, LParam initParam = 0);
+    void destroyWindow(WindowHandle window);
+    bool isWindow(WindowHandle window) const;
+    const Window* find(WindowHandle window) const;
+    std::vector<WindowHandle> topLevelWindows() const;  // in creation order
+    WindowHandle dialogItem(WindowHandle dialog, int id) const;
+    void setText(WindowHandle window, std::string text);
+    void enableWindow(WindowHandle window, bool enabled);
+    void showWindow(WindowHandle window, bool visible);
+    void setFocus(WindowHandle control);
+    IconHandle setIcon(WindowHandle window, IconHandle icon, bool big);  // returns the previous one
+    Rect clientRect(WindowHandle window) const;  // origin 0,0
+    bool isMinimised(WindowHandle window) const;
+
+    // Messages.
+    LResult send(WindowHandle window, std::uint32_t message, WParam wParam = 0, LParam lParam = 0);
+    void post(WindowHandle window, std::uint32_t message, WParam wParam = 0, LParam lParam = 0);
+    // The system's own handling of a message: what a window gets for what it does not handle.
+    LResult defaultProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+
+    // Modal runs. runModal shows the dialog, makes the application's other windows take no
+    // input, and dispatches every window's messages until endDialog; it returns the end code and
+    // leaves the window to its caller to destroy. Runs nest.
+    int runModal(WindowHandle dialog);
+    void endDialog(WindowHandle dialog, int code);
+    // Dispatches until `done` is true (the loop of a modal run, also usable without one).
+    void runUntil(const std::function<bool()>& done);
+    // Dispatches one pending message (posted, then paint, then timer); false when none is due.
+    bool dispatchOne();
+
+    // Timers: a tick is made only when nothing else is pending, at most one per timer, and
+    // never after the timer or its window is gone.
+    bool setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs);
+    bool killTimer(WindowHandle window, std::uintptr_t id);
+
+    // Menus.
+    MenuHandle systemMenu(WindowHandle window, bool revert);
+    bool appendMenu(MenuHandle menu, std::uint32_t flags, std::uint32_t id, std::string text);
+    const std::vector<MenuItem>& menuItems(MenuHandle menu) const;
+
+    // Icons.
+    IconHandle createIcon(std::vector<IconBitmap> images);
+    const std::vector<IconBitmap>* iconImages(IconHandle icon) const;
+    // Loads the icon that an SS_ICON control of a template names by resource number.
+    void setIconLoader(std::function<IconHandle(std::uint16_t)> loader);
+
+    // Painting.
+    void invalidate(WindowHandle window);
+    DeviceHandle beginPaint(WindowHandle window);
+    void endPaint(WindowHandle window, DeviceHandle device);
+    bool drawIcon(DeviceHandle device, int x, int y, IconHandle icon);
+    int systemMetric(int index) { return m_presenter.systemMetric(index); }
+
+    // Input, as presenters report it. Input for a window that takes none is dropped.
+    bool acceptsInput(WindowHandle topLevel) const;
+    void click(WindowHandle control);
+    void pressKey(WindowHandle topLevel, Key key);
+    void closeBox(WindowHandle topLevel);
+    void chooseSystemMenuItem(WindowHandle topLevel, std::uint32_t id);
+    void requestMinimise(WindowHandle topLevel);
+    void requestRestore(WindowHandle topLevel);
+    void clientResized(WindowHandle topLevel, int width, int height);
+    void exposed(WindowHandle topLevel) { invalidate(topLevel); }
+
+private:
+    struct PostedMessage {
+        WindowHandle window;
+        std::uint32_t message;
+        WParam wParam;
+        LParam lParam;
+    };
+    struct Timer {
+        WindowHandle window;
+        std::uintptr_t id;
+        std::chrono::nanoseconds period;
+        std::chrono::nanoseconds due;
+    };
+
+    Window* lookup(WindowHandle window);
+    const Window* lookup(WindowHandle window) const;
+    LResult controlProc(Window& control, std::uint32_t message, WParam wParam, LParam lParam);
+    LResult dialogDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+    LResult windowDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+    void setMinimised(WindowHandle window, bool minimised);
+    void toggleAutoCheckBox(Window& control);
+    void notifyClicked(const Window& control);
+    void moveFocus(Window& topLevel, bool forward);
+    WindowHandle defaultButton(const Window& dialog) const;
+    std::optional<std::chrono::nanoseconds> nextTimerDue() const;
+    std::vector<MenuItem> defaultSystemMenu(std::uint32_t style) const;
+
+    Presenter& m_presenter;
+    std::unordered_map<WindowHandle, Window> m_windows;
+    std::vector<WindowHandle> m_creationOrder;
+    WindowHandle m_nextHandle = 1;
+    std::deque<PostedMessage> m_posted;
+    std::vector<Timer> m_timers;
+    std::unordered_map<MenuHandle, std::vector<MenuItem>> m_menus;
+    MenuHandle m_nextMenu = 1;
+    std::unordered_map<IconHandle, std::vector<IconBitmap>> m_icons;
+    IconHandle m_nextIcon = 1;
+    std::function<IconHandle(std::uint16_t)> m_iconLoader;
+    std::unordered_map<DeviceHandle, WindowHandle> m_devices;
+    DeviceHandle m_nextDevice = 1;
+    std::unordered_map<WindowHandle, int> m_endCodes;  // dialogs whose modal run is to end
+    std::vector<WindowHandle> m_modalRuns;             // innermost last
+};
+
+}  // namespace winsys
