@@ -121,8 +121,7 @@ void WindowSystem::toggleAutoCheckBox(Window& control) {
 }
 
 void WindowSystem::notifyClicked(const Window& control) {
-    post(control.parent, WM_COMMAND,
-         makeWParam(static_cast<std::uint16_t>(control.id), BN_CLICKED),
+    post(control.parent, WM_COMMAND, makeWParam(static_cast<std::uint16_t>(control.id), BN_CLICKED),
          static_cast<LParam>(control.handle));
 }
 

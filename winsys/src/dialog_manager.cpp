@@ -90,8 +90,8 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
     spec.style = dialogTemplate.style & ~static_cast<std::uint32_t>(WS_VISIBLE);
     spec.exStyle = dialogTemplate.exStyle;
     spec.text = narrow(dialogTemplate.title);
-    spec.rect = toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy,
-                         base);
+    spec.rect =
+        toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy, base);
     spec.font = font;
     spec.procedure = procedure;
     const WindowHandle dialog = createWindow(spec);

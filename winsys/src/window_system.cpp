@@ -273,7 +273,8 @@ std::optional<std::chrono::nanoseconds> WindowSystem::nextTimerDue() const {
 
 bool WindowSystem::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs) {
     if (!isWindow(window)) return false;
-    const std::chrono::nanoseconds period = std::chrono::milliseconds(std::max<std::uint32_t>(periodMs, 1));
+    const std::chrono::nanoseconds period =
+        std::chrono::milliseconds(std::max<std::uint32_t>(periodMs, 1));
     const auto due = m_presenter.now() + period;
     for (Timer& timer : m_timers) {
         if (timer.window == window && timer.id == id) {
@@ -347,6 +348,17 @@ IconHandle WindowSystem::createIcon(std::vector<IconBitmap> images) {
 const std::vector<IconBitmap>* WindowSystem::iconImages(IconHandle icon) const {
     const auto it = m_icons.find(icon);
     return it == m_icons.end() ? nullptr : &it->second;
+}
+
+IconHandle WindowSystem::sharedIcon(std::uint32_t resourceId,
+                                    const std::function<std::vector<IconBitmap>()>& load) {
+    if (const auto it = m_sharedIcons.find(resourceId); it != m_sharedIcons.end())
+        return it->second;
+    std::vector<IconBitmap> images = load();
+    if (images.empty()) return 0;
+    const IconHandle handle = createIcon(std::move(images));
+    m_sharedIcons.emplace(resourceId, handle);
+    return handle;
 }
 
 void WindowSystem::setIconLoader(std::function<IconHandle(std::uint16_t)> loader) {

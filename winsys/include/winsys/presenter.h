@@ -22,7 +22,7 @@ enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus, Geome
 // A presenter mirrors the core's windows on some output and reports user input back through
 // the core's input calls (WindowSystem::click, pressKey, ...). It holds no semantics of its own.
 class Presenter {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     using Nanoseconds = std::chrono::nanoseconds;
 

@@ -39,11 +39,11 @@ constexpr std::uint16_t highWord(WParam value) {
 
 // Something that handles the messages of one window.
 class WindowProcedure {
-public:
+  public:
     virtual LResult windowProc(WindowHandle window, std::uint32_t message, WParam wParam,
                                LParam lParam) = 0;
 
-protected:
+  protected:
     ~WindowProcedure() = default;
 };
 

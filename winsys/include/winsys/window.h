@@ -46,9 +46,9 @@ struct Window {
     std::uint64_t setCheckCalls = 0;  // check boxes: how often the check state was set
     IconHandle bigIcon = 0;
     IconHandle smallIcon = 0;
-    IconHandle staticIcon = 0;   // SS_ICON statics: the icon they show
-    WindowHandle focus = 0;      // top-level windows: the control that has the keyboard focus
-    MenuHandle systemMenu = 0;   // top-level windows with WS_SYSMENU
+    IconHandle staticIcon = 0;  // SS_ICON statics: the icon they show
+    WindowHandle focus = 0;     // top-level windows: the control that has the keyboard focus
+    MenuHandle systemMenu = 0;  // top-level windows with WS_SYSMENU
     std::vector<WindowHandle> children;  // controls in creation (tab) order
     WindowProcedure* procedure = nullptr;
 

@@ -35,7 +35,7 @@ struct WindowSpec {
 // One core per process; every window lives on the thread that made it. The presenter shows the
 // windows and feeds input and time; all semantics live here, once, for every presenter.
 class WindowSystem {
-public:
+  public:
     explicit WindowSystem(Presenter& presenter);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
@@ -63,7 +63,7 @@ public:
     void showWindow(WindowHandle window, bool visible);
     void setFocus(WindowHandle control);
     IconHandle setIcon(WindowHandle window, IconHandle icon, bool big);  // returns the previous one
-    Rect clientRect(WindowHandle window) const;  // origin 0,0
+    Rect clientRect(WindowHandle window) const;                          // origin 0,0
     bool isMinimised(WindowHandle window) const;
 
     // Messages.
@@ -95,6 +95,9 @@ public:
     // Icons.
     IconHandle createIcon(std::vector<IconBitmap> images);
     const std::vector<IconBitmap>* iconImages(IconHandle icon) const;
+    // The one icon for `resourceId`, made by `load` the first time; 0 when it gives no image.
+    IconHandle sharedIcon(std::uint32_t resourceId,
+                          const std::function<std::vector<IconBitmap>()>& load);
     // Loads the icon that an SS_ICON control of a template names by resource number.
     void setIconLoader(std::function<IconHandle(std::uint16_t)> loader);
 
@@ -116,7 +119,7 @@ public:
     void clientResized(WindowHandle topLevel, int width, int height);
     void exposed(WindowHandle topLevel) { invalidate(topLevel); }
 
-private:
+  private:
     struct PostedMessage {
         WindowHandle window;
         std::uint32_t message;
@@ -153,6 +156,7 @@ private:
     MenuHandle m_nextMenu = 1;
     std::unordered_map<IconHandle, std::vector<IconBitmap>> m_icons;
     IconHandle m_nextIcon = 1;
+    std::unordered_map<std::uint32_t, IconHandle> m_sharedIcons;
     std::function<IconHandle(std::uint16_t)> m_iconLoader;
     std::unordered_map<DeviceHandle, WindowHandle> m_devices;
     DeviceHandle m_nextDevice = 1;

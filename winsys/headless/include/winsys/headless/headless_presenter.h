@@ -19,8 +19,9 @@ namespace winsys::headless {
 
 // Thrown when a run waits for input and the script has none left: the test fails at once.
 class ScriptRanDry : public std::logic_error {
-public:
-    ScriptRanDry() : std::logic_error("the run waited for input but the script has no steps left") {}
+  public:
+    ScriptRanDry()
+        : std::logic_error("the run waited for input but the script has no steps left") {}
 };
 
 struct IconDraw {
@@ -30,7 +31,7 @@ struct IconDraw {
 };
 
 class HeadlessPresenter : public Presenter {
-public:
+  public:
     using Step = std::function<void()>;
 
     // The script: steps are taken one at a time, each when the loop has nothing to dispatch.
@@ -52,7 +53,7 @@ public:
     void resizeClient(WindowHandle window, int width, int height);
 
     // What a person sees.
-    std::vector<WindowHandle> openWindows() const;  // visible top-level windows
+    std::vector<WindowHandle> openWindows() const;                     // visible top-level windows
     WindowHandle windowWithCaption(const std::string& caption) const;  // 0 when none is open
     int checkState(WindowHandle dialog, int controlId) const;
     std::vector<std::string> systemMenuTexts(WindowHandle window) const;
@@ -78,7 +79,7 @@ public:
     static constexpr FontMetrics kFontMetrics{6, 13};
     static constexpr int kIconSize = 32;
 
-private:
+  private:
     WindowSystem& system() const;
 
     WindowSystem* m_system = nullptr;

@@ -1,0 +1,45 @@
+// A framework dialog: modal run from a template, data exchange, initialisation, OK and cancel.
+#pragma once
+
+#include <optional>
+
+#include "framework/data_exchange.h"
+#include "framework/window.h"
+#include "resources/dialog_template.h"
+
+namespace framework {
+
+class Dialog : public Window {
+  public:
+    // The template is resource `templateId` of the program's resources.
+    explicit Dialog(unsigned int templateId, Window* parent = nullptr);
+    // The template is given in memory.
+    explicit Dialog(resources::DialogTemplate dialogTemplate, Window* parent = nullptr);
+
+    // Makes the window from the template, runs it until it ends, destroys it and returns the
+    // end code; -1 when the dialog could not be made.
+    virtual int doModal();
+    void endDialog(int code);
+    // Runs the data exchange; with `saveAndValidate` from the controls to the members.
+    bool updateData(bool saveAndValidate);
+
+  protected:
+    virtual void doDataExchange(DataExchange& exchange);
+    // Runs the data exchange; true gives the focus to the first tab stop.
+    virtual bool onInitDialog();
+    virtual void onOK();
+    virtual void onCancel();
+
+    const MessageMap* messageMap() const override;
+    static const MessageMap s_messageMap;
+
+  private:
+    LResult handleInitDialog(WParam wParam, LParam lParam);
+    static const MessageMapEntry s_entries[];
+
+    unsigned int m_templateId = 0;
+    std::optional<resources::DialogTemplate> m_template;
+    Window* m_parent = nullptr;
+};
+
+}  // namespace framework

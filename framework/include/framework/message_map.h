@@ -1,0 +1,157 @@
+// Static message maps: per class one table of entries that names its base class's table.
+//
+// Each kind of entry is made by a function template that takes the handler as a template
+// argument and accepts only the handler's exact signature, so a misfit is a compile error:
+//   commandEntry<id, &T::f>()        void f()
+//   sysCommandEntry<&T::f>()         void f(std::uint32_t commandId, std::int32_t parameter)
+//   paintEntry<&T::f>()              void f()
+//   queryDragIconEntry<&T::f>()      CursorHandle f()
+//   timerEntry<&T::f>()              void f(unsigned int timerId)
+//   messageEntry<message, &T::f>()   winsys::LResult f(winsys::WParam, winsys::LParam)
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+#include "winsys/messages.h"
+#include "winsys/types.h"
+
+namespace framework {
+
+class CommandTarget;
+using CursorHandle = winsys::IconHandle;
+
+enum class Signature {
+    Command,        // void ()
+    SysCommand,     // void (std::uint32_t, std::int32_t)
+    NoArguments,    // void ()
+    ReturnsCursor,  // CursorHandle ()
+    TimerId,        // void (unsigned int)
+    Raw,            // LResult (WParam, LParam)
+};
+
+using Thunk = winsys::LResult (*)(CommandTarget& target, winsys::WParam wParam,
+                                  winsys::LParam lParam);
+
+struct MessageMapEntry {
+    std::uint32_t message;
+    std::uint32_t code;     // WM_COMMAND: the notification code
+    std::uint32_t firstId;  // WM_COMMAND: the range of control or command ids
+    std::uint32_t lastId;
+    Signature signature;
+    Thunk handler;
+};
+
+struct MessageMap {
+    const MessageMap* base;  // the base class's map; null for the root
+    std::span<const MessageMapEntry> entries;
+};
+
+// The first entry that takes the message, searching the map and then its base maps.
+const MessageMapEntry* findEntry(const MessageMap* map, std::uint32_t message,
+                                 winsys::WParam wParam);
+
+namespace detail {
+template <class>
+struct MemberFunction;
+template <class T, class R, class... Args>
+struct MemberFunction<R (T::*)(Args...)> {
+    using Class = T;
+};
+template <auto Handler>
+using ClassOf = typename MemberFunction<decltype(Handler)>::Class;
+
+template <auto Handler, class Expected>
+concept HandlerOf = std::is_same_v<decltype(Handler), Expected>;
+}  // namespace detail
+
+template <std::uint16_t Id, auto Handler>
+requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)()>
+constexpr MessageMapEntry commandEntry() {
+    return {winsys::WM_COMMAND,
+            winsys::BN_CLICKED,
+            Id,
+            Id,
+            Signature::Command,
+            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
+                (static_cast<detail::ClassOf<Handler>&>(target).*Handler)();
+                return 0;
+            }};
+}
+
+template <auto Handler>
+requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(std::uint32_t, std::int32_t)>
+constexpr MessageMapEntry sysCommandEntry() {
+    return {
+        winsys::WM_SYSCOMMAND,
+        0,
+        0,
+        0,
+        Signature::SysCommand,
+        [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
+            (static_cast<detail::ClassOf<Handler>&>(target).*Handler)(
+                static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam));
+            return 0;
+        }};
+}
+
+template <auto Handler>
+requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)()>
+constexpr MessageMapEntry paintEntry() {
+    return {winsys::WM_PAINT,
+            0,
+            0,
+            0,
+            Signature::NoArguments,
+            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
+                (static_cast<detail::ClassOf<Handler>&>(target).*Handler)();
+                return 0;
+            }};
+}
+
+template <auto Handler>
+requires detail::HandlerOf<Handler, CursorHandle (detail::ClassOf<Handler>::*)()>
+constexpr MessageMapEntry queryDragIconEntry() {
+    return {winsys::WM_QUERYDRAGICON,
+            0,
+            0,
+            0,
+            Signature::ReturnsCursor,
+            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
+                return static_cast<winsys::LResult>(
+                    (static_cast<detail::ClassOf<Handler>&>(target).*Handler)());
+            }};
+}
+
+template <auto Handler>
+requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(unsigned int)>
+constexpr MessageMapEntry timerEntry() {
+    return {winsys::WM_TIMER,
+            0,
+            0,
+            0,
+            Signature::TimerId,
+            [](CommandTarget& target, winsys::WParam wParam, winsys::LParam) -> winsys::LResult {
+                (static_cast<detail::ClassOf<Handler>&>(target).*
+                 Handler)(static_cast<unsigned int>(wParam));
+                return 0;
+            }};
+}
+
+template <std::uint32_t Message, auto Handler>
+requires detail::HandlerOf<Handler, winsys::LResult (detail::ClassOf<Handler>::*)(winsys::WParam,
+                                                                                  winsys::LParam)>
+constexpr MessageMapEntry messageEntry() {
+    return {
+        Message,
+        0,
+        0,
+        0,
+        Signature::Raw,
+        [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
+            return (static_cast<detail::ClassOf<Handler>&>(target).*Handler)(wParam, lParam);
+        }};
+}
+
+}  // namespace framework

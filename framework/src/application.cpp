@@ -1,0 +1,59 @@
+// The application object, its registration, and the framework's main routine.
+#include "framework/application.h"
+
+#include <stdexcept>
+
+#include "framework/program_resources.h"
+#include "framework/window.h"
+#include "winsys/window_system.h"
+
+namespace framework {
+namespace {
+Application* g_application = nullptr;
+constexpr const char* kDefaultName = "application";
+}  // namespace
+
+constinit const MessageMapEntry Application::s_entries[] = {
+    commandEntry<ID_HELP, &Application::onHelp>(),
+};
+constinit const MessageMap Application::s_messageMap{&CommandTarget::s_messageMap, s_entries};
+
+const MessageMap* Application::messageMap() const { return &s_messageMap; }
+
+Application::Application(const char* name) : m_name(name != nullptr ? name : kDefaultName) {
+    if (g_application != nullptr) throw std::logic_error("a second application object");
+    g_application = this;
+}
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* application() { return g_application; }
+
+bool Application::initInstance() { return true; }
+
+int Application::run() {
+    winsys::WindowSystem::current().runUntil(
+        [this] { return m_mainWindow == nullptr || m_mainWindow->handle() == 0; });
+    return exitInstance();
+}
+
+int Application::exitInstance() { return 0; }
+
+IconHandle Application::loadIcon(unsigned int id) const { return loadProgramIcon(id); }
+
+void Application::enableControlContainer(void*) {}
+
+bool Application::enable3dControls() { return true; }
+
+void Application::onHelp() {}
+
+int applicationMain() {
+    Application* app = application();
+    if (app == nullptr) throw std::logic_error("the program has no application object");
+    if (!app->initInstance()) return app->exitInstance();
+    return app->run();
+}
+
+}  // namespace framework

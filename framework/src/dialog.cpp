@@ -1,0 +1,86 @@
+// The framework dialog's modal run, data exchange and its own OK and cancel handling.
+#include "framework/dialog.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "framework/application.h"
+#include "framework/program_resources.h"
+#include "winsys/window_system.h"
+
+namespace framework {
+
+constinit const MessageMapEntry Dialog::s_entries[] = {
+    messageEntry<winsys::WM_INITDIALOG, &Dialog::handleInitDialog>(),
+    commandEntry<IDOK, &Dialog::onOK>(),
+    commandEntry<IDCANCEL, &Dialog::onCancel>(),
+};
+constinit const MessageMap Dialog::s_messageMap{&CommandTarget::s_messageMap, s_entries};
+
+const MessageMap* Dialog::messageMap() const { return &s_messageMap; }
+
+Dialog::Dialog(unsigned int templateId, Window* parent)
+    : m_templateId(templateId), m_parent(parent) {}
+
+Dialog::Dialog(resources::DialogTemplate dialogTemplate, Window* parent)
+    : m_template(std::move(dialogTemplate)), m_parent(parent) {}
+
+int Dialog::doModal() {
+    std::optional<resources::DialogTemplate> fromResources;
+    if (!m_template) {
+        fromResources = loadDialogTemplate(m_templateId);
+        if (!fromResources) return -1;
+    }
+    const resources::DialogTemplate& dialogTemplate = m_template ? *m_template : *fromResources;
+
+    // Without a parent the dialog belongs to the application's main window, unless it is it.
+    winsys::WindowHandle owner = m_parent != nullptr ? m_parent->handle() : 0;
+    if (owner == 0) {
+        if (Application* app = application();
+            app != nullptr && app->mainWindow() != nullptr && app->mainWindow() != this) {
+            owner = app->mainWindow()->handle();
+        }
+    }
+
+    winsys::WindowSystem& core = winsys::WindowSystem::current();
+    const winsys::WindowHandle window = core.createDialog(dialogTemplate, owner, procedure());
+    if (window == 0) return -1;
+    const int code = core.runModal(window);
+    destroyWindow();
+    return code;
+}
+
+void Dialog::endDialog(int code) { winsys::WindowSystem::current().endDialog(handle(), code); }
+
+bool Dialog::updateData(bool saveAndValidate) {
+    DataExchange exchange(*this, saveAndValidate);
+    doDataExchange(exchange);
+    return true;
+}
+
+void Dialog::doDataExchange(DataExchange&) {}
+
+bool Dialog::onInitDialog() {
+    updateData(false);
+    return true;
+}
+
+void Dialog::onOK() {
+    if (!updateData(true)) return;
+    endDialog(IDOK);
+}
+
+void Dialog::onCancel() { endDialog(IDCANCEL); }
+
+LResult Dialog::handleInitDialog(WParam, LParam) { return onInitDialog() ? 1 : 0; }
+
+void bindControl(DataExchange& exchange, int id, Window& control) {
+    const winsys::WindowHandle item =
+        winsys::WindowSystem::current().dialogItem(exchange.dialog().handle(), id);
+    if (item == 0) {
+        throw std::logic_error("the dialog has no control with id " + std::to_string(id));
+    }
+    if (control.handle() != item) control.attach(item);
+}
+
+}  // namespace framework

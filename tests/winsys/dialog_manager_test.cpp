@@ -1,0 +1,183 @@
+// Dialogs from templates: geometry in dialog units, creation order, focus, keys and closing.
+#include <gtest/gtest.h>
+
+#include "../support/recording_procedure.h"
+#include "../support/template_builder.h"
+#include "winsys/dialog_units.h"
+#include "winsys/headless/headless_presenter.h"
+#include "winsys/messages.h"
+
+using testing_support::RecordingProcedure;
+using winsys::Key;
+using winsys::headless::HeadlessPresenter;
+
+TEST(DialogUnits, ConvertWithRoundingHalfAwayFromZero) {
+    struct Case {
+        int a, b, c, expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {7, 6, 4, 11},     // 10.5 rounds up
+             {5, 6, 4, 8},      // 7.5 rounds up
+             {1, 6, 4, 2},      // 1.5
+             {-7, 6, 4, -11},   // away from zero below zero too
+             {131, 6, 4, 197},  // 196.5
+             {86, 13, 8, 140},  // 139.75
+             {0, 13, 8, 0},
+         }) {
+        EXPECT_EQ(winsys::mulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+    }
+    EXPECT_EQ(winsys::averageWidthFromExtent(311), 6);  // 5.98
+    EXPECT_EQ(winsys::averageWidthFromExtent(285), 5);  // 5.48
+}
+
+class DialogManager : public ::testing::Test {
+  protected:
+    HeadlessPresenter screen;
+    winsys::WindowSystem system{screen};
+    RecordingProcedure procedure{system};
+
+    winsys::WindowHandle create(
+        const resources::DialogTemplate& t = testing_support::smallDialog()) {
+        return system.createDialog(t, 0, &procedure);
+    }
+    // WM_COMMAND ids that reached the dialog, in order.
+    std::vector<std::uint16_t> commands() const {
+        std::vector<std::uint16_t> ids;
+        for (const std::uint32_t w : procedure.messagesOf(winsys::WM_COMMAND)) {
+            ids.push_back(winsys::lowWord(w));
+        }
+        return ids;
+    }
+    void drain() {
+        while (system.dispatchOne()) {
+        }
+    }
+};
+
+TEST_F(DialogManager, BuildsControlsInTemplateOrderAtTheirPixelRectangles) {
+    const winsys::WindowHandle dialog = create();
+    const winsys::Window* window = system.find(dialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->kind, winsys::WindowKind::Dialog);
+    EXPECT_EQ(window->text, "small");
+    // Base units 6 x 13: 100 x 60 units are 150 x 98 pixels (97.5 rounds up).
+    EXPECT_EQ(system.clientRect(dialog), (winsys::Rect{0, 0, 150, 98}));
+
+    struct Expected {
+        int id;
+        winsys::WindowKind kind;
+        const char* text;
+        winsys::Rect rect;
+    };
+    const Expected expected[] = {
+        {IDOK, winsys::WindowKind::Button, "Close", {60, 11, 135, 34}},
+        {10, winsys::WindowKind::Button, "Ten", {11, 11, 56, 24}},
+        {11, winsys::WindowKind::Button, "Eleven", {11, 28, 56, 41}},
+        {-1, winsys::WindowKind::Static, "label", {11, 49, 56, 62}},
+    };
+    ASSERT_EQ(window->children.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const winsys::Window* control = system.find(window->children[i]);
+        EXPECT_EQ(control->id, expected[i].id) << i;
+        EXPECT_EQ(control->kind, expected[i].kind) << i;
+        EXPECT_EQ(control->text, expected[i].text) << i;
+        EXPECT_EQ(control->rect, expected[i].rect) << i;
+    }
+}
+
+TEST_F(DialogManager, SendsInitDialogAndFocusesTheFirstTabStop) {
+    const winsys::WindowHandle dialog = create();
+    ASSERT_FALSE(procedure.received.empty());
+    EXPECT_EQ(procedure.received.front().message, winsys::WM_INITDIALOG);
+    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, IDOK));
+}
+
+TEST_F(DialogManager, RefusesATemplateWithAControlClassItDoesNotHave) {
+    resources::DialogTemplate t = testing_support::smallDialog();
+    t.items.push_back(testing_support::item(testing_support::named(u"SysListView32"), 5, u"",
+                                            WS_CHILD, 0, 0, 10, 10));
+    EXPECT_EQ(create(t), 0u);
+    EXPECT_TRUE(system.topLevelWindows().empty());
+}
+
+TEST_F(DialogManager, KeysBecomeTheDialogsCommands) {
+    const winsys::WindowHandle dialog = create();
+    system.pressKey(dialog, Key::Enter);   // the default push button
+    system.pressKey(dialog, Key::Escape);  // cancel
+    system.pressKey(dialog, Key::Tab);     // focus to "Ten"
+    system.pressKey(dialog, Key::Space);   // toggles it and tells the dialog
+    drain();
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDOK, IDCANCEL, 10}));
+    EXPECT_EQ(screen.checkState(dialog, 10), 1);
+    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, 10));
+}
+
+TEST_F(DialogManager, TabWalksTheTabStopsInTemplateOrderAndWraps) {
+    const winsys::WindowHandle dialog = create();
+    std::vector<int> visited;
+    for (int i = 0; i < 4; ++i) {
+        system.pressKey(dialog, Key::Tab);
+        visited.push_back(system.find(system.find(dialog)->focus)->id);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{10, 11, IDOK, 10}));
+    system.pressKey(dialog, Key::BackTab);
+    EXPECT_EQ(system.find(system.find(dialog)->focus)->id, IDOK);
+}
+
+TEST_F(DialogManager, ClickingAnAutoCheckBoxTogglesItAndNotifiesTheDialog) {
+    const winsys::WindowHandle dialog = create();
+    screen.click(dialog, 11);
+    screen.click(dialog, 11);
+    screen.click(dialog, 10);
+    drain();
+    EXPECT_EQ(screen.checkState(dialog, 11), 0);
+    EXPECT_EQ(screen.checkState(dialog, 10), 1);
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{11, 11, 10}));
+}
+
+TEST_F(DialogManager, CloseBoxAndSystemMenuCloseCancelTheDialog) {
+    const winsys::WindowHandle dialog = create();
+    system.showWindow(dialog, true);
+    screen.closeBox(dialog);
+    screen.chooseSystemMenuItem(dialog, winsys::SC_CLOSE);
+    drain();
+    // Each goes system command -> close request -> cancel command.
+    EXPECT_EQ(procedure.messagesOf(winsys::WM_SYSCOMMAND),
+              (std::vector<std::uint32_t>{winsys::SC_CLOSE, winsys::SC_CLOSE}));
+    EXPECT_EQ(procedure.messagesOf(winsys::WM_CLOSE).size(), 2u);
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL, IDCANCEL}));
+}
+
+TEST_F(DialogManager, ADisabledOrHiddenDialogTakesNoInput) {
+    const winsys::WindowHandle dialog = create();
+    system.enableWindow(dialog, false);
+    screen.click(dialog, 10);
+    system.pressKey(dialog, Key::Escape);
+    screen.closeBox(dialog);
+    drain();
+    EXPECT_EQ(screen.checkState(dialog, 10), 0);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(procedure.messagesOf(winsys::WM_SYSCOMMAND).empty());
+}
+
+TEST_F(DialogManager, SystemMenuOfAFixedDialogHoldsMoveAndCloseThenAppendedItems) {
+    const winsys::WindowHandle dialog = create();
+    const winsys::MenuHandle menu = system.systemMenu(dialog, false);
+    ASSERT_NE(menu, 0u);
+    EXPECT_EQ(screen.systemMenuTexts(dialog),
+              (std::vector<std::string>{"&Move", "&Close\tAlt+F4"}));
+    system.appendMenu(menu, winsys::MF_SEPARATOR, 0, "");
+    system.appendMenu(menu, winsys::MF_STRING, 0x10, "&About");
+    EXPECT_EQ(screen.systemMenuTexts(dialog),
+              (std::vector<std::string>{"&Move", "&Close\tAlt+F4", "-", "&About"}));
+    // Reverting gives back the system's own items.
+    EXPECT_EQ(system.systemMenu(dialog, true), 0u);
+    EXPECT_EQ(screen.systemMenuTexts(dialog),
+              (std::vector<std::string>{"&Move", "&Close\tAlt+F4"}));
+}
+
+TEST_F(DialogManager, AWindowWithoutSystemMenuStyleHasNone) {
+    resources::DialogTemplate t = testing_support::smallDialog();
+    t.style &= ~static_cast<std::uint32_t>(WS_SYSMENU);
+    EXPECT_EQ(system.systemMenu(create(t), false), 0u);
+}

@@ -1,0 +1,105 @@
+// Modal runs: the end code, input to other windows, ticks that go on, nesting, a dry script.
+#include <gtest/gtest.h>
+
+#include "../support/recording_procedure.h"
+#include "../support/template_builder.h"
+#include "winsys/headless/headless_presenter.h"
+#include "winsys/messages.h"
+
+using namespace std::chrono_literals;
+using testing_support::RecordingProcedure;
+using winsys::Key;
+using winsys::headless::HeadlessPresenter;
+
+class ModalRun : public ::testing::Test {
+  protected:
+    HeadlessPresenter screen;
+    winsys::WindowSystem system{screen};
+    RecordingProcedure outerProcedure{system};
+    RecordingProcedure innerProcedure{system};
+
+    // A procedure that ends its dialog on IDOK / IDCANCEL, as a dialog class would.
+    static void endOnCommands(winsys::WindowSystem& system, RecordingProcedure& procedure) {
+        procedure.onMessage = [&system](winsys::WindowHandle window, std::uint32_t message,
+                                        winsys::WParam wParam,
+                                        winsys::LParam) -> std::optional<winsys::LResult> {
+            if (message == winsys::WM_COMMAND &&
+                (winsys::lowWord(wParam) == IDOK || winsys::lowWord(wParam) == IDCANCEL)) {
+                system.endDialog(window, winsys::lowWord(wParam));
+                return 0;
+            }
+            return std::nullopt;
+        };
+    }
+};
+
+TEST_F(ModalRun, ReturnsTheEndCodeAndShowsTheDialogEvenWithoutVisibleStyle) {
+    resources::DialogTemplate t = testing_support::smallDialog();
+    t.style &= ~static_cast<std::uint32_t>(WS_VISIBLE);
+    endOnCommands(system, outerProcedure);
+    const winsys::WindowHandle dialog = system.createDialog(t, 0, &outerProcedure);
+    screen.then([&] {
+        EXPECT_EQ(screen.openWindows(), (std::vector<winsys::WindowHandle>{dialog}));
+        screen.pressKey(dialog, Key::Escape);
+    });
+    EXPECT_EQ(system.runModal(dialog), IDCANCEL);
+}
+
+TEST_F(ModalRun, NestedRunBlocksInputToTheOuterDialogWhileItsTicksGoOn) {
+    endOnCommands(system, outerProcedure);
+    endOnCommands(system, innerProcedure);
+    const winsys::WindowHandle outer =
+        system.createDialog(testing_support::smallDialog(u"outer"), 0, &outerProcedure);
+    system.setTimer(outer, 1, 2);
+    winsys::WindowHandle inner = 0;
+    int innerCode = 0;
+    outerProcedure.onMessage = [&](winsys::WindowHandle window, std::uint32_t message,
+                                   winsys::WParam wParam,
+                                   winsys::LParam) -> std::optional<winsys::LResult> {
+        if (message == winsys::WM_SYSCOMMAND && wParam == 0x10) {
+            inner = system.createDialog(testing_support::smallDialog(u"inner"), window,
+                                        &innerProcedure);
+            innerCode = system.runModal(inner);
+            system.destroyWindow(inner);
+            return 0;
+        }
+        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == IDOK) {
+            system.endDialog(window, IDOK);
+            return 0;
+        }
+        return std::nullopt;
+    };
+
+    screen.then([&] { screen.chooseSystemMenuItem(outer, 0x10); });
+    screen.then([&] {
+        EXPECT_FALSE(system.acceptsInput(outer));
+        screen.click(outer, 10);              // dropped
+        screen.pressKey(outer, Key::Escape);  // dropped
+        screen.advance(10ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(outerProcedure.messagesOf(winsys::WM_TIMER).size(), 5u);
+        screen.pressKey(inner, Key::Enter);
+    });
+    screen.then([&] {
+        EXPECT_TRUE(system.acceptsInput(outer));
+        screen.pressKey(outer, Key::Enter);
+    });
+    EXPECT_EQ(system.runModal(outer), IDOK);
+    EXPECT_EQ(innerCode, IDOK);
+    EXPECT_EQ(screen.checkState(outer, 10), 0);
+    EXPECT_FALSE(system.isWindow(inner));
+}
+
+TEST_F(ModalRun, ADryScriptFailsTheRunInsteadOfHanging) {
+    const winsys::WindowHandle dialog =
+        system.createDialog(testing_support::smallDialog(), 0, &outerProcedure);
+    EXPECT_THROW(system.runModal(dialog), winsys::headless::ScriptRanDry);
+}
+
+TEST_F(ModalRun, ADialogDestroyedUnderItsRunEndsItWithMinusOne) {
+    const winsys::WindowHandle dialog =
+        system.createDialog(testing_support::smallDialog(), 0, &outerProcedure);
+    screen.then([&] { system.destroyWindow(dialog); });
+    EXPECT_EQ(system.runModal(dialog), -1);
+}
