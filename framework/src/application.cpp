@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "framework/lifecycle.h"
 #include "framework/program_resources.h"
 #include "framework/window.h"
 #include "winsys/window_system.h"
@@ -23,6 +24,7 @@ const MessageMap* Application::messageMap() const { return &s_messageMap; }
 Application::Application(const char* name) : m_name(name != nullptr ? name : kDefaultName) {
     if (g_application != nullptr) throw std::logic_error("a second application object");
     g_application = this;
+    recordLifecycleStep(LifecycleStep::ApplicationConstructed);
 }
 
 Application::~Application() {
@@ -52,7 +54,13 @@ void Application::onHelp() {}
 int applicationMain() {
     Application* app = application();
     if (app == nullptr) throw std::logic_error("the program has no application object");
-    if (!app->initInstance()) return app->exitInstance();
+    recordLifecycleStep(LifecycleStep::MainRoutine);
+    recordLifecycleStep(LifecycleStep::InitInstance);
+    if (!app->initInstance()) {
+        recordLifecycleStep(LifecycleStep::ExitInstance);
+        return app->exitInstance();
+    }
+    recordLifecycleStep(LifecycleStep::MessageLoop);
     return app->run();
 }
 

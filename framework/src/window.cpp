@@ -28,9 +28,7 @@ LResult Window::windowProc(winsys::WindowHandle window, std::uint32_t message, W
         m_owned = true;
     }
     LResult result = 0;
-    if (!dispatch(message, wParam, lParam, result)) {
-        result = system().defaultProc(window, message, wParam, lParam);
-    }
+    if (!dispatch(message, wParam, lParam, result)) result = defWindowProc(message, wParam, lParam);
     if (message == winsys::WM_DESTROY) {
         // However the window goes, the object stops standing for it here.
         m_handle = 0;
@@ -82,14 +80,14 @@ void Window::detach() {
 }
 
 void Window::onSysCommand(std::uint32_t commandId, std::int32_t parameter) {
-    defaultHandling(winsys::WM_SYSCOMMAND, commandId, parameter);
+    defWindowProc(winsys::WM_SYSCOMMAND, commandId, parameter);
 }
 
-void Window::onPaint() { defaultHandling(winsys::WM_PAINT, 0, 0); }
+void Window::onPaint() { defWindowProc(winsys::WM_PAINT, 0, 0); }
 
-void Window::onTimer(unsigned int timerId) { defaultHandling(winsys::WM_TIMER, timerId, 0); }
+void Window::onTimer(unsigned int timerId) { defWindowProc(winsys::WM_TIMER, timerId, 0); }
 
-LResult Window::defaultHandling(std::uint32_t message, WParam wParam, LParam lParam) {
+LResult Window::defWindowProc(std::uint32_t message, WParam wParam, LParam lParam) {
     return system().defaultProc(m_handle, message, wParam, lParam);
 }
 

@@ -40,7 +40,8 @@ class Window : public CommandTarget, private winsys::WindowProcedure {
     void onSysCommand(std::uint32_t commandId, std::int32_t parameter);
     void onPaint();
     void onTimer(unsigned int timerId);
-    LResult defaultHandling(std::uint32_t message, WParam wParam, LParam lParam);
+    // Where every message that no entry takes, and every default handler, ends up.
+    virtual LResult defWindowProc(std::uint32_t message, WParam wParam, LParam lParam);
 
     // Called once the window is gone; the object lives on.
     virtual void onWindowGone();

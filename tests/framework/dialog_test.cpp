@@ -1,0 +1,109 @@
+// The framework dialog: modal run end codes, control binding, the main-window reference.
+#include <gtest/gtest.h>
+
+#include "../support/template_builder.h"
+#include "framework/application.h"
+#include "framework/button.h"
+#include "framework/dialog.h"
+#include "winsys/headless/headless_presenter.h"
+
+using winsys::Key;
+using winsys::headless::HeadlessPresenter;
+
+namespace {
+
+class BindingDialog : public framework::Dialog {
+  public:
+    explicit BindingDialog(int boxId = 10) : Dialog(testing_support::smallDialog()), m_id(boxId) {}
+    framework::Button box;
+
+  protected:
+    void doDataExchange(framework::DataExchange& exchange) override {
+        Dialog::doDataExchange(exchange);
+        framework::bindControl(exchange, m_id, box);
+    }
+
+  private:
+    int m_id;
+};
+
+}  // namespace
+
+class FrameworkDialog : public ::testing::Test {
+  protected:
+    HeadlessPresenter screen;
+    winsys::WindowSystem system{screen};
+};
+
+TEST_F(FrameworkDialog, EveryWayOfEndingGivesItsEndCode) {
+    struct Case {
+        const char* way;
+        std::function<void(HeadlessPresenter&, winsys::WindowHandle)> act;
+        int code;
+    };
+    const Case cases[] = {
+        {"Close button", [](auto& s, auto w) { s.click(w, IDOK); }, IDOK},
+        {"Enter", [](auto& s, auto w) { s.pressKey(w, Key::Enter); }, IDOK},
+        {"Escape", [](auto& s, auto w) { s.pressKey(w, Key::Escape); }, IDCANCEL},
+        {"close box", [](auto& s, auto w) { s.closeBox(w); }, IDCANCEL},
+        {"system menu Close", [](auto& s, auto w) { s.chooseSystemMenuItem(w, winsys::SC_CLOSE); },
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        BindingDialog dialog;
+        screen.then([&] { c.act(screen, dialog.handle()); });
+        EXPECT_EQ(dialog.doModal(), c.code) << c.way;
+        EXPECT_TRUE(screen.openWindows().empty()) << c.way;
+    }
+}
+
+TEST_F(FrameworkDialog, BoundWrapperActsOnItsControl) {
+    BindingDialog dialog;
+    screen.then([&] {
+        dialog.box.setCheck(1);
+        EXPECT_EQ(screen.checkState(dialog.handle(), 10), 1);
+        EXPECT_EQ(screen.checkState(dialog.handle(), 11), 0);
+        dialog.box.setCheck(0);
+        EXPECT_EQ(dialog.box.getCheck(), 0);
+        screen.pressKey(dialog.handle(), Key::Escape);
+    });
+    dialog.doModal();
+    // The wrapper only stood for the control: it is let go with the dialog.
+    EXPECT_EQ(dialog.box.handle(), 0u);
+}
+
+TEST_F(FrameworkDialog, BindingAControlTheTemplateLacksIsAnError) {
+    BindingDialog dialog(99);
+    EXPECT_THROW(dialog.doModal(), std::logic_error);
+    EXPECT_TRUE(system.topLevelWindows().empty());
+}
+
+TEST_F(FrameworkDialog, MainWindowReferenceIsEmptyOnceTheWindowIsGone) {
+    framework::Application app;
+    BindingDialog dialog;
+    app.setMainWindow(&dialog);
+    screen.then([&] {
+        EXPECT_EQ(app.mainWindow(), &dialog);
+        screen.pressKey(dialog.handle(), Key::Escape);
+    });
+    dialog.doModal();
+    EXPECT_EQ(app.mainWindow(), nullptr);
+}
+
+TEST_F(FrameworkDialog, ADialogWithoutParentBelongsToTheMainWindowWhileItRuns) {
+    framework::Application app;
+    BindingDialog main;
+    BindingDialog second;
+    app.setMainWindow(&main);
+    screen.then([&] {
+        // The second dialog, opened from the main one's run, is owned by it.
+        screen.then([&] {
+            EXPECT_EQ(system.find(second.handle())->owner, main.handle());
+            EXPECT_FALSE(system.acceptsInput(main.handle()));
+            screen.pressKey(second.handle(), Key::Escape);
+        });
+        EXPECT_EQ(second.doModal(), IDCANCEL);
+        screen.pressKey(main.handle(), Key::Escape);
+    });
+    EXPECT_EQ(main.doModal(), IDCANCEL);
+}

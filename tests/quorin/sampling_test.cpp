@@ -1,0 +1,146 @@
+// The sampling cycle: each tick reads the register once and sets the five boxes from it.
+#include <gtest/gtest.h>
+
+#include "quorin_fixture.h"
+
+using namespace std::chrono_literals;
+
+TEST(PinTable, DecodesRegisterValuesWithoutInvertingAnyBit) {
+    struct Case {
+        int status;
+        std::array<int, 5> masked;  // pins 10, 11, 12, 13, 15
+    };
+    const Case cases[] = {
+        {0x00, {0, 0, 0, 0, 0}},    {0xFF, {0x40, 0x80, 0x20, 0x10, 0x08}},
+        {0x07, {0, 0, 0, 0, 0}},    {0x80, {0, 0x80, 0, 0, 0}},
+        {0x40, {0x40, 0, 0, 0, 0}}, {0x78, {0x40, 0, 0x20, 0x10, 0x08}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+            const PinRow& row = kPinTable[i];
+            const int masked = c.status & row.mask;
+            EXPECT_EQ(masked, c.masked[i])
+                << std::hex << c.status << " pin " << std::dec << row.pin;
+            EXPECT_EQ(checkStateOf(masked, row.mask), c.masked[i] != 0 ? 1 : 0);
+        }
+    }
+    // A value that is neither 0 nor the mask has no check state.
+    EXPECT_EQ(checkStateOf(1, 0x80), std::nullopt);
+}
+
+class Sampling : public QuorinFixture {};
+
+TEST_F(Sampling, EachTickShowsTheRegisterAndKeepsTheMaskedValues) {
+    struct Case {
+        std::uint8_t status;
+        std::vector<int> boxes;  // pins 10, 11, 12, 13, 15
+    };
+    const std::vector<Case> cases = {
+        {0x00, {0, 0, 0, 0, 0}}, {0xFF, {1, 1, 1, 1, 1}}, {0x07, {0, 0, 0, 0, 0}},
+        {0x80, {0, 1, 0, 0, 0}}, {0x40, {1, 0, 0, 0, 0}}, {0x78, {1, 0, 1, 1, 1}},
+    };
+    ObservedQuorinDlg dialog;
+    for (const Case& c : cases) {
+        screen.then([&] {
+            port.value = c.status;
+            screen.advance(2ms);
+        });
+        screen.then([&] {
+            SCOPED_TRACE(testing::Message() << "status 0x" << std::hex << int{c.status});
+            EXPECT_EQ(boxes(dialog.handle()), c.boxes);
+            EXPECT_EQ(dialog.m_status, c.status);
+            EXPECT_EQ(dialog.m_pin10, c.status & 0x40);
+            EXPECT_EQ(dialog.m_pin11, c.status & 0x80);  // 128, not 1
+            EXPECT_EQ(dialog.m_pin12, c.status & 0x20);
+            EXPECT_EQ(dialog.m_pin13, c.status & 0x10);
+            EXPECT_EQ(dialog.m_pin15, c.status & 0x08);
+        });
+    }
+    screen.then([&] { screen.pressKey(dialog.handle(), winsys::Key::Escape); });
+    dialog.doModal();
+    // One read per tick, of the status register only.
+    EXPECT_EQ(port.ports, std::vector<std::uint16_t>(cases.size(), 0x379));
+}
+
+TEST_F(Sampling, BeforeTheFirstTickTheBoxesAreClearedWhateverThePortHolds) {
+    port.value = 0xFF;
+    ObservedQuorinDlg dialog;
+    screen.then([&] {
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_TRUE(port.ports.empty());
+        screen.advance(1ms);  // not yet due
+    });
+    screen.then([&] {
+        EXPECT_TRUE(port.ports.empty());
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    dialog.doModal();
+}
+
+TEST_F(Sampling, EveryTickSetsAllFiveBoxesEvenWhenNothingChanged) {
+    port.value = 0x50;
+    ObservedQuorinDlg dialog;
+    screen.then([&] { screen.advance(4ms); });
+    screen.then([&] {
+        for (const PinRow& row : kPinTable) {
+            EXPECT_EQ(setCheckCalls(dialog.handle(), row.controlId), 2u) << row.label;
+        }
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    dialog.doModal();
+}
+
+TEST_F(Sampling, ATickWithAForeignIdSamplesAndIsHandedOnWithThatId) {
+    port.value = 0x80;
+    ObservedQuorinDlg dialog;
+    screen.then([&] { system.post(dialog.handle(), framework::WM_TIMER, 42); });
+    screen.then([&] {
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 1, 0, 0, 0}));
+        EXPECT_EQ(dialog.defaultTimerIds, (std::vector<winsys::WParam>{42}));
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(dialog.defaultTimerIds, (std::vector<winsys::WParam>{42, SAMPLE_TIMER_ID}));
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    dialog.doModal();
+}
+
+TEST_F(Sampling, AClickOnABoxLastsOnlyUntilTheNextTick) {
+    port.value = 0x00;
+    ObservedQuorinDlg dialog;
+    screen.then([&] { screen.advance(2ms); });
+    screen.then([&] {
+        screen.click(dialog.handle(), IDC_PIN12);
+        screen.pressKey(dialog.handle(), winsys::Key::Tab);  // from "Pin 12" to "Pin 13"
+        screen.pressKey(dialog.handle(), winsys::Key::Space);
+    });
+    screen.then([&] {
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 0, 1, 1, 0}));
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_TRUE(screen.windowWithCaption("quorin") != 0);  // no handler ended anything
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    dialog.doModal();
+}
+
+TEST_F(Sampling, AFailedReadLeavesTheLastSampleShown) {
+    port.value = 0xF8;
+    ObservedQuorinDlg dialog;
+    screen.then([&] { screen.advance(2ms); });
+    screen.then([&] {
+        port.value = std::nullopt;
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(port.ports.size(), 2u);
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 1, 1, 1, 1}));
+        EXPECT_EQ(dialog.m_status, 0xF8);
+        EXPECT_EQ(dialog.defaultTimerIds.size(), 2u);  // the tick is still handed on
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    dialog.doModal();
+}
