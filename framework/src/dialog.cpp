@@ -43,6 +43,8 @@ int Dialog::doModal() {
     }
 
     winsys::WindowSystem& core = winsys::WindowSystem::current();
+    // Icon statics in templates name their icon by resource number.
+    core.setIconLoader([](std::uint16_t id) { return loadProgramIcon(id); });
     const winsys::WindowHandle window = core.createDialog(dialogTemplate, owner, procedure());
     if (window == 0) return -1;
     const int code = core.runModal(window);

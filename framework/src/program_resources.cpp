@@ -12,13 +12,7 @@ namespace {
 const resources::Module* g_module = nullptr;
 }  // namespace
 
-void setProgramResources(const resources::Module* module) {
-    g_module = module;
-    if (winsys::WindowSystem* core = winsys::WindowSystem::currentOrNull()) {
-        // Icon statics in templates name their icon by resource number.
-        core->setIconLoader([](std::uint16_t id) { return loadProgramIcon(id); });
-    }
-}
+void setProgramResources(const resources::Module* module) { g_module = module; }
 
 const resources::Module* programResources() { return g_module; }
 
