@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "framework/program_resources.h"
+#include "port/inp.h"
 #include "quorinDlg.h"
 #include "resources/module.h"
 #include "winsys/headless/headless_presenter.h"

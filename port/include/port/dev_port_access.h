@@ -1,0 +1,19 @@
+// Access method 1: /dev/port, where the file offset is the I/O port number. Passive: reads only.
+#pragma once
+
+#include <string>
+
+#include "port/lockdown.h"
+#include "port/status_register.h"
+#include "port/syscalls.h"
+
+namespace port {
+
+inline constexpr const char* kDevPortPath = "/dev/port";
+
+// Opens `path` read-only and makes one test read; each later read is one 1-byte pread at 0x379.
+// Opening the real node needs CAP_SYS_RAWIO and read permission on it; the open descriptor keeps
+// working after privileges are dropped. `path` is another file only where a file stands in for it.
+Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath);
+
+}  // namespace port

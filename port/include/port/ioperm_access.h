@@ -1,0 +1,16 @@
+// Access method 2, x86 only: ioperm for port 0x379 alone, then one inb per read. Passive: reads
+// only.
+#pragma once
+
+#include "port/lockdown.h"
+#include "port/status_register.h"
+#include "port/syscalls.h"
+
+namespace port {
+
+// Asks for permission on the one port (needs CAP_SYS_RAWIO). The permission belongs to the calling
+// thread and the threads it starts later, and outlives a drop of the capability; it is given back
+// when the register is destroyed.
+Opening openIoperm(Syscalls& calls, Lockdown lockdown);
+
+}  // namespace port

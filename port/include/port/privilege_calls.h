@@ -1,0 +1,41 @@
+// The system calls the privilege drop uses, behind one interface so tests can stand in for them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace port {
+
+// A process's three capability sets as bit masks (bit N = capability N).
+struct CapabilitySets {
+    std::uint64_t effective = 0;
+    std::uint64_t permitted = 0;
+    std::uint64_t inheritable = 0;
+};
+
+// Real, effective and saved ids, as getresuid / getresgid report them.
+struct IdTriple {
+    unsigned real = 0;
+    unsigned effective = 0;
+    unsigned saved = 0;
+};
+
+// Each call returns what the kernel returns, with failures as -errno instead of -1 and errno.
+class PrivilegeCalls {
+  public:
+    virtual ~PrivilegeCalls() = default;
+
+    virtual int getresuid(IdTriple& ids) = 0;
+    virtual int getresgid(IdTriple& ids) = 0;
+    virtual int setresuid(const IdTriple& ids) = 0;
+    virtual int setresgid(const IdTriple& ids) = 0;
+    virtual int capget(CapabilitySets& sets) = 0;
+    virtual int capset(const CapabilitySets& sets) = 0;
+    virtual int prctl(int option, unsigned long arg2 = 0, unsigned long arg3 = 0) = 0;
+};
+
+// The real calls of this process.
+PrivilegeCalls& linuxPrivilegeCalls();
+
+}  // namespace port

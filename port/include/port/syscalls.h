@@ -1,0 +1,47 @@
+// The system calls the port access methods use, behind one interface so tests can stand in for
+// them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace port {
+
+// The text of a small file (proc, sysfs), or the errno that kept it from being read.
+struct FileText {
+    std::string text;
+    int error = 0;
+};
+
+// The names in a directory (no "." or ".."), or the errno that kept it from being listed.
+struct DirectoryListing {
+    std::vector<std::string> names;
+    int error = 0;
+};
+
+// Each call returns what the kernel returns, with failures as -errno instead of -1 and errno.
+class Syscalls {
+  public:
+    virtual ~Syscalls() = default;
+
+    virtual int open(const std::string& path, int flags) = 0;  // fd or -errno
+    virtual long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
+    virtual int close(int fd) = 0;
+    virtual int ioperm(unsigned long from, unsigned long count, int turnOn) = 0;
+    // Only ever called after ioperm granted `portNumber`; without that the CPU faults.
+    virtual std::uint8_t inb(std::uint16_t portNumber) = 0;
+
+    virtual FileText readFile(const std::string& path) = 0;
+    virtual DirectoryListing listDirectory(const std::string& path) = 0;
+    // The running executable's path, for the setcap advice; empty when unknown.
+    virtual std::string executablePath() = 0;
+};
+
+// The real calls on this system; ioperm and inb answer -ENOSYS / 0xff where the CPU has no I/O
+// ports.
+Syscalls& linuxSyscalls();
+
+}  // namespace port

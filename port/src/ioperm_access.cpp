@@ -1,0 +1,53 @@
+// Reading the status register with ioperm and inb.
+#include "port/ioperm_access.h"
+
+#include <cerrno>
+
+#include "port/errno_text.h"
+
+namespace port {
+namespace {
+
+std::string iopermRefusalHint(int error, Lockdown lockdown) {
+    switch (error) {
+        case EPERM:
+            if (blocksRawPortAccess(lockdown)) {
+                return "the kernel is locked down (" + lockdownName(lockdown) +
+                       "), which refuses ioperm even to root";
+            }
+            return "it needs the capability CAP_SYS_RAWIO";
+        case ENOSYS:
+            return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM)";
+        default:
+            return {};
+    }
+}
+
+class IopermRegister final : public StatusRegister {
+  public:
+    explicit IopermRegister(Syscalls& calls) : calls_(calls) {}
+    ~IopermRegister() override { calls_.ioperm(kStatusPort, 1, 0); }
+    IopermRegister(const IopermRegister&) = delete;
+    IopermRegister& operator=(const IopermRegister&) = delete;
+
+    std::string path() const override { return "ioperm"; }
+    RegisterRead read() override { return {calls_.inb(kStatusPort), {}}; }
+
+  private:
+    Syscalls& calls_;
+};
+
+}  // namespace
+
+Opening openIoperm(Syscalls& calls, Lockdown lockdown) {
+    const int result = calls.ioperm(kStatusPort, 1, 1);
+    if (result < 0) {
+        std::string failure = "ioperm(0x379): " + describeErrno(-result);
+        const std::string hint = iopermRefusalHint(-result, lockdown);
+        if (!hint.empty()) failure += "; " + hint;
+        return {nullptr, failure};
+    }
+    return {std::make_unique<IopermRegister>(calls), {}};
+}
+
+}  // namespace port

@@ -1,0 +1,163 @@
+// Finding LPT1 among the kernel's parallel ports and reading its status register through ppdev.
+#include "port/ppdev_access.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <linux/ppdev.h>  // uses _IO / _IOR from <sys/ioctl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "port/errno_text.h"
+
+namespace port {
+namespace {
+
+std::string hex(unsigned long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+// "parport12" -> 12; anything else (such as "default") is not a port.
+std::optional<unsigned> parportNumber(const std::string& name) {
+    const std::string prefix = "parport";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
+    unsigned number = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) || number > 9999) return {};
+        number = number * 10 + static_cast<unsigned>(name[i] - '0');
+    }
+    return number;
+}
+
+std::string openRefusalHint(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "the node belongs to group lp: join it (sudo adduser $USER lp, then log out "
+                   "and in)";
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+            return "the ppdev driver is not loaded (sudo modprobe ppdev)";
+        default:
+            return {};
+    }
+}
+
+class PpdevRegister final : public StatusRegister {
+  public:
+    PpdevRegister(Syscalls& calls, std::string path, int fd)
+        : calls_(calls), path_(std::move(path)), fd_(fd) {}
+    ~PpdevRegister() override {
+        calls_.ioctl(fd_, PPRELEASE, nullptr);
+        calls_.close(fd_);
+    }
+    PpdevRegister(const PpdevRegister&) = delete;
+    PpdevRegister& operator=(const PpdevRegister&) = delete;
+
+    std::string path() const override { return path_; }
+
+    RegisterRead read() override {
+        unsigned char status = 0;
+        const int result = calls_.ioctl(fd_, PPRSTATUS, &status);
+        if (result < 0)
+            return {std::nullopt, path_ + ": PPRSTATUS failed: " + describeErrno(-result)};
+        return {status, {}};
+    }
+
+  private:
+    Syscalls& calls_;
+    std::string path_;
+    int fd_;
+};
+
+struct FoundPort {
+    unsigned number;
+    std::string base;  // as a message shows it: "0x378", or why it is unknown
+    bool isLpt1;
+};
+
+}  // namespace
+
+std::optional<unsigned long> parseBaseAddress(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return {};
+    unsigned long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (value > 0xffffffffUL) return {};
+        value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+    }
+    return value;
+}
+
+Opening openPpdev(Syscalls& calls) {
+    const std::string dir = kParportProcDir;
+    const DirectoryListing listing = calls.listDirectory(dir);
+    if (listing.error != 0) {
+        std::string failure = "ppdev: " + dir + ": " + describeErrno(listing.error);
+        if (listing.error == ENOENT) {
+            failure += "; no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)";
+        }
+        return {nullptr, failure};
+    }
+
+    std::vector<FoundPort> ports;
+    for (const std::string& name : listing.names) {
+        const std::optional<unsigned> number = parportNumber(name);
+        if (!number) continue;
+        const FileText base = calls.readFile(dir + "/" + name + "/base-addr");
+        const std::optional<unsigned long> address =
+            base.error == 0 ? parseBaseAddress(base.text) : std::nullopt;
+        std::string shown = address           ? hex(*address)
+                            : base.error != 0 ? "unknown base (" + describeErrno(base.error) + ")"
+                                              : "unknown base";
+        ports.push_back({*number, shown, address == kLpt1Base});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const FoundPort& a, const FoundPort& b) { return a.number < b.number; });
+
+    const auto lpt1 = std::find_if(ports.begin(), ports.end(),
+                                   [](const FoundPort& found) { return found.isLpt1; });
+    if (lpt1 == ports.end()) {
+        if (ports.empty()) {
+            return {nullptr, "ppdev: " + dir +
+                                 " lists no parallel port; load the driver for the port "
+                                 "(sudo modprobe -a parport_pc ppdev)"};
+        }
+        std::string found;
+        for (const FoundPort& port : ports) {
+            found += (found.empty() ? "" : ", ") + ("parport" + std::to_string(port.number)) +
+                     " at " + port.base;
+        }
+        return {nullptr,
+                "ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")"};
+    }
+
+    const std::string path = "/dev/parport" + std::to_string(lpt1->number);
+    // Read-write is how ppdev's documentation opens the node; the register is still only read.
+    const int fd = calls.open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        std::string failure = path + ": open failed: " + describeErrno(-fd);
+        const std::string hint = openRefusalHint(-fd);
+        if (!hint.empty()) failure += "; " + hint;
+        return {nullptr, failure};
+    }
+    const int claimed = calls.ioctl(fd, PPCLAIM, nullptr);
+    if (claimed < 0) {
+        calls.close(fd);
+        return {nullptr, path + ": PPCLAIM failed: " + describeErrno(-claimed)};
+    }
+    auto reg = std::make_unique<PpdevRegister>(calls, path, fd);
+    RegisterRead first = reg->read();
+    if (!first.value) return {nullptr, first.failure};
+    return {std::move(reg), {}};
+}
+
+}  // namespace port

@@ -1,0 +1,122 @@
+// Dropping capabilities and set-user-id / set-group-id rights.
+#include "port/privilege_drop.h"
+
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "port/errno_text.h"
+
+namespace port {
+namespace {
+
+DropResult failed(const std::string& step, int negativeErrno) {
+    return {false, step + " failed: " + describeErrno(-negativeErrno)};
+}
+
+std::string idText(const IdTriple& ids) {
+    return std::to_string(ids.real) + "/" + std::to_string(ids.effective) + "/" +
+           std::to_string(ids.saved);
+}
+
+bool allEqual(const IdTriple& ids, unsigned expected) {
+    return ids.real == expected && ids.effective == expected && ids.saved == expected;
+}
+
+std::string hex64(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+DropResult emptyBoundingSet(PrivilegeCalls& calls) {
+    // PR_CAPBSET_READ answers EINVAL past the highest capability this kernel knows.
+    for (unsigned long cap = 0;; ++cap) {
+        const int present = calls.prctl(PR_CAPBSET_READ, cap);
+        if (present == -EINVAL) return {true, {}};
+        if (present < 0)
+            return failed("prctl(PR_CAPBSET_READ, " + std::to_string(cap) + ")", present);
+        if (present == 0) continue;
+        const int dropped = calls.prctl(PR_CAPBSET_DROP, cap);
+        // Without CAP_SETPCAP the set cannot shrink; no_new_privs still keeps an exec from using
+        // it.
+        if (dropped == -EPERM) return {true, {}};
+        if (dropped < 0)
+            return failed("prctl(PR_CAPBSET_DROP, " + std::to_string(cap) + ")", dropped);
+    }
+}
+
+DropResult returnToRealIds(PrivilegeCalls& calls) {
+    IdTriple gids;
+    IdTriple uids;
+    if (const int r = calls.getresgid(gids); r < 0) return failed("getresgid", r);
+    if (const int r = calls.getresuid(uids); r < 0) return failed("getresuid", r);
+
+    if (!allEqual(gids, gids.real)) {
+        const IdTriple target{gids.real, gids.real, gids.real};
+        if (const int r = calls.setresgid(target); r < 0) {
+            return failed("setresgid(" + idText(target) + ")", r);
+        }
+        IdTriple now;
+        if (const int r = calls.getresgid(now); r < 0) return failed("getresgid", r);
+        if (!allEqual(now, gids.real)) {
+            return {false, "setresgid(" + idText(target) + ") did not stick: the group ids are " +
+                               idText(now)};
+        }
+    }
+    if (!allEqual(uids, uids.real)) {
+        const IdTriple target{uids.real, uids.real, uids.real};
+        if (const int r = calls.setresuid(target); r < 0) {
+            return failed("setresuid(" + idText(target) + ")", r);
+        }
+        IdTriple now;
+        if (const int r = calls.getresuid(now); r < 0) return failed("getresuid", r);
+        if (!allEqual(now, uids.real)) {
+            return {false, "setresuid(" + idText(target) + ") did not stick: the user ids are " +
+                               idText(now)};
+        }
+    }
+    return {true, {}};
+}
+
+}  // namespace
+
+DropResult dropPrivileges(PrivilegeCalls& calls) {
+    if (DropResult bounding = emptyBoundingSet(calls); !bounding.ok) return bounding;
+
+    // EINVAL: a kernel older than 4.3, which has no ambient set to clear.
+    const int ambient = calls.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL);
+    if (ambient < 0 && ambient != -EINVAL) {
+        return failed("prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL)", ambient);
+    }
+
+    // Ids before capabilities: moving the effective uid back to 0 would refill the effective set.
+    if (DropResult ids = returnToRealIds(calls); !ids.ok) return ids;
+
+    if (const int r = calls.capset(CapabilitySets{}); r < 0) {
+        return failed("capset (clearing every capability)", r);
+    }
+    if (const int r = calls.prctl(PR_SET_NO_NEW_PRIVS, 1); r < 0) {
+        return failed("prctl(PR_SET_NO_NEW_PRIVS)", r);
+    }
+
+    CapabilitySets left;
+    if (const int r = calls.capget(left); r < 0) return failed("capget", r);
+    if (left.effective != 0 || left.permitted != 0 || left.inheritable != 0) {
+        return {false, "capabilities are still set after capset: effective " +
+                           hex64(left.effective) + ", permitted " + hex64(left.permitted) +
+                           ", inheritable " + hex64(left.inheritable)};
+    }
+    const int noNewPrivs = calls.prctl(PR_GET_NO_NEW_PRIVS);
+    if (noNewPrivs < 0) return failed("prctl(PR_GET_NO_NEW_PRIVS)", noNewPrivs);
+    if (noNewPrivs != 1) return {false, "no_new_privs is not set after PR_SET_NO_NEW_PRIVS"};
+    return {true, {}};
+}
+
+std::string dropFailureMessage(const DropResult& result) {
+    return "quorin: cannot drop its privileges: " + result.failure +
+           ".\nquorin never runs with more rights than reading the port needs, so it stops here.";
+}
+
+}  // namespace port

@@ -1,0 +1,34 @@
+// Reads of the opened status register, with each run of failures reported once.
+#include "port/reporting_reader.h"
+
+#include <cstdio>
+
+namespace port {
+
+FailureSink stderrSink() {
+    return [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+}
+
+ReportingReader::ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSink sink)
+    : reg_(std::move(reg)), sink_(std::move(sink)) {}
+
+std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
+    if (portNumber != kStatusPort) {
+        char text[96];
+        std::snprintf(text, sizeof text, "port 0x%x was asked for; only 0x379 is open",
+                      unsigned{portNumber});
+        return fail(text);
+    }
+    RegisterRead result = reg_->read();
+    if (!result.value) return fail(result.failure);
+    failing_ = false;
+    return result.value;
+}
+
+std::optional<std::uint8_t> ReportingReader::fail(const std::string& why) {
+    if (!failing_) sink_("quorin: cannot read the parallel port status: " + why);
+    failing_ = true;
+    return std::nullopt;
+}
+
+}  // namespace port

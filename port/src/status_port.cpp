@@ -1,0 +1,51 @@
+// Start-up: access to the status register, then the privilege drop.
+#include "port/status_port.h"
+
+#include "port/access_methods.h"
+#include "port/privilege_drop.h"
+
+namespace port {
+
+StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message)
+    : reader_(std::move(reader)), message_(std::move(message)) {}
+
+StatusPortAccess::~StatusPortAccess() { uninstall(); }
+
+StatusPortAccess::StatusPortAccess(StatusPortAccess&& other) noexcept
+    : reader_(std::move(other.reader_)), message_(std::move(other.message_)) {}
+
+StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept {
+    if (this != &other) {
+        uninstall();
+        reader_ = std::move(other.reader_);
+        message_ = std::move(other.message_);
+    }
+    return *this;
+}
+
+std::string StatusPortAccess::method() const { return reader_ ? reader_->path() : std::string{}; }
+
+void StatusPortAccess::uninstall() {
+    if (reader_ && installedReader() == reader_.get()) installReader(nullptr);
+    reader_.reset();
+}
+
+StatusPortAccess openStatusPort() { return openStatusPort(linuxSyscalls(), linuxPrivilegeCalls()); }
+
+StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,
+                                FailureSink readFailures) {
+    AccessSearch search = findStatusRegister(calls);
+    const std::string executable = calls.executablePath();
+    const DropResult drop = dropPrivileges(privileges);
+
+    std::string message;
+    if (!search.reg) message = accessRefusedMessage(search, executable);
+    if (!drop.ok) message += dropFailureMessage(drop) + "\n";
+    if (!message.empty()) return {nullptr, message};
+
+    auto reader = std::make_unique<ReportingReader>(std::move(search.reg), std::move(readFailures));
+    installReader(reader.get());
+    return {std::move(reader), {}};
+}
+
+}  // namespace port

@@ -1,0 +1,177 @@
+// Stand-ins for the port layer's system calls.
+#include "fake_syscalls.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+
+#include <linux/ppdev.h>
+
+#include <cstring>
+
+namespace port::testing {
+namespace {
+
+std::string requestName(unsigned long request) {
+    if (request == PPCLAIM) return "PPCLAIM";
+    if (request == PPRELEASE) return "PPRELEASE";
+    if (request == PPRSTATUS) return "PPRSTATUS";
+    return "ioctl-" + std::to_string(request);
+}
+
+std::string flagsName(int flags) {
+    std::string name = (flags & O_ACCMODE) == O_RDONLY ? "O_RDONLY"
+                       : (flags & O_ACCMODE) == O_RDWR ? "O_RDWR"
+                                                       : "O_WRONLY";
+    if ((flags & O_CLOEXEC) != 0) name += "|O_CLOEXEC";
+    if ((flags & ~(O_ACCMODE | O_CLOEXEC)) != 0) name += "|other";
+    return name;
+}
+
+}  // namespace
+
+int FakeSyscalls::open(const std::string& path, int flags) {
+    log.push_back("open " + path + " " + flagsName(flags));
+    const auto found = opens.find(path);
+    const int result = found == opens.end() ? -ENOENT : found->second;
+    if (result >= 0) openFds.insert(result);
+    return result;
+}
+
+long FakeSyscalls::pread(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+    log.push_back("pread " + std::to_string(fd) + " size=" + std::to_string(size) +
+                  " offset=" + std::to_string(offset));
+    if (openFds.count(fd) == 0) return -EBADF;
+    const long result = preadResult ? preadResult() : 1;
+    if (result > 0) std::memcpy(buffer, &status, 1);
+    return result;
+}
+
+int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
+    log.push_back(requestName(request) + " " + std::to_string(fd));
+    if (openFds.count(fd) == 0) return -EBADF;
+    const auto found = ioctlResults.find(request);
+    const int result = found == ioctlResults.end() ? 0 : found->second;
+    if (result >= 0 && request == PPRSTATUS) *static_cast<unsigned char*>(argument) = status;
+    return result;
+}
+
+int FakeSyscalls::close(int fd) {
+    log.push_back("close " + std::to_string(fd));
+    return openFds.erase(fd) == 1 ? 0 : -EBADF;
+}
+
+int FakeSyscalls::ioperm(unsigned long from, unsigned long count, int turnOn) {
+    log.push_back("ioperm " + std::to_string(from) + " " + std::to_string(count) + " " +
+                  std::to_string(turnOn));
+    return turnOn != 0 ? iopermResult : 0;
+}
+
+std::uint8_t FakeSyscalls::inb(std::uint16_t portNumber) {
+    log.push_back("inb " + std::to_string(portNumber));
+    return status;
+}
+
+FileText FakeSyscalls::readFile(const std::string& path) {
+    const auto found = files.find(path);
+    return found == files.end() ? FileText{{}, ENOENT} : found->second;
+}
+
+DirectoryListing FakeSyscalls::listDirectory(const std::string& path) {
+    const auto found = directories.find(path);
+    return found == directories.end() ? DirectoryListing{{}, ENOENT} : found->second;
+}
+
+std::vector<std::string> FakeSyscalls::calls(const std::string& prefix) const {
+    std::vector<std::string> matching;
+    for (const std::string& entry : log) {
+        if (entry.compare(0, prefix.size(), prefix) == 0) matching.push_back(entry);
+    }
+    return matching;
+}
+
+void FakeSyscalls::addParport(unsigned number, unsigned long base, int fd) {
+    const std::string name = "parport" + std::to_string(number);
+    DirectoryListing& listing = directories["/proc/sys/dev/parport"];
+    if (listing.names.empty()) listing.names.push_back("default");
+    listing.names.push_back(name);
+    files["/proc/sys/dev/parport/" + name + "/base-addr"] = {
+        std::to_string(base) + "\t" + std::to_string(base + 0x400) + "\n", 0};
+    opens["/dev/" + name] = fd;
+}
+
+void FakeSyscalls::lockdown(const std::string& mode) {
+    std::string text;
+    for (const std::string known : {"none", "integrity", "confidentiality"}) {
+        text += (text.empty() ? "" : " ") + (known == mode ? "[" + known + "]" : known);
+    }
+    files["/sys/kernel/security/lockdown"] = {text + "\n", 0};
+}
+
+int FakePrivilegeCalls::failure(const std::string& call) {
+    log.push_back(call);
+    const auto found = fail.find(call);
+    return found == fail.end() ? 0 : -found->second;
+}
+
+int FakePrivilegeCalls::getresuid(IdTriple& ids) {
+    if (const int r = failure("getresuid"); r < 0) return r;
+    ids = uids;
+    return 0;
+}
+
+int FakePrivilegeCalls::getresgid(IdTriple& ids) {
+    if (const int r = failure("getresgid"); r < 0) return r;
+    ids = gids;
+    return 0;
+}
+
+int FakePrivilegeCalls::setresuid(const IdTriple& ids) {
+    if (const int r = failure("setresuid"); r < 0) return r;
+    if (idsStick) uids = ids;
+    return 0;
+}
+
+int FakePrivilegeCalls::setresgid(const IdTriple& ids) {
+    if (const int r = failure("setresgid"); r < 0) return r;
+    if (idsStick) gids = ids;
+    return 0;
+}
+
+int FakePrivilegeCalls::capget(CapabilitySets& sets) {
+    if (const int r = failure("capget"); r < 0) return r;
+    sets = caps;
+    return 0;
+}
+
+int FakePrivilegeCalls::capset(const CapabilitySets& sets) {
+    if (const int r = failure("capset"); r < 0) return r;
+    if (capsStick) caps = sets;
+    return 0;
+}
+
+int FakePrivilegeCalls::prctl(int option, unsigned long arg2, unsigned long arg3) {
+    (void)arg3;
+    if (const int r = failure("prctl:" + std::to_string(option)); r < 0) return r;
+    switch (option) {
+        case PR_CAPBSET_READ:
+            if (arg2 > 40) return -EINVAL;
+            return (bounding >> arg2) & 1 ? 1 : 0;
+        case PR_CAPBSET_DROP:
+            if (!setpcap) return -EPERM;
+            bounding &= ~(std::uint64_t{1} << arg2);
+            return 0;
+        case PR_CAP_AMBIENT:
+            if (arg2 == PR_CAP_AMBIENT_CLEAR_ALL) ambient = 0;
+            return 0;
+        case PR_SET_NO_NEW_PRIVS:
+            noNewPrivs = arg2 == 1;
+            return 0;
+        case PR_GET_NO_NEW_PRIVS:
+            return noNewPrivs ? 1 : 0;
+        default:
+            return -EINVAL;
+    }
+}
+
+}  // namespace port::testing

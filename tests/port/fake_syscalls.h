@@ -1,0 +1,76 @@
+// Stand-ins for the port layer's system calls: scripted results, and a log of what was called.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "port/privilege_calls.h"
+#include "port/syscalls.h"
+
+namespace port::testing {
+
+// Paths not given in `opens`, `files` or `directories` answer ENOENT, like a bare system.
+class FakeSyscalls : public Syscalls {
+  public:
+    std::map<std::string, int> opens;  // path -> fd, or -errno
+    std::map<std::string, FileText> files;
+    std::map<std::string, DirectoryListing> directories;
+    std::map<unsigned long, int> ioctlResults;  // request -> result; absent: 0
+    int iopermResult = 0;
+    std::uint8_t status = 0x00;  // what pread at 0x379, PPRSTATUS and inb deliver
+    // When set, decides each pread's result (1, 0 or -errno) instead of delivering `status`.
+    std::function<long()> preadResult;
+
+    std::vector<std::string> log;  // "open /dev/port flags=...", "PPCLAIM 7", "close 7", ...
+    std::set<int> openFds;
+
+    int open(const std::string& path, int flags) override;
+    long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    int close(int fd) override;
+    int ioperm(unsigned long from, unsigned long count, int turnOn) override;
+    std::uint8_t inb(std::uint16_t portNumber) override;
+    FileText readFile(const std::string& path) override;
+    DirectoryListing listDirectory(const std::string& path) override;
+    std::string executablePath() override { return "/usr/local/bin/quorin"; }
+
+    // The log entries that start with `prefix`, in order.
+    std::vector<std::string> calls(const std::string& prefix) const;
+    // Makes ppdev find parportN at `base`, its node opening as `fd` (or -errno).
+    void addParport(unsigned number, unsigned long base, int fd);
+    void lockdown(const std::string& mode);  // "integrity", "confidentiality", "none"
+};
+
+// A process's credentials as the kernel keeps them, with failures to inject by call name.
+class FakePrivilegeCalls : public PrivilegeCalls {
+  public:
+    IdTriple uids{1000, 1000, 1000};
+    IdTriple gids{1000, 1000, 1000};
+    CapabilitySets caps{};
+    std::uint64_t bounding = (std::uint64_t{1} << 41) - 1;  // capabilities 0..40
+    std::uint64_t ambient = 0;
+    bool noNewPrivs = false;
+    bool setpcap = true;              // whether the bounding set may shrink
+    bool idsStick = true;             // false: setres*id report success and change nothing
+    bool capsStick = true;            // false: capset reports success and changes nothing
+    std::map<std::string, int> fail;  // "setresuid", "capset", "prctl:38", ... -> errno
+    std::vector<std::string> log;
+
+    int getresuid(IdTriple& ids) override;
+    int getresgid(IdTriple& ids) override;
+    int setresuid(const IdTriple& ids) override;
+    int setresgid(const IdTriple& ids) override;
+    int capget(CapabilitySets& sets) override;
+    int capset(const CapabilitySets& sets) override;
+    int prctl(int option, unsigned long arg2, unsigned long arg3) override;
+
+  private:
+    int failure(const std::string& call);
+};
+
+}  // namespace port::testing

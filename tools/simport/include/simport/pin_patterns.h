@@ -1,0 +1,29 @@
+// What the simulated port's status byte goes through: the pins, the walk, the toggles, alternation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace simport {
+
+// The five status lines quorin shows, in its order: pins 10, 11, 12, 13, 15 are bits 6, 7, 5, 4, 3.
+struct Pin {
+    int number;
+    std::uint8_t mask;
+};
+inline constexpr std::array<Pin, 5> kPins{
+    {{10, 0x40}, {11, 0x80}, {12, 0x20}, {13, 0x10}, {15, 0x08}}};
+
+// Step N of a walk raises one pin alone: pin 10, 11, 12, 13, 15, then pin 10 again.
+std::uint8_t walkValue(std::size_t step);
+// Step N of an alternation: 0x00 on even steps, 0xF8 (all five pins) on odd ones.
+std::uint8_t alternateValue(std::size_t step);
+// Keys '1' to '5' flip pins 10, 11, 12, 13, 15 of `status`; any other key is not a toggle.
+std::optional<std::uint8_t> toggleKey(std::uint8_t status, char key);
+// "0x58", "0XF8" or decimal "88"; nothing for anything else or a value above 0xFF.
+std::optional<std::uint8_t> parseStatusByte(std::string_view text);
+
+}  // namespace simport
