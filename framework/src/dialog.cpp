@@ -45,11 +45,17 @@ int Dialog::doModal() {
     winsys::WindowSystem& core = winsys::WindowSystem::current();
     // Icon statics in templates name their icon by resource number.
     core.setIconLoader([](std::uint16_t id) { return loadProgramIcon(id); });
-    const winsys::WindowHandle window = core.createDialog(dialogTemplate, owner, procedure());
-    if (window == 0) return -1;
-    const int code = core.runModal(window);
-    destroyWindow();
-    return code;
+    try {
+        const winsys::WindowHandle window = core.createDialog(dialogTemplate, owner, procedure());
+        if (window == 0) return -1;
+        const int code = core.runModal(window);
+        destroyWindow();
+        return code;
+    } catch (...) {
+        // The window goes with the run, however the run is left.
+        destroyWindow();
+        throw;
+    }
 }
 
 void Dialog::endDialog(int code) { winsys::WindowSystem::current().endDialog(handle(), code); }
@@ -76,13 +82,25 @@ void Dialog::onCancel() { endDialog(IDCANCEL); }
 
 LResult Dialog::handleInitDialog(WParam, LParam) { return onInitDialog() ? 1 : 0; }
 
-void bindControl(DataExchange& exchange, int id, Window& control) {
-    const winsys::WindowHandle item =
-        winsys::WindowSystem::current().dialogItem(exchange.dialog().handle(), id);
+void Dialog::bindControl(int id, Window& control) {
+    const winsys::WindowHandle item = winsys::WindowSystem::current().dialogItem(handle(), id);
     if (item == 0) {
         throw std::logic_error("the dialog has no control with id " + std::to_string(id));
     }
-    if (control.handle() != item) control.attach(item);
+    if (control.handle() == item) return;
+    control.attach(item);
+    m_boundControls.push_back(&control);
+}
+
+void Dialog::onWindowGone() {
+    // The controls went with the window: their wrappers stand for nothing now.
+    for (Window* control : m_boundControls) control->detach();
+    m_boundControls.clear();
+    Window::onWindowGone();
+}
+
+void bindControl(DataExchange& exchange, int id, Window& control) {
+    exchange.dialog().bindControl(id, control);
 }
 
 }  // namespace framework

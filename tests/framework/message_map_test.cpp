@@ -60,11 +60,29 @@ struct WrongSignatures {
 }  // namespace
 
 // A handler that does not fit its entry does not compile.
-static_assert(!requires { framework::timerEntry<&WrongSignatures::tick>(); });
-static_assert(!requires { framework::paintEntry<&WrongSignatures::paint>(); });
-static_assert(!requires { framework::sysCommandEntry<&WrongSignatures::sysCommand>(); });
-static_assert(!requires { framework::commandEntry<1, &WrongSignatures::command>(); });
-static_assert(requires { framework::timerEntry<&BaseDialog::onTick>(); });
+template <auto H>
+concept FitsTimerEntry = requires {
+    framework::timerEntry<H>();
+};
+template <auto H>
+concept FitsPaintEntry = requires {
+    framework::paintEntry<H>();
+};
+template <auto H>
+concept FitsSysCommandEntry = requires {
+    framework::sysCommandEntry<H>();
+};
+template <auto H>
+concept FitsCommandEntry = requires {
+    framework::commandEntry<1, H>();
+};
+
+static_assert(!FitsTimerEntry<&WrongSignatures::tick>);
+static_assert(!FitsPaintEntry<&WrongSignatures::paint>);
+static_assert(!FitsSysCommandEntry<&WrongSignatures::sysCommand>);
+static_assert(!FitsCommandEntry<&WrongSignatures::command>);
+static_assert(FitsTimerEntry<&BaseDialog::onTick>);
+static_assert(FitsCommandEntry<&BaseDialog::onTen>);
 
 TEST(MessageMapLookup, FindsTheFirstEntryThroughTheBaseChain) {
     const framework::MessageMap* map = &DerivedDialog::s_map;

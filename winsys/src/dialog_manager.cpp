@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "resources/resource_constants.h"
+#include "resources/text.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
 #include "winsys/window_system.h"
@@ -10,44 +11,13 @@
 namespace winsys {
 namespace {
 
-std::string narrow(const std::u16string& text) {
-    // Templates hold UTF-16; the core keeps UTF-8.
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::optional<WindowKind> controlKind(const resources::NameOrOrdinal& windowClass) {
     if (windowClass.ordinal) {
         if (*windowClass.ordinal == resources::kButtonClassAtom) return WindowKind::Button;
         if (*windowClass.ordinal == resources::kStaticClassAtom) return WindowKind::Static;
         return std::nullopt;
     }
-    std::string name = narrow(windowClass.name);
+    std::string name = resources::toUtf8(windowClass.name);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (name == "button") return WindowKind::Button;
@@ -73,7 +43,7 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
 
     Font font;
     if (dialogTemplate.font) {
-        font.face = narrow(dialogTemplate.font->typeface);
+        font.face = resources::toUtf8(dialogTemplate.font->typeface);
         font.pointSize = dialogTemplate.font->pointSize;
         font.weight = dialogTemplate.font->weight;
         font.italic = dialogTemplate.font->italic;
@@ -89,7 +59,7 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
     // The dialog becomes visible when shown, not while its controls are still being made.
     spec.style = dialogTemplate.style & ~static_cast<std::uint32_t>(WS_VISIBLE);
     spec.exStyle = dialogTemplate.exStyle;
-    spec.text = narrow(dialogTemplate.title);
+    spec.text = resources::toUtf8(dialogTemplate.title);
     spec.rect =
         toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy, base);
     spec.font = font;
@@ -103,7 +73,7 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
         control.style = item.style;
         control.exStyle = item.exStyle;
         control.id = item.id;
-        if (!item.title.ordinal) control.text = narrow(item.title.name);
+        if (!item.title.ordinal) control.text = resources::toUtf8(item.title.name);
         control.rect = toPixels(item.x, item.y, item.cx, item.cy, base);
         control.font = font;
         const WindowHandle handle = createWindow(control);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "framework/data_exchange.h"
 #include "framework/window.h"
@@ -22,6 +23,8 @@ class Dialog : public Window {
     void endDialog(int code);
     // Runs the data exchange; with `saveAndValidate` from the controls to the members.
     bool updateData(bool saveAndValidate);
+    // Makes `control` stand for control `id` until the dialog's window goes; see bindControl.
+    void bindControl(int id, Window& control);
 
   protected:
     virtual void doDataExchange(DataExchange& exchange);
@@ -29,6 +32,7 @@ class Dialog : public Window {
     virtual bool onInitDialog();
     virtual void onOK();
     virtual void onCancel();
+    void onWindowGone() override;
 
     const MessageMap* messageMap() const override;
     static const MessageMap s_messageMap;
@@ -40,6 +44,7 @@ class Dialog : public Window {
     unsigned int m_templateId = 0;
     std::optional<resources::DialogTemplate> m_template;
     Window* m_parent = nullptr;
+    std::vector<Window*> m_boundControls;
 };
 
 }  // namespace framework

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "resources/name_or_ordinal.h"
+
 namespace resources {
-
-// A field that a template gives either as a 16-bit ordinal or as a string.
-struct NameOrOrdinal {
-    std::optional<std::uint16_t> ordinal;  // set when the field is 0xFFFF + ordinal
-    std::u16string name;                   // used when ordinal is empty; empty means "none"
-
-    bool isNone() const { return !ordinal && name.empty(); }
-    bool operator==(const NameOrOrdinal&) const = default;
-};
 
 struct DialogFont {
     std::uint16_t pointSize = 0;
@@ -24,6 +17,8 @@ struct DialogFont {
     bool italic = false;        // extended form only
     std::uint8_t charset = 0;   // extended form only
     std::u16string typeface;
+
+    bool operator==(const DialogFont&) const = default;
 };
 
 struct DialogItem {
@@ -35,6 +30,8 @@ struct DialogItem {
     NameOrOrdinal windowClass;
     NameOrOrdinal title;
     std::vector<std::uint8_t> creationData;
+
+    bool operator==(const DialogItem&) const = default;
 };
 
 struct DialogTemplate {
@@ -48,6 +45,8 @@ struct DialogTemplate {
     std::u16string title;
     std::optional<DialogFont> font;  // present when the style has DS_SETFONT
     std::vector<DialogItem> items;
+
+    bool operator==(const DialogTemplate&) const = default;
 };
 
 // Class atoms of the predefined control classes.

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "resources/name_or_ordinal.h"
+
 namespace resources {
 
 enum class ResourceType : std::uint16_t {
@@ -18,23 +20,30 @@ enum class ResourceType : std::uint16_t {
 
 inline constexpr std::uint16_t kEnglishUnitedStates = 1033;
 
+// One entry of a .res file; `data` points into the bytes the Module was made from.
+struct ResourceEntry {
+    NameOrOrdinal type;
+    NameOrOrdinal name;
+    std::uint16_t language = 0;
+    std::span<const std::uint8_t> data;
+};
+
 class Module {
 public:
-    // Walks the entries of a .res image; throws DecodeError when it is malformed.
+    // Walks the entries of a .res image; throws DecodeError when it is malformed. The Module
+    // keeps views into `resFile`, which must outlive it.
     explicit Module(std::span<const std::uint8_t> resFile);
 
     // The data of the entry, or nothing when there is none with that type, id and language.
     std::optional<std::span<const std::uint8_t>> find(ResourceType type, std::uint16_t id,
                                                       std::uint16_t language = kEnglishUnitedStates) const;
 
+    // Every entry in file order, the leading empty one left out; entries named by a string are
+    // listed here although find() does not see them.
+    const std::vector<ResourceEntry>& entries() const { return m_entries; }
+
 private:
-    struct Entry {
-        std::uint16_t type;
-        std::uint16_t id;
-        std::uint16_t language;
-        std::span<const std::uint8_t> data;
-    };
-    std::vector<Entry> m_entries;
+    std::vector<ResourceEntry> m_entries;
 };
 
 // The executable's own compiled resources, embedded at build time.

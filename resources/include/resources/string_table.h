@@ -1,0 +1,26 @@
+// String-table blocks (16 strings each) and lookup of one string by its id.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "resources/module.h"
+
+namespace resources {
+
+inline constexpr std::size_t kStringsPerBlock = 16;
+
+using StringBlock = std::array<std::u16string, kStringsPerBlock>;
+
+// Throws DecodeError on truncated data.
+StringBlock decodeStringBlock(std::span<const std::uint8_t> data);
+
+// String `id`: nothing when its block is absent; an empty string when the block has no text for
+// it (the platform does not tell those apart within a block).
+std::optional<std::u16string> loadString(const Module& module, std::uint16_t id,
+                                         std::uint16_t language = kEnglishUnitedStates);
+
+}  // namespace resources

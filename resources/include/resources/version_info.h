@@ -1,0 +1,53 @@
+// The version block (VS_VERSIONINFO): fixed part, string tables and translations.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace resources {
+
+// VS_FIXEDFILEINFO without its signature; versions as the platform packs them, major part in the
+// high word of the "MS" half.
+struct FixedFileInfo {
+    std::uint32_t structVersion = 0;
+    std::uint32_t fileVersionMS = 0;
+    std::uint32_t fileVersionLS = 0;
+    std::uint32_t productVersionMS = 0;
+    std::uint32_t productVersionLS = 0;
+    std::uint32_t fileFlagsMask = 0;
+    std::uint32_t fileFlags = 0;
+    std::uint32_t fileOS = 0;
+    std::uint32_t fileType = 0;
+    std::uint32_t fileSubtype = 0;
+    std::uint32_t fileDateMS = 0;
+    std::uint32_t fileDateLS = 0;
+};
+
+struct VersionString {
+    std::u16string key;
+    std::u16string value;  // without its terminating NUL
+};
+
+struct VersionStringTable {
+    std::u16string key;  // language and code page in hexadecimal, e.g. "040904B0"
+    std::vector<VersionString> strings;  // in block order
+};
+
+struct VersionTranslation {
+    std::uint16_t language = 0;
+    std::uint16_t codePage = 0;
+};
+
+struct VersionInfo {
+    std::optional<FixedFileInfo> fixed;
+    std::vector<VersionStringTable> stringTables;
+    std::vector<VersionTranslation> translations;  // the "Translation" values of VarFileInfo
+};
+
+// Throws DecodeError on truncated or malformed data.
+VersionInfo decodeVersionInfo(std::span<const std::uint8_t> data);
+
+}  // namespace resources

@@ -1,0 +1,30 @@
+// Decoding of string-table blocks and lookup of a string by id.
+#include "resources/string_table.h"
+
+#include "byte_reader.h"
+
+namespace resources {
+
+StringBlock decodeStringBlock(std::span<const std::uint8_t> data) {
+    detail::ByteReader reader(data, "string table block");
+    StringBlock block;
+    for (std::u16string& text : block) {
+        const std::uint16_t length = reader.u16();
+        const auto units = reader.bytes(std::size_t{length} * 2);
+        text.reserve(length);
+        for (std::size_t i = 0; i < units.size(); i += 2) {
+            text.push_back(static_cast<char16_t>(units[i] | (units[i + 1] << 8)));
+        }
+    }
+    return block;
+}
+
+std::optional<std::u16string> loadString(const Module& module, std::uint16_t id,
+                                         std::uint16_t language) {
+    const auto blockId = static_cast<std::uint16_t>(id / kStringsPerBlock + 1);
+    const auto data = module.find(ResourceType::String, blockId, language);
+    if (!data) return std::nullopt;
+    return decodeStringBlock(*data)[id % kStringsPerBlock];
+}
+
+}  // namespace resources

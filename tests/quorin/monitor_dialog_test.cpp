@@ -1,0 +1,221 @@
+// The monitor dialog's initialisation, window chrome and ending, on the headless presenter.
+#include <gtest/gtest.h>
+
+#include "quorin_fixture.h"
+
+using namespace std::chrono_literals;
+using winsys::Key;
+
+class MonitorDialog : public QuorinFixture {
+  protected:
+    // Runs the monitor with `steps`, then closes it with Escape.
+    void run(ObservedQuorinDlg& dialog, std::function<void(winsys::WindowHandle)> steps) {
+        screen.then([&, steps] { steps(dialog.handle()); });
+        screen.then([&] { screen.pressKey(dialog.handle(), Key::Escape); });
+        dialog.doModal();
+    }
+    winsys::WindowHandle about() const { return screen.windowWithCaption("About quorin"); }
+};
+
+TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
+    ObservedQuorinDlg dialog;
+    run(dialog, [&](winsys::WindowHandle h) {
+        const winsys::Window* window = system.find(h);
+        EXPECT_EQ(window->text, "quorin");
+        EXPECT_EQ(screen.systemMenuTexts(h),
+                  (std::vector<std::string>{"&Move", "&Close\tAlt+F4", "-", "&About quorin..."}));
+        const auto& items = system.menuItems(window->systemMenu);
+        EXPECT_EQ(items.back().id, std::uint32_t{IDM_ABOUT});
+        EXPECT_NE(dialog.m_hIcon, 0u);
+        EXPECT_EQ(window->bigIcon, dialog.m_hIcon);
+        EXPECT_EQ(window->smallIcon, dialog.m_hIcon);
+        EXPECT_EQ(system.send(h, framework::WM_QUERYDRAGICON),
+                  static_cast<framework::LResult>(dialog.m_hIcon));
+        EXPECT_EQ(window->focus, system.dialogItem(h, IDOK));
+    });
+}
+
+TEST_F(MonitorDialog, EveryWayOfClosingEndsTheRunWithItsCode) {
+    struct Case {
+        const char* way;
+        std::function<void(winsys::headless::HeadlessPresenter&, winsys::WindowHandle)> act;
+        int code;
+    };
+    const Case cases[] = {
+        {"Close", [](auto& s, auto h) { s.click(h, IDOK); }, IDOK},
+        {"Enter", [](auto& s, auto h) { s.pressKey(h, Key::Enter); }, IDOK},
+        {"Escape", [](auto& s, auto h) { s.pressKey(h, Key::Escape); }, IDCANCEL},
+        {"close box", [](auto& s, auto h) { s.closeBox(h); }, IDCANCEL},
+        {"system menu Close", [](auto& s, auto h) { s.chooseSystemMenuItem(h, winsys::SC_CLOSE); },
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        ObservedQuorinDlg dialog;
+        screen.then([&] { screen.advance(4ms); });
+        screen.then([&] { c.act(screen, dialog.handle()); });
+        EXPECT_EQ(dialog.doModal(), c.code) << c.way;
+        EXPECT_TRUE(screen.openWindows().empty()) << c.way;
+        // No tick is made for a window that is gone.
+        screen.stall(10ms);
+        EXPECT_FALSE(system.dispatchOne()) << c.way;
+    }
+}
+
+TEST_F(MonitorDialog, AboutOpensForCommandsTenToNineteenHexOnly) {
+    struct Case {
+        std::uint32_t id;
+        bool opensAbout;
+    };
+    std::vector<Case> cases;
+    for (std::uint32_t id = 0x10; id <= 0x1F; ++id) cases.push_back({id, true});
+    for (std::uint32_t id : {0x00u, 0x0Fu, 0x20u, 0x30u, 0xF000u, 0xF010u, 0xF012u, 0xF100u}) {
+        cases.push_back({id, false});
+    }
+    ObservedQuorinDlg dialog;
+    std::vector<std::uint32_t> defaulted;
+    for (const Case& c : cases) {
+        screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), c.id); });
+        screen.then([&] {
+            EXPECT_EQ(about() != 0, c.opensAbout) << std::hex << c.id;
+            if (about() != 0) screen.pressKey(about(), Key::Escape);
+        });
+    }
+    screen.then([&] { screen.pressKey(dialog.handle(), Key::Escape); });
+    dialog.doModal();
+}
+
+TEST_F(MonitorDialog, OtherSystemCommandsReachTheDefaultHandlingUnchanged) {
+    // Records the system commands that the default handling receives.
+    class SysCommandObserver : public ObservedQuorinDlg {
+      public:
+        std::vector<framework::WParam> commands;
+
+      protected:
+        framework::LResult defWindowProc(std::uint32_t message, framework::WParam wParam,
+                                         framework::LParam lParam) override {
+            if (message == framework::WM_SYSCOMMAND) commands.push_back(wParam);
+            return ObservedQuorinDlg::defWindowProc(message, wParam, lParam);
+        }
+    } dialog;
+    screen.then([&] {
+        screen.chooseSystemMenuItem(dialog.handle(), 0x20);
+        screen.chooseSystemMenuItem(dialog.handle(), winsys::SC_MOVE | 0x2);
+        screen.chooseSystemMenuItem(dialog.handle(), 0x15);  // About, not handed on
+    });
+    screen.then([&] { screen.pressKey(about(), Key::Escape); });
+    screen.then([&] { screen.closeBox(dialog.handle()); });
+    dialog.doModal();
+    EXPECT_EQ(dialog.commands,
+              (std::vector<framework::WParam>{0x20, winsys::SC_MOVE | 0x2, winsys::SC_CLOSE}));
+}
+
+TEST_F(MonitorDialog, SamplingGoesOnWhileTheAboutBoxTakesTheInput) {
+    ObservedQuorinDlg dialog;
+    app.setMainWindow(&dialog);  // as the application does
+    winsys::WindowHandle monitor = 0;
+    screen.then([&] {
+        monitor = dialog.handle();
+        screen.chooseSystemMenuItem(monitor, IDM_ABOUT);
+    });
+    screen.then([&] {
+        ASSERT_NE(about(), 0u);
+        EXPECT_EQ(system.find(about())->owner, monitor);
+        port.value = 0xC0;
+        screen.advance(4ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(boxes(monitor), (std::vector<int>{1, 1, 0, 0, 0}));
+        // The monitor takes no input meanwhile.
+        screen.click(monitor, IDC_PIN13);
+        screen.pressKey(monitor, Key::Escape);
+        screen.closeBox(monitor);
+        port.value = 0x18;
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(boxes(monitor), (std::vector<int>{0, 0, 0, 1, 1}));
+        EXPECT_NE(screen.windowWithCaption("quorin"), 0u);
+        screen.click(about(), IDOK);
+    });
+    screen.then([&] {
+        EXPECT_EQ(about(), 0u);
+        EXPECT_TRUE(system.acceptsInput(monitor));
+        screen.pressKey(monitor, Key::Escape);
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+}
+
+TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
+    const std::vector<std::function<void(winsys::WindowHandle)>> ways = {
+        [&](auto h) { screen.click(h, IDOK); },
+        [&](auto h) { screen.pressKey(h, Key::Enter); },
+        [&](auto h) { screen.pressKey(h, Key::Escape); },
+        [&](auto h) { screen.closeBox(h); },
+        [&](auto h) { screen.chooseSystemMenuItem(h, winsys::SC_CLOSE); },
+    };
+    ObservedQuorinDlg dialog;
+    std::vector<std::vector<std::string>> shown;
+    for (const auto& way : ways) {
+        screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT); });
+        screen.then([&] {
+            ASSERT_NE(about(), 0u);
+            std::vector<std::string> texts;
+            for (const winsys::WindowHandle child : system.find(about())->children) {
+                texts.push_back(system.find(child)->text);
+            }
+            shown.push_back(texts);
+            way(about());
+        });
+        screen.then([&] {
+            EXPECT_EQ(about(), 0u);
+            EXPECT_EQ(screen.openWindows().size(), 1u);
+        });
+    }
+    screen.then([&] { screen.pressKey(dialog.handle(), Key::Escape); });
+    dialog.doModal();
+    ASSERT_EQ(shown.size(), ways.size());
+    for (const auto& texts : shown) EXPECT_EQ(texts, shown.front());
+}
+
+TEST_F(MonitorDialog, MinimisedPaintCentresTheIconTruncatingTowardZero) {
+    struct Case {
+        int width, height, x, y;
+    };
+    const Case cases[] = {
+        {20, 20, -5, -5}, {0, 0, -15, -15}, {200, 201, 84, 85}, {32, 33, 0, 1}, {1, 2, -15, -14},
+    };
+    ObservedQuorinDlg dialog;
+    screen.then([&] {
+        // Not minimised: the default paint, no erase, no icon.
+        system.invalidate(dialog.handle());
+        screen.advance(1ms);
+    });
+    screen.then([&] {
+        EXPECT_TRUE(screen.iconDraws().empty());
+        EXPECT_EQ(screen.iconBackgroundErases(), 0);
+        screen.minimise(dialog.handle());
+    });
+    for (const Case& c : cases) {
+        screen.then([&] { screen.resizeClient(dialog.handle(), c.width, c.height); });
+        screen.then([&] {
+            ASSERT_FALSE(screen.iconDraws().empty());
+            const winsys::headless::IconDraw& draw = screen.iconDraws().back();
+            EXPECT_EQ(draw.topLeft, (winsys::Point{c.x, c.y})) << c.width << "x" << c.height;
+            EXPECT_EQ(draw.icon, dialog.m_hIcon);
+        });
+    }
+    screen.then([&] {
+        // One erase and one draw per paint.
+        EXPECT_EQ(screen.iconBackgroundErases(), static_cast<int>(screen.iconDraws().size()));
+        screen.restore(dialog.handle());
+    });
+    screen.then([&] {
+        const std::size_t draws = screen.iconDraws().size();
+        system.invalidate(dialog.handle());
+        screen.then([&, draws] {
+            EXPECT_EQ(screen.iconDraws().size(), draws);
+            screen.pressKey(dialog.handle(), Key::Escape);
+        });
+    });
+    dialog.doModal();
+}

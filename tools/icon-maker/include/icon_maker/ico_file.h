@@ -1,0 +1,15 @@
+// Writing of .ico files: 4-bit VGA palette images with fully opaque masks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "icon_maker/pixel_art.h"
+
+namespace icon_maker {
+
+// The bytes of an .ico file holding `images` in the given order, each a 4-bit DIB with the
+// VGA palette and an AND mask that marks every pixel opaque.
+std::vector<std::uint8_t> writeIcoFile(const std::vector<PixelArt>& images);
+
+}  // namespace icon_maker

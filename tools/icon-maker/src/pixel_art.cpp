@@ -1,0 +1,88 @@
+// Parsing of pictures kept as text.
+#include "icon_maker/pixel_art.h"
+
+#include <array>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "icon_maker/vga_palette.h"
+
+namespace icon_maker {
+namespace {
+
+constexpr int kMaxSide = 256;
+
+class Parser {
+public:
+    explicit Parser(std::string source) : m_source(std::move(source)) {}
+
+    [[noreturn]] void fail(const std::string& problem) const {
+        throw std::runtime_error(m_source + ":" + std::to_string(m_line) + ": " + problem);
+    }
+
+    void legend(const std::string& text) {
+        std::istringstream fields(text);
+        std::string keyword, character, colour, extra;
+        fields >> keyword >> character >> colour;
+        if (character.size() != 1 || colour.empty() || (fields >> extra)) {
+            fail("a legend line is: legend <one character> <colour name>");
+        }
+        const std::optional<std::uint8_t> index = vgaIndex(colour);
+        if (!index) fail("\"" + colour + "\" is no colour of the VGA palette");
+        auto& slot = m_legend[static_cast<unsigned char>(character[0])];
+        if (slot) fail("'" + character + "' has a legend line already");
+        slot = index;
+    }
+
+    void row(const std::string& text, PixelArt& art) {
+        if (art.height == 0) {
+            art.width = static_cast<int>(text.size());
+        } else if (static_cast<int>(text.size()) != art.width) {
+            fail("row of " + std::to_string(text.size()) + " pixels, the first had " +
+                 std::to_string(art.width));
+        }
+        for (const char character : text) {
+            const auto& index = m_legend[static_cast<unsigned char>(character)];
+            if (!index) fail(std::string("'") + character + "' has no legend line");
+            art.indices.push_back(*index);
+        }
+        ++art.height;
+    }
+
+    PixelArt parse(std::istream& in) {
+        PixelArt art;
+        bool inPixels = false;
+        std::string text;
+        while (std::getline(in, text)) {
+            ++m_line;
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            if (text.empty() || text[0] == '#') continue;
+            if (inPixels) {
+                row(text, art);
+            } else if (text == "pixels") {
+                inPixels = true;
+            } else if (text.rfind("legend", 0) == 0) {
+                legend(text);
+            } else {
+                fail("expected a legend line or \"pixels\"");
+            }
+        }
+        if (art.height == 0) fail("no pixel rows");
+        if (art.width > kMaxSide || art.height > kMaxSide) fail("larger than 256 pixels");
+        return art;
+    }
+
+private:
+    std::string m_source;
+    int m_line = 0;
+    std::array<std::optional<std::uint8_t>, 256> m_legend{};
+};
+
+}  // namespace
+
+PixelArt parsePixelArt(std::istream& in, const std::string& source) {
+    return Parser(source).parse(in);
+}
+
+}  // namespace icon_maker

@@ -1,0 +1,69 @@
+// The Qt 6 Widgets presenter: each of the core's dialogs as a real top-level window.
+//
+// Supports:
+// - one top-level QWidget per top-level window: caption, fixed client size from the core's
+//   rectangle, title bar with system menu and close button only (minimise and maximise buttons
+//   only for WS_MINIMIZEBOX / WS_MAXIMIZEBOX), window icon from the big and small icon;
+//   WS_EX_APPWINDOW windows (and windows without an owner) get their own taskbar entry, owned
+//   windows are transient for their owner. Each window is centred over its owner, or on the
+//   screen, the first time it is shown; the core's screen position is not used.
+// - push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON as the default button), automatic and plain
+//   check boxes, statics with SS_LEFT / SS_CENTER / SS_RIGHT text ("&&" shows "&", a single "&"
+//   marks a mnemonic and is not shown, SS_NOPREFIX shows the text as it is) and SS_ICON statics
+//   (the icon's 32x32 image at the control's top-left corner, at the icon's size), all in the
+//   template's font, at the core's rectangles.
+// - input reported to the core only: clicks, Enter, Escape, Space, Tab, Shift+Tab, the close
+//   box, Alt+F4, minimise and restore by the window manager. A check box never toggles itself.
+//   Mouse presses on a window that takes no input do not reach its controls.
+// - the system menu as the window's context menu: right click, the Menu key, Shift+F10.
+// - the keyboard focus follows the core's focused control.
+// - timers to the nearest tens of microseconds: waiting uses a timerfd on the steady clock.
+// - check-state changes applied to the screen at most once a frame (about 16 ms); the core's
+//   state is always current. Everything else applies at once.
+// Does not:
+// - grey out a window that the core disabled for a modal run (the core drops its input).
+// - draw while minimised: drawIcon and eraseIconBackground do nothing, the window manager shows
+//   the window icon instead.
+// - let the window be resized (WS_THICKFRAME included), or move a window itself afterwards.
+// - read the process's command line: Qt gets only the program name, so Qt's own options such as
+//   -platform change nothing; its environment variables (QT_QPA_PLATFORM, ...) still apply.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "winsys/presenter.h"
+
+class QWidget;
+
+namespace winsys::qt {
+
+class QtPresenter final : public Presenter {
+  public:
+    // Makes the process's QApplication; there can be only one QtPresenter at a time.
+    explicit QtPresenter(const std::string& programName);
+    ~QtPresenter() override;
+    QtPresenter(const QtPresenter&) = delete;
+    QtPresenter& operator=(const QtPresenter&) = delete;
+
+    // The widget that shows a window or control, null when there is none: for tests and tools.
+    QWidget* widget(WindowHandle window) const;
+
+    void attach(WindowSystem* system) override;
+    Nanoseconds now() const override;
+    void waitForInput(std::optional<Nanoseconds> deadline) override;
+    FontMetrics measureFont(const Font& font) override;
+    int systemMetric(int index) override;
+    void windowCreated(const Window& window) override;
+    void windowChanged(const Window& window, Change change) override;
+    void windowDestroyed(const Window& window) override;
+    void eraseIconBackground(const Window& window) override;
+    void drawIcon(const Window& window, Point topLeft, IconHandle icon,
+                  const std::vector<IconBitmap>& images) override;
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace winsys::qt

@@ -1,0 +1,36 @@
+// Conversions from the core's records (fonts, texts, styles, icons) to their Qt counterparts.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "winsys/window.h"
+
+namespace winsys::qt {
+
+QString toQString(const std::string& utf8);
+
+// The font a window's text is drawn in and measured with.
+QFont toQFont(const Font& font);
+
+// What a static control shows for its text: "&&" is a literal ampersand and a single "&" marks
+// the mnemonic and is not shown, unless the style has SS_NOPREFIX.
+QString staticDisplayText(const std::string& text, std::uint32_t style);
+Qt::Alignment staticAlignment(std::uint32_t style);
+
+// Title bar and frame of a top-level window; `transient` when it belongs to its owner.
+Qt::WindowFlags windowFlags(std::uint32_t style, bool transient);
+
+QImage toQImage(const IconBitmap& bitmap);
+// Every image of every icon given, as one icon for the window manager to choose from.
+QIcon toQIcon(const std::vector<const std::vector<IconBitmap>*>& icons);
+// The image of `size` x `size`, else the largest one scaled to that size.
+QPixmap iconPixmap(const std::vector<IconBitmap>& images, int size);
+
+}  // namespace winsys::qt
