@@ -118,7 +118,8 @@ Opening openPpdev(Syscalls& calls) {
         std::string shown = address           ? hex(*address)
                             : base.error != 0 ? "unknown base (" + describeErrno(base.error) + ")"
                                               : "unknown base";
-        ports.push_back({*number, shown, address == kLpt1Base});
+        const bool isLpt1 = address.has_value() && *address == kLpt1Base;
+        ports.push_back({*number, shown, isLpt1});
     }
     std::sort(ports.begin(), ports.end(),
               [](const FoundPort& a, const FoundPort& b) { return a.number < b.number; });

@@ -24,8 +24,7 @@ std::uint8_t ByteReader::u8() {
 
 std::uint16_t ByteReader::u16() {
     need(2);
-    const auto value =
-        static_cast<std::uint16_t>(m_data[m_offset] | (m_data[m_offset + 1] << 8));
+    const auto value = static_cast<std::uint16_t>(m_data[m_offset] | (m_data[m_offset + 1] << 8));
     m_offset += 2;
     return value;
 }
@@ -77,8 +76,8 @@ NameOrOrdinal ByteReader::nameOrOrdinal() {
 }
 
 void ByteReader::seek(std::size_t offset) {
-    if (offset > m_data.size()) failAt(m_data.size(), "offset " + std::to_string(offset) +
-                                                          " lies past the end");
+    if (offset > m_data.size())
+        failAt(m_data.size(), "offset " + std::to_string(offset) + " lies past the end");
     m_offset = offset;
 }
 

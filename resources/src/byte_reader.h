@@ -13,7 +13,7 @@ namespace resources::detail {
 // Every read checks the remaining length first and throws DecodeError naming `kind` and the
 // offset, so no decoder can read past the end of its data.
 class ByteReader {
-public:
+  public:
     ByteReader(std::span<const std::uint8_t> data, std::string kind);
 
     std::uint8_t u8();
@@ -31,14 +31,13 @@ public:
     NameOrOrdinal nameOrOrdinal();
 
     std::size_t offset() const { return m_offset; }
-    std::size_t size() const { return m_data.size(); }
     std::size_t remaining() const { return m_data.size() - m_offset; }
     void seek(std::size_t offset);
 
     [[noreturn]] void fail(const std::string& problem) const;
     [[noreturn]] void failAt(std::size_t offset, const std::string& problem) const;
 
-private:
+  private:
     void need(std::size_t count) const;
 
     std::span<const std::uint8_t> m_data;

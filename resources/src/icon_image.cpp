@@ -27,8 +27,7 @@ int pixelAt(std::span<const std::uint8_t> row, int x, int bitCount) {
 
 IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     detail::ByteReader reader(data, "icon image");
-    if (data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' &&
-        data[3] == 'G') {
+    if (data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
         reader.fail("PNG images are not supported");
     }
     const std::uint32_t headerSize = reader.u32();
@@ -58,8 +57,8 @@ IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     }
     const std::uint32_t maxColours = 1u << bitCount;
     if (coloursUsed > maxColours) {
-        reader.failAt(32, std::to_string(coloursUsed) + " colours for " +
-                              std::to_string(bitCount) + " bits per pixel");
+        reader.failAt(32, std::to_string(coloursUsed) + " colours for " + std::to_string(bitCount) +
+                              " bits per pixel");
     }
 
     IconImage image;

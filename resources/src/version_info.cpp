@@ -4,6 +4,7 @@
 #include <string>
 
 #include "byte_reader.h"
+#include "resources/decode_error.h"
 
 namespace resources {
 namespace {
@@ -63,7 +64,7 @@ void forEachChild(std::span<const std::uint8_t> data, const Block& parent, Visit
 }
 
 [[noreturn]] void fail(std::size_t offset, const std::string& problem) {
-    detail::ByteReader({}, kKind).failAt(offset, problem);
+    throw DecodeError(kKind, offset, problem);
 }
 
 std::u16string textValue(const Block& block) {

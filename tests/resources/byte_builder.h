@@ -9,7 +9,7 @@
 namespace resources_test {
 
 class Bytes {
-public:
+  public:
     Bytes& u8(std::uint32_t value) {
         m_bytes.push_back(static_cast<std::uint8_t>(value));
         return *this;
@@ -37,7 +37,7 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
     operator std::span<const std::uint8_t>() const { return m_bytes; }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
 };
 

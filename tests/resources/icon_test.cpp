@@ -27,8 +27,8 @@ const std::vector<std::uint32_t> kVga = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
-constexpr std::uint32_t kBlack = 0x000000, kNavy = 0x000080, kGrey = 0x808080,
-                        kBlue = 0x0000FF, kCyan = 0x00FFFF, kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000, kNavy = 0x000080, kGrey = 0x808080, kBlue = 0x0000FF,
+                        kCyan = 0x00FFFF, kWhite = 0xFFFFFF;
 
 std::vector<IconImage> compiledIcon() { return resources::loadIconGroup(compiledRes(), IDI_APP); }
 
@@ -43,8 +43,7 @@ TEST(IconTest, CompiledGroupListsAThirtyTwoAndASixteenPixelFourBitImage) {
         EXPECT_EQ(group[i].colourCount, 16);
         EXPECT_EQ(group[i].planes, 1);
         EXPECT_EQ(group[i].bitCount, 4);
-        EXPECT_EQ(group[i].bytes,
-                  compiledResource(ResourceType::Icon, group[i].iconId).size());
+        EXPECT_EQ(group[i].bytes, compiledResource(ResourceType::Icon, group[i].iconId).size());
     }
 }
 
@@ -98,7 +97,9 @@ Bytes smallDib(std::uint16_t bitCount, std::uint32_t coloursUsed,
     Bytes out;
     out.u32(40).u32(2).u32(4).u16(1).u16(bitCount).u32(0).u32(0).u32(0).u32(0);
     out.u32(coloursUsed).u32(0);
-    for (const std::uint32_t rgb : palette) out.u8(rgb & 0xFF).u8(rgb >> 8 & 0xFF).u8(rgb >> 16).u8(0);
+    for (const std::uint32_t rgb : palette) {
+        out.u8(rgb & 0xFF).u8(rgb >> 8 & 0xFF).u8(rgb >> 16).u8(0);
+    }
     out.u8(bottomRow).u8(0).u8(0).u8(0).u8(topRow).u8(0).u8(0).u8(0);
     out.u8(bottomMask).u8(0).u8(0).u8(0).u8(topMask).u8(0).u8(0).u8(0);
     return out;
@@ -107,8 +108,8 @@ Bytes smallDib(std::uint16_t bitCount, std::uint32_t coloursUsed,
 TEST(IconTest, StoredRowsComeOutTopRowFirstWithTheMaskApplied) {
     // Bits are read high bit first: bottom row "1 0", top row "0 1"; the mask makes the top
     // left pixel transparent.
-    const Bytes dib = smallDib(1, 2, {0xFF0000, 0x0000FF}, 0b1000'0000, 0b0100'0000, 0,
-                               0b1000'0000);
+    const Bytes dib =
+        smallDib(1, 2, {0xFF0000, 0x0000FF}, 0b1000'0000, 0b0100'0000, 0, 0b1000'0000);
     const IconImage image = decodeIconImage(dib);
     EXPECT_EQ(image.colourIndices, (std::vector<std::uint8_t>{0, 1, 1, 0}));
     EXPECT_EQ(image.transparent, (std::vector<bool>{true, false, false, false}));
@@ -147,9 +148,12 @@ TEST(IconTest, RefusesMalformedImages) {
         const Bytes& data;
         const char* problem;
     } cases[] = {
-        {"24 bits per pixel", trueColour, "24 bits per pixel"}, {"compressed", compressed, "compression 2"},
-        {"odd DIB height", heightNotDoubled, "height 3"}, {"two planes", twoPlanes, "2 planes"},
-        {"index outside the palette", indexOutside, "colour index 5"}, {"PNG image", png, "PNG"},
+        {"24 bits per pixel", trueColour, "24 bits per pixel"},
+        {"compressed", compressed, "compression 2"},
+        {"odd DIB height", heightNotDoubled, "height 3"},
+        {"two planes", twoPlanes, "2 planes"},
+        {"index outside the palette", indexOutside, "colour index 5"},
+        {"PNG image", png, "PNG"},
     };
     for (const auto& c : cases) {
         resources_test::expectRefused(c.what, c.problem, [&] { decodeIconImage(c.data); });
@@ -159,8 +163,11 @@ TEST(IconTest, RefusesMalformedImages) {
 TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
     const Bytes image = smallDib(1, 2, {0, 0xFFFFFF}, 0, 0, 0, 0);
     const auto groupOf = [&](std::uint16_t type, int side, std::uint16_t iconId) {
-        return Bytes().u16(0).u16(type).u16(1).u8(side).u8(side).u8(2).u8(0).u16(1).u16(1).u32(
-            static_cast<std::uint32_t>(image.size())).u16(iconId);
+        Bytes group;
+        group.u16(0).u16(type).u16(1);                      // reserved, type, count
+        group.u8(side).u8(side).u8(2).u8(0).u16(1).u16(1);  // size, colours, planes, bits
+        group.u32(static_cast<std::uint32_t>(image.size())).u16(iconId);
+        return group;
     };
     const auto moduleBytes = [&](const Bytes& group) {
         Bytes file = resources_test::resFileStart();
@@ -186,7 +193,8 @@ TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
     };
     for (const auto& c : cases) {
         const resources::Module module(c.file);
-        resources_test::expectRefused(c.what, c.problem, [&] { resources::loadIconGroup(module, 9); });
+        resources_test::expectRefused(c.what, c.problem,
+                                      [&] { resources::loadIconGroup(module, 9); });
     }
 }
 

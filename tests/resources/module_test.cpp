@@ -31,8 +31,8 @@ TEST(ModuleTest, CompiledFileHoldsExactlyTheProgramsResourcesInEnglishUS) {
 
     constexpr std::uint16_t kUs = 1033;
     std::multiset<Key> expected{
-        {14, IDI_APP, kUs},        // icon group
-        {5, IDD_ABOUT, kUs},       // dialog templates
+        {14, IDI_APP, kUs},   // icon group
+        {5, IDD_ABOUT, kUs},  // dialog templates
         {5, IDD_MONITOR, kUs},
         {6, IDS_ABOUT_MENU / 16 + 1, kUs},  // the string block that holds string 101
         {16, VS_VERSION_INFO, kUs},         // version block

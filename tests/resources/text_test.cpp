@@ -16,8 +16,12 @@ TEST(TextTest, ConvertsEveryEncodingLengthAndReplacesLoneSurrogates) {
         {u"\u20AC", "\xE2\x82\xAC"},                     // three bytes
         {u"\U0001F600", "\xF0\x9F\x98\x80"},             // a surrogate pair, four bytes
         {std::u16string(1, u'\xD83D'), "\xEF\xBF\xBD"},  // high surrogate alone
-        {std::u16string(1, u'\xDE00') + u"a", "\xEF\xBF\xBD" "a"},  // low surrogate alone
-        {std::u16string(1, u'\xD83D') + u"a", "\xEF\xBF\xBD" "a"},  // high, not followed by low
+        {std::u16string(1, u'\xDE00') + u"a",
+         "\xEF\xBF\xBD"
+         "a"},  // low surrogate alone
+        {std::u16string(1, u'\xD83D') + u"a",
+         "\xEF\xBF\xBD"
+         "a"},  // high, not followed by low
     };
     for (const auto& c : cases) {
         EXPECT_EQ(resources::toUtf8(c.in), c.out);

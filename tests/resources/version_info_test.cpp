@@ -94,8 +94,9 @@ TEST(VersionInfoTest, ReadsABlockWithoutFixedPartAndSkipsUnknownVars) {
     const Bytes value = textValue(u"v");
     const Bytes table = block(u"00000000", 1, 0, {}, {block(u"A", 1, 2, value, {})});
     const Bytes pair = Bytes().u16(0x0407).u16(0x04E4);
-    const Bytes vars = block(u"VarFileInfo", 1, 0, {},
-                             {block(u"Other", 0, 4, pair, {}), block(u"Translation", 0, 4, pair, {})});
+    const Bytes vars =
+        block(u"VarFileInfo", 1, 0, {},
+              {block(u"Other", 0, 4, pair, {}), block(u"Translation", 0, 4, pair, {})});
     const Bytes version = versionWith({}, {block(u"StringFileInfo", 1, 0, {}, {table}), vars});
 
     const VersionInfo info = decodeVersionInfo(version);
@@ -132,7 +133,8 @@ TEST(VersionInfoTest, RefusesMalformedBlocks) {
         const char* problem;
     } cases[] = {
         {"wrong root key", block(u"VS_VERSION", 0, 0, {}, {}), "root key"},
-        {"fixed part of 8 bytes", versionWith(Bytes().u32(0xFEEF04BD).u32(0), {}), "fixed part of 8 bytes"},
+        {"fixed part of 8 bytes", versionWith(Bytes().u32(0xFEEF04BD).u32(0), {}),
+         "fixed part of 8 bytes"},
         {"fixed part without signature", versionWith(badSignature, {}), "signature"},
         {"child longer than its parent", childTooLong, "block length 200"},
         {"value longer than its block", valueTooLong, "needs 100 more bytes"},

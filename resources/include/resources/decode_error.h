@@ -8,7 +8,7 @@
 namespace resources {
 
 class DecodeError : public std::runtime_error {
-public:
+  public:
     // `kind` names the resource ("dialog template", ".res file", ...); `offset` is the byte
     // offset, inside that resource's data, where decoding stopped.
     DecodeError(std::string kind, std::size_t offset, const std::string& problem);
@@ -16,7 +16,7 @@ public:
     const std::string& kind() const { return m_kind; }
     std::size_t offset() const { return m_offset; }
 
-private:
+  private:
     std::string m_kind;
     std::size_t m_offset;
 };

@@ -13,12 +13,10 @@ namespace resources {
 
 struct DialogFont {
     std::uint16_t pointSize = 0;
-    std::uint16_t weight = 0;   // extended form only
-    bool italic = false;        // extended form only
-    std::uint8_t charset = 0;   // extended form only
+    std::uint16_t weight = 0;  // extended form only
+    bool italic = false;       // extended form only
+    std::uint8_t charset = 0;  // extended form only
     std::u16string typeface;
-
-    bool operator==(const DialogFont&) const = default;
 };
 
 struct DialogItem {
@@ -30,8 +28,6 @@ struct DialogItem {
     NameOrOrdinal windowClass;
     NameOrOrdinal title;
     std::vector<std::uint8_t> creationData;
-
-    bool operator==(const DialogItem&) const = default;
 };
 
 struct DialogTemplate {
@@ -45,8 +41,6 @@ struct DialogTemplate {
     std::u16string title;
     std::optional<DialogFont> font;  // present when the style has DS_SETFONT
     std::vector<DialogItem> items;
-
-    bool operator==(const DialogTemplate&) const = default;
 };
 
 // Class atoms of the predefined control classes.

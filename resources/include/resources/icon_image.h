@@ -9,9 +9,9 @@ namespace resources {
 
 struct IconImage {
     int width = 0;
-    int height = 0;  // of the picture: half the DIB's height, which counts the mask too
+    int height = 0;    // of the picture: half the DIB's height, which counts the mask too
     int bitCount = 0;  // 1, 4 or 8
-    std::vector<std::uint32_t> palette;  // 0xRRGGBB
+    std::vector<std::uint32_t> palette;       // 0xRRGGBB
     std::vector<std::uint8_t> colourIndices;  // width * height, top row first
     std::vector<bool> transparent;            // the AND mask, top row first; true = transparent
 };

@@ -29,20 +29,20 @@ struct ResourceEntry {
 };
 
 class Module {
-public:
+  public:
     // Walks the entries of a .res image; throws DecodeError when it is malformed. The Module
     // keeps views into `resFile`, which must outlive it.
     explicit Module(std::span<const std::uint8_t> resFile);
 
     // The data of the entry, or nothing when there is none with that type, id and language.
-    std::optional<std::span<const std::uint8_t>> find(ResourceType type, std::uint16_t id,
-                                                      std::uint16_t language = kEnglishUnitedStates) const;
+    std::optional<std::span<const std::uint8_t>> find(
+        ResourceType type, std::uint16_t id, std::uint16_t language = kEnglishUnitedStates) const;
 
     // Every entry in file order, the leading empty one left out; entries named by a string are
     // listed here although find() does not see them.
     const std::vector<ResourceEntry>& entries() const { return m_entries; }
 
-private:
+  private:
     std::vector<ResourceEntry> m_entries;
 };
 

@@ -1,4 +1,4 @@
-/* Window-style, control-style and command constants shared by the resource script and the C++ code. */
+/* Window-style, control-style and command constants shared by quorin.rc and the C++ code. */
 #ifndef RESOURCES_RESOURCE_CONSTANTS_H
 #define RESOURCES_RESOURCE_CONSTANTS_H
 

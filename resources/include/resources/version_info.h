@@ -32,7 +32,7 @@ struct VersionString {
 };
 
 struct VersionStringTable {
-    std::u16string key;  // language and code page in hexadecimal, e.g. "040904B0"
+    std::u16string key;                  // language and code page in hexadecimal, e.g. "040904B0"
     std::vector<VersionString> strings;  // in block order
 };
 

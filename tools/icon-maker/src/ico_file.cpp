@@ -14,7 +14,7 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint16_t kBitCount = 4;
 
 class ByteWriter {
-public:
+  public:
     void u8(std::uint32_t value) { m_bytes.push_back(static_cast<std::uint8_t>(value)); }
     void u16(std::uint32_t value) {
         u8(value & 0xFF);
@@ -26,7 +26,7 @@ public:
     }
     std::vector<std::uint8_t> take() { return std::move(m_bytes); }
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
 };
 

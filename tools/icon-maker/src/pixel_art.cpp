@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxSide = 256;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string source) : m_source(std::move(source)) {}
 
     [[noreturn]] void fail(const std::string& problem) const {
@@ -73,7 +73,7 @@ public:
         return art;
     }
 
-private:
+  private:
     std::string m_source;
     int m_line = 0;
     std::array<std::optional<std::uint8_t>, 256> m_legend{};
