@@ -85,18 +85,7 @@ TEST_F(MonitorDialog, AboutOpensForCommandsTenToNineteenHexOnly) {
 }
 
 TEST_F(MonitorDialog, OtherSystemCommandsReachTheDefaultHandlingUnchanged) {
-    // Records the system commands that the default handling receives.
-    class SysCommandObserver : public ObservedQuorinDlg {
-      public:
-        std::vector<framework::WParam> commands;
-
-      protected:
-        framework::LResult defWindowProc(std::uint32_t message, framework::WParam wParam,
-                                         framework::LParam lParam) override {
-            if (message == framework::WM_SYSCOMMAND) commands.push_back(wParam);
-            return ObservedQuorinDlg::defWindowProc(message, wParam, lParam);
-        }
-    } dialog;
+    ObservedQuorinDlg dialog;
     screen.then([&] {
         screen.chooseSystemMenuItem(dialog.handle(), 0x20);
         screen.chooseSystemMenuItem(dialog.handle(), winsys::SC_MOVE | 0x2);
@@ -105,7 +94,7 @@ TEST_F(MonitorDialog, OtherSystemCommandsReachTheDefaultHandlingUnchanged) {
     screen.then([&] { screen.pressKey(about(), Key::Escape); });
     screen.then([&] { screen.closeBox(dialog.handle()); });
     dialog.doModal();
-    EXPECT_EQ(dialog.commands,
+    EXPECT_EQ(dialog.defaulted(framework::WM_SYSCOMMAND),
               (std::vector<framework::WParam>{0x20, winsys::SC_MOVE | 0x2, winsys::SC_CLOSE}));
 }
 

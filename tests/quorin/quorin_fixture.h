@@ -22,14 +22,24 @@ class ObservedQuorinDlg : public QuorinDlg {
     using QuorinDlg::m_pin15;
     using QuorinDlg::m_status;
 
-    std::vector<winsys::WParam> defaultTimerIds;
+    // The first parameters of the messages of one kind that reached the default handling.
+    std::vector<winsys::WParam> defaulted(std::uint32_t message) const {
+        std::vector<winsys::WParam> found;
+        for (const auto& [m, w] : m_defaulted) {
+            if (m == message) found.push_back(w);
+        }
+        return found;
+    }
 
   protected:
     framework::LResult defWindowProc(std::uint32_t message, framework::WParam wParam,
                                      framework::LParam lParam) override {
-        if (message == framework::WM_TIMER) defaultTimerIds.push_back(wParam);
+        m_defaulted.emplace_back(message, wParam);
         return QuorinDlg::defWindowProc(message, wParam, lParam);
     }
+
+  private:
+    std::vector<std::pair<std::uint32_t, winsys::WParam>> m_defaulted;
 };
 
 class QuorinFixture : public ::testing::Test {

@@ -96,11 +96,12 @@ TEST_F(Sampling, ATickWithAForeignIdSamplesAndIsHandedOnWithThatId) {
     screen.then([&] { system.post(dialog.handle(), framework::WM_TIMER, 42); });
     screen.then([&] {
         EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 1, 0, 0, 0}));
-        EXPECT_EQ(dialog.defaultTimerIds, (std::vector<winsys::WParam>{42}));
+        EXPECT_EQ(dialog.defaulted(framework::WM_TIMER), (std::vector<winsys::WParam>{42}));
         screen.advance(2ms);
     });
     screen.then([&] {
-        EXPECT_EQ(dialog.defaultTimerIds, (std::vector<winsys::WParam>{42, SAMPLE_TIMER_ID}));
+        EXPECT_EQ(dialog.defaulted(framework::WM_TIMER),
+                  (std::vector<winsys::WParam>{42, SAMPLE_TIMER_ID}));
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });
     dialog.doModal();
@@ -139,7 +140,7 @@ TEST_F(Sampling, AFailedReadLeavesTheLastSampleShown) {
         EXPECT_EQ(port.ports.size(), 2u);
         EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 1, 1, 1, 1}));
         EXPECT_EQ(dialog.m_status, 0xF8);
-        EXPECT_EQ(dialog.defaultTimerIds.size(), 2u);  // the tick is still handed on
+        EXPECT_EQ(dialog.defaulted(framework::WM_TIMER).size(), 2u);  // the tick is still handed on
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });
     dialog.doModal();
