@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run demo clean
 
 deps:
 	./scripts/install-deps
@@ -16,8 +16,13 @@ build: configure
 test: build
 	ctest --preset $(PRESET)
 
+# quorin on the real LPT1.
 run: build
 	$(BUILD_DIR)/quorin/quorin
+
+# quorin on a simulated port that walks the five lines, for machines without one.
+demo: build
+	./scripts/demo $(BUILD_DIR)/quorin/quorin
 
 clean:
 	rm -rf build

@@ -1,0 +1,31 @@
+// The program's main entry on Linux: port access, then the Qt presenter and the main routine.
+#include <cstdio>
+#include <string>
+
+#include "error_box.h"
+#include "framework/application.h"
+#include "port/status_port.h"
+#include "winsys/qt/qt_presenter.h"
+#include "winsys/window_system.h"
+
+namespace {
+// The name Qt and the window manager know the program by; the command line is not read.
+constexpr const char* kProgramName = "quorin";
+}  // namespace
+
+int main() {
+    // Before any window or thread: the one step that may need a privilege, after which the
+    // process holds none.
+    port::StatusPortAccess access = port::openStatusPort();
+    if (!access.ok()) {
+        // Never show cleared boxes as if the port read zero: say why, and stop.
+        std::fputs(access.message().c_str(), stderr);
+        framework::showStartupErrorBox(kProgramName, "quorin cannot read the parallel port",
+                                       access.message());
+        return 1;
+    }
+
+    winsys::qt::QtPresenter screen(kProgramName);
+    winsys::WindowSystem system(screen);
+    return framework::applicationMain();
+}
