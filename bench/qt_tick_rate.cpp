@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
     }
     std::vector<double> intervals;
     for (std::size_t i = 1; i < ticks.size(); ++i) {
-        intervals.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
+        intervals.push_back(
+            std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
     }
     std::sort(intervals.begin(), intervals.end());
     const double span = std::chrono::duration<double>(ticks.back() - ticks.front()).count();

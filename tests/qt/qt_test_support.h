@@ -85,8 +85,7 @@ inline constexpr std::chrono::milliseconds kPatience{5000};
 inline int runModalWithin(winsys::WindowSystem& system, winsys::WindowHandle dialog) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout,
-                     [&] { system.endDialog(dialog, kRunTimedOut); });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { system.endDialog(dialog, kRunTimedOut); });
     watchdog.start(kPatience);
     return system.runModal(dialog);
 }

@@ -23,8 +23,7 @@ std::optional<resources::DialogTemplate> templateNamed(const QString& name) {
     if (name == "small") return testing_support::smallDialog();
 #if QUORIN_HAVE_PROGRAM_RESOURCES
     if (name == "monitor") {
-        const auto data =
-            resources::programModule().find(resources::ResourceType::Dialog, 102);
+        const auto data = resources::programModule().find(resources::ResourceType::Dialog, 102);
         if (data) return resources::decodeDialogTemplate(*data);
     }
 #endif
@@ -74,12 +73,12 @@ class DialogWindowTest : public QObject {
 
         // The base units come from the font that the window's text is really drawn in.
         const QFontMetrics drawn(window->font());
-        const winsys::BaseUnits base{
-            winsys::averageWidthFromExtent(drawn.horizontalAdvance(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
-            drawn.height()};
+        const winsys::BaseUnits base{winsys::averageWidthFromExtent(drawn.horizontalAdvance(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                                     drawn.height()};
         QVERIFY(base.x > 0 && base.y > 0);
-        const winsys::FontMetrics measured = core.screen.measureFont(core.system.find(dialog)->font);
+        const winsys::FontMetrics measured =
+            core.screen.measureFont(core.system.find(dialog)->font);
         QCOMPARE(measured.averageCharWidth, base.x);
         QCOMPARE(measured.charHeight, base.y);
 
@@ -101,10 +100,8 @@ class DialogWindowTest : public QObject {
         QTest::addColumn<bool>("minimiseButton");
         QTest::addColumn<bool>("maximiseButton");
         QTest::newRow("the monitor's style") << std::uint32_t{0} << false << false;
-        QTest::newRow("with a minimise box")
-            << std::uint32_t{WS_MINIMIZEBOX} << true << false;
-        QTest::newRow("with a maximise box")
-            << std::uint32_t{WS_MAXIMIZEBOX} << false << true;
+        QTest::newRow("with a minimise box") << std::uint32_t{WS_MINIMIZEBOX} << true << false;
+        QTest::newRow("with a maximise box") << std::uint32_t{WS_MAXIMIZEBOX} << false << true;
     }
 
     void chromeOfAFixedCaptionedWindow() {
@@ -195,12 +192,12 @@ class DialogWindowTest : public QObject {
         QTest::newRow("a mnemonic is not shown")
             << "&Name" << std::uint32_t{SS_LEFT} << "Name" << Qt::Alignment(Qt::AlignLeft);
         QTest::newRow("&& is one ampersand") << "Fish && Chips" << std::uint32_t{SS_CENTER}
-                                              << "Fish & Chips" << Qt::Alignment(Qt::AlignHCenter);
+                                             << "Fish & Chips" << Qt::Alignment(Qt::AlignHCenter);
         QTest::newRow("SS_NOPREFIX shows the text as it is")
             << "quorin && &Co" << std::uint32_t{SS_LEFT | SS_NOPREFIX} << "quorin && &Co"
             << Qt::Alignment(Qt::AlignLeft);
-        QTest::newRow("right aligned") << "0x379" << std::uint32_t{SS_RIGHT} << "0x379"
-                                        << Qt::Alignment(Qt::AlignRight);
+        QTest::newRow("right aligned")
+            << "0x379" << std::uint32_t{SS_RIGHT} << "0x379" << Qt::Alignment(Qt::AlignRight);
     }
 
     void staticsShowTheirTextAsThePlatformDoes() {
@@ -219,18 +216,21 @@ class DialogWindowTest : public QObject {
 
     void iconsShowTheirImages() {
         constexpr std::uint32_t red = 0xFFFF0000;
+        constexpr std::uint32_t green = 0xFF00FF00;
         constexpr std::uint32_t blue = 0xFF0000FF;
         QtCore core;
         const winsys::IconHandle icon = core.system.createIcon(
             {winsys::IconBitmap{16, 16, std::vector<std::uint32_t>(16 * 16, red)},
              winsys::IconBitmap{32, 32, std::vector<std::uint32_t>(32 * 32, blue)}});
+        const winsys::IconHandle smallIcon = core.system.createIcon(
+            {winsys::IconBitmap{16, 16, std::vector<std::uint32_t>(16 * 16, green)}});
         core.system.setIconLoader([icon](std::uint16_t id) { return id == 128 ? icon : 0; });
         resources::DialogItem iconItem = staticItem(u"", SS_ICON);
         iconItem.title = testing_support::ordinal(128);
         const winsys::WindowHandle dialog =
             core.system.createDialog(withItems({iconItem}), 0, &core.procedure);
         core.system.send(dialog, winsys::WM_SETICON, 1, static_cast<winsys::LParam>(icon));
-        core.system.send(dialog, winsys::WM_SETICON, 0, static_cast<winsys::LParam>(icon));
+        core.system.send(dialog, winsys::WM_SETICON, 0, static_cast<winsys::LParam>(smallIcon));
 
         // An icon static shows the 32x32 image at its top-left corner, at the icon's size.
         auto* label = qobject_cast<QLabel*>(core.control(dialog, -1));
@@ -241,11 +241,10 @@ class DialogWindowTest : public QObject {
         QCOMPARE(shown.size(), QSize(32, 32));
         QCOMPARE(shown.pixel(16, 16), blue);
 
-        // The window icon offers both images to the window manager.
+        // The window icon offers the images of both icons, the small icon's at its own size.
         const QIcon windowIcon = core.widget(dialog)->windowIcon();
-        QVERIFY(windowIcon.availableSizes().contains(QSize(16, 16)));
-        QVERIFY(windowIcon.availableSizes().contains(QSize(32, 32)));
-        QCOMPARE(windowIcon.pixmap(QSize(16, 16)).toImage().pixel(8, 8), red);
+        QCOMPARE(windowIcon.pixmap(QSize(16, 16)).toImage().pixel(8, 8), green);
+        QCOMPARE(windowIcon.pixmap(QSize(32, 32)).toImage().pixel(16, 16), blue);
     }
 
     void aWindowDisabledForAModalRunKeepsItsLook() {
@@ -273,6 +272,17 @@ class DialogWindowTest : public QObject {
         QVERIFY(window.isNull());
         QVERIFY(box.isNull());
         QCOMPARE(core.widget(dialog), nullptr);
+    }
+
+    void aCoreThatGoesAwayTakesItsWindows() {
+        QPointer<QWidget> window;
+        {
+            QtCore core;
+            window = core.widget(
+                core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure));
+            QVERIFY(window);
+        }
+        QVERIFY(window.isNull());
     }
 };
 

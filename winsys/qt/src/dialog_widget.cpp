@@ -33,17 +33,20 @@ void DialogWidget::showFromCore(bool minimised) {
 
 void DialogWidget::placeFirstTime() {
     m_placed = true;
-    if (m_transient) {
+    if (m_transient && m_owner != nullptr) {
         // The owner's window must exist before this one can be its transient.
         m_owner->winId();
         winId();
         windowHandle()->setTransientParent(m_owner->windowHandle());
     }
-    const QRect area = m_owner != nullptr && m_owner->isVisible()
-                           ? m_owner->frameGeometry()
-                           : (m_owner != nullptr ? m_owner->screen() : QGuiApplication::primaryScreen())
-                                 ->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    QRect area;
+    if (m_owner != nullptr && m_owner->isVisible()) {
+        area = m_owner->frameGeometry();
+    } else if (QScreen* screen =
+                   m_owner != nullptr ? m_owner->screen() : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void DialogWidget::applyMinimised(bool minimised) {

@@ -17,7 +17,8 @@ QFont toQFont(const Font& font) {
     // Let fontconfig substitute a face that is not installed by a sans serif one.
     result.setStyleHint(QFont::SansSerif);
     result.setPointSize(font.pointSize > 0 ? font.pointSize : 8);
-    if (font.weight > 0) result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    if (font.weight > 0)
+        result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
     result.setItalic(font.italic);
     return result;
 }
@@ -71,8 +72,8 @@ QImage toQImage(const IconBitmap& bitmap) {
     QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
     for (int row = 0; row < bitmap.height; ++row) {
         std::memcpy(image.scanLine(row),
-                    bitmap.argb.data() + static_cast<std::size_t>(row) *
-                                             static_cast<std::size_t>(bitmap.width),
+                    bitmap.argb.data() +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(bitmap.width),
                     static_cast<std::size_t>(bitmap.width) * sizeof(std::uint32_t));
     }
     return image;

@@ -28,7 +28,8 @@ Qt::Alignment staticAlignment(std::uint32_t style);
 Qt::WindowFlags windowFlags(std::uint32_t style, bool transient);
 
 QImage toQImage(const IconBitmap& bitmap);
-// Every image of every icon given, as one icon for the window manager to choose from.
+// Every image of every icon given, as one icon for the window manager to choose from; of two
+// images of one size, the later one's.
 QIcon toQIcon(const std::vector<const std::vector<IconBitmap>*>& icons);
 // The image of `size` x `size`, else the largest one scaled to that size.
 QPixmap iconPixmap(const std::vector<IconBitmap>& images, int size);

@@ -1,45 +1,23 @@
 // The Qt presenter: the QApplication, the mirror of the core's windows, the clock and the wait.
 #include "winsys/qt/qt_presenter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QPushButton>
 #include <stdexcept>
 #include <unordered_map>
 
-#include "check_box_widget.h"
 #include "check_throttle.h"
 #include "core_link.h"
 #include "dialog_widget.h"
 #include "input_filter.h"
 #include "qt_conversions.h"
-#include "resources/resource_constants.h"
 #include "wake_up_timer.h"
+#include "window_widgets.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
 
 namespace winsys::qt {
-namespace {
-
-constexpr int kIconSize = 32;
-
-bool isIconStatic(const Window& window) {
-    return window.kind == WindowKind::Static && (window.style & SS_TYPEMASK) == SS_ICON;
-}
-
-bool isCheckBox(const Window& window) {
-    const std::uint32_t type = window.style & BS_TYPEMASK;
-    return window.kind == WindowKind::Button && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX);
-}
-
-QRect controlGeometry(const Window& control) {
-    // An icon static takes the icon's size at its top-left corner, as the platform sizes it.
-    if (isIconStatic(control)) return QRect(control.rect.left, control.rect.top, kIconSize, kIconSize);
-    return QRect(control.rect.left, control.rect.top, control.rect.width(), control.rect.height());
-}
-
-}  // namespace
 
 struct QtPresenter::State {
     explicit State(const std::string& programName) : name(programName) {
@@ -84,16 +62,6 @@ struct QtPresenter::State {
         for (QWidget* window : windows) delete window;
     }
 
-    const std::vector<IconBitmap>* images(IconHandle icon) const {
-        return icon != 0 && link.system != nullptr ? link.system->iconImages(icon) : nullptr;
-    }
-
-    QWidget* createTopLevel(const Window& window);
-    QWidget* createControl(const Window& window);
-    void connectClicks(QAbstractButton* button, WindowHandle handle);
-    void applyIcon(const Window& window, QWidget* widget);
-    void applyText(const Window& window, QWidget* widget);
-
     std::string name;  // argv[0] points into it for the application's whole life
     int argc = 1;
     char* argv[2] = {};
@@ -104,85 +72,6 @@ struct QtPresenter::State {
     std::unique_ptr<CheckThrottle> checks;
     std::unordered_map<WindowHandle, QWidget*> widgets;  // top-levels own their controls
 };
-
-QWidget* QtPresenter::State::createTopLevel(const Window& window) {
-    QWidget* owner = find(window.owner);
-    const bool transient = owner != nullptr && (window.exStyle & WS_EX_APPWINDOW) == 0;
-    auto* dialog = new DialogWidget(link, window.handle, windowFlags(window.style, transient),
-                                    owner, transient);
-    dialog->setWindowTitle(toQString(window.text));
-    dialog->setFont(toQFont(window.font));
-    dialog->setFixedSize(window.rect.width(), window.rect.height());
-    applyIcon(window, dialog);
-    if (window.visible) dialog->showFromCore(window.minimised);
-    return dialog;
-}
-
-QWidget* QtPresenter::State::createControl(const Window& window) {
-    QWidget* parent = find(window.parent);
-    if (parent == nullptr) return nullptr;
-    QWidget* control = nullptr;
-    if (window.kind == WindowKind::Button) {
-        QAbstractButton* button = nullptr;
-        if (isCheckBox(window)) {
-            button = new CheckBoxWidget(parent);
-            button->setChecked(window.check != 0);
-        } else {
-            auto* push = new QPushButton(parent);
-            push->setAutoDefault(false);
-            push->setDefault((window.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-            button = push;
-        }
-        connectClicks(button, window.handle);
-        control = button;
-    } else if (window.kind == WindowKind::Static) {
-        auto* label = new QLabel(parent);
-        label->setTextFormat(Qt::PlainText);
-        if (!isIconStatic(window)) {
-            label->setAlignment(staticAlignment(window.style));
-            label->setWordWrap(true);
-        }
-        control = label;
-    } else {
-        return nullptr;
-    }
-    // The core decides where the focus goes; Qt must not move it on a click or a Tab.
-    control->setFocusPolicy(Qt::NoFocus);
-    control->setFont(toQFont(window.font));
-    applyText(window, control);
-    applyIcon(window, control);
-    control->setGeometry(controlGeometry(window));
-    control->setEnabled(window.enabled);
-    control->setVisible(window.visible);
-    return control;
-}
-
-void QtPresenter::State::connectClicks(QAbstractButton* button, WindowHandle handle) {
-    QObject::connect(button, &QAbstractButton::clicked, button, [this, handle] {
-        if (link.system != nullptr) link.system->click(handle);
-    });
-}
-
-void QtPresenter::State::applyText(const Window& window, QWidget* widget) {
-    if (window.isTopLevel()) {
-        widget->setWindowTitle(toQString(window.text));
-    } else if (auto* button = dynamic_cast<QAbstractButton*>(widget)) {
-        button->setText(toQString(window.text));  // Qt reads "&" in button texts as the platform
-    } else if (auto* label = dynamic_cast<QLabel*>(widget); label != nullptr && !isIconStatic(window)) {
-        label->setText(staticDisplayText(window.text, window.style));
-    }
-}
-
-void QtPresenter::State::applyIcon(const Window& window, QWidget* widget) {
-    if (window.isTopLevel()) {
-        std::vector<const std::vector<IconBitmap>*> icons{images(window.bigIcon)};
-        if (window.smallIcon != window.bigIcon) icons.push_back(images(window.smallIcon));
-        widget->setWindowIcon(toQIcon(icons));
-    } else if (auto* label = dynamic_cast<QLabel*>(widget); label != nullptr && isIconStatic(window)) {
-        const std::vector<IconBitmap>* icon = images(window.staticIcon);
-        label->setPixmap(icon != nullptr ? iconPixmap(*icon, kIconSize) : QPixmap());
-    }
-}
 
 QtPresenter::QtPresenter(const std::string& programName)
     : m_state(std::make_unique<State>(programName)) {}
@@ -223,8 +112,14 @@ int QtPresenter::systemMetric(int index) {
 }
 
 void QtPresenter::windowCreated(const Window& window) {
-    QWidget* widget =
-        window.isTopLevel() ? m_state->createTopLevel(window) : m_state->createControl(window);
+    QWidget* widget = nullptr;
+    if (window.isTopLevel()) {
+        DialogWidget* dialog = makeTopLevel(window, m_state->find(window.owner), m_state->link);
+        if (window.visible) dialog->showFromCore(window.minimised);
+        widget = dialog;
+    } else if (QWidget* parent = m_state->find(window.parent)) {
+        widget = makeControl(window, parent, m_state->link);
+    }
     if (widget != nullptr) m_state->widgets[window.handle] = widget;
 }
 
@@ -234,7 +129,7 @@ void QtPresenter::windowChanged(const Window& window, Change change) {
     auto* dialog = window.isTopLevel() ? static_cast<DialogWidget*>(widget) : nullptr;
     switch (change) {
         case Change::Text:
-            m_state->applyText(window, widget);
+            showText(window, *widget);
             break;
         case Change::Check:
             m_state->checks->schedule(window.handle, window.check);
@@ -257,7 +152,7 @@ void QtPresenter::windowChanged(const Window& window, Change change) {
             if (dialog != nullptr && window.visible) dialog->applyMinimised(window.minimised);
             break;
         case Change::Icon:
-            m_state->applyIcon(window, widget);
+            showIcon(window, *widget, m_state->link);
             break;
         case Change::Focus:
             if (dialog != nullptr) dialog->setFocusTarget(m_state->find(window.focus));
