@@ -28,7 +28,10 @@ LResult Window::windowProc(winsys::WindowHandle window, std::uint32_t message, W
         m_owned = true;
     }
     LResult result = 0;
-    if (!dispatch(message, wParam, lParam, result)) result = defWindowProc(message, wParam, lParam);
+    if (!dispatch(message, wParam, lParam, result) &&
+        !routeToApplication(message, wParam, lParam)) {
+        result = defWindowProc(message, wParam, lParam);
+    }
     if (message == winsys::WM_DESTROY) {
         // However the window goes, the object stops standing for it here.
         m_handle = 0;
@@ -36,6 +39,14 @@ LResult Window::windowProc(winsys::WindowHandle window, std::uint32_t message, W
         onWindowGone();
     }
     return result;
+}
+
+bool Window::routeToApplication(std::uint32_t message, WParam wParam, LParam lParam) {
+    // A command that no window takes goes on to the application, as menu commands do.
+    if (message != winsys::WM_COMMAND) return false;
+    Application* app = application();
+    LResult ignored = 0;
+    return app != nullptr && app->dispatch(message, wParam, lParam, ignored);
 }
 
 LResult Window::sendMessage(std::uint32_t message, WParam wParam, LParam lParam) {

@@ -107,3 +107,37 @@ TEST_F(FrameworkDialog, ADialogWithoutParentBelongsToTheMainWindowWhileItRuns) {
     });
     EXPECT_EQ(main.doModal(), IDCANCEL);
 }
+
+namespace {
+
+class HelpfulApplication : public framework::Application {
+  public:
+    int helps = 0;
+    void onHelpCommand() { ++helps; }
+
+  protected:
+    const framework::MessageMap* messageMap() const override { return &s_map; }
+
+  private:
+    static const framework::MessageMapEntry s_entries[];
+    static const framework::MessageMap s_map;
+};
+
+const framework::MessageMapEntry HelpfulApplication::s_entries[] = {
+    framework::commandEntry<framework::ID_HELP, &HelpfulApplication::onHelpCommand>(),
+};
+const framework::MessageMap HelpfulApplication::s_map{nullptr, s_entries};
+
+}  // namespace
+
+TEST_F(FrameworkDialog, ACommandNoWindowTakesGoesOnToTheApplication) {
+    HelpfulApplication app;
+    BindingDialog dialog;
+    screen.then([&] {
+        dialog.sendMessage(winsys::WM_COMMAND, winsys::makeWParam(framework::ID_HELP, 0));
+        dialog.sendMessage(winsys::WM_COMMAND, winsys::makeWParam(12, 0));  // nobody's
+        screen.pressKey(dialog.handle(), Key::Escape);  // the dialog's own, not the app's
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(app.helps, 1);
+}

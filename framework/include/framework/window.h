@@ -51,6 +51,8 @@ class Window : public CommandTarget, private winsys::WindowProcedure {
     winsys::WindowProcedure* procedure() { return this; }
 
   private:
+    bool routeToApplication(std::uint32_t message, WParam wParam, LParam lParam);
+
     winsys::WindowHandle m_handle = 0;
     bool m_owned = false;  // this object made the window and destroys it
     Menu m_systemMenu;
