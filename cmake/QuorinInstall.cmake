@@ -1,0 +1,90 @@
+# quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
+# page) and the Debian package CPack makes of it. The version and the copyright notice are read
+# from the resource script, so they are written in one place only.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+# The desktop entry's file name and the AppStream component id, which must agree.
+set(QUORIN_APP_ID io.github.quorin.quorin)
+# The day version ${QUORIN_VERSION} was released, for the AppStream release and the manual page.
+set(QUORIN_RELEASE_DATE 2026-12-22)
+
+set(_quorin_rc ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
+set(_quorin_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(_quorin_staged ${PROJECT_BINARY_DIR}/packaging)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quorin_rc})
+
+# --- What the resource script says ------------------------------------------------------------
+
+# QUORIN_VERSION comes from cmake/QuorinVersion.cmake, which the top-level file includes first.
+
+file(STRINGS ${_quorin_rc} _quorin_copyright REGEX "VALUE[ \t]+\"LegalCopyright\"")
+if(NOT _quorin_copyright MATCHES "\"LegalCopyright\"[ \t]*,[ \t]*\"([^\"]+)\"")
+  message(FATAL_ERROR "${_quorin_rc} names no LegalCopyright in its version block")
+endif()
+set(QUORIN_COPYRIGHT "${CMAKE_MATCH_1}")
+
+# --- Files made for installation --------------------------------------------------------------
+
+configure_file(${_quorin_packaging}/quorin.1.in ${_quorin_staged}/quorin.1 @ONLY)
+configure_file(${_quorin_packaging}/quorin.metainfo.xml.in
+               ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml @ONLY)
+configure_file(${_quorin_packaging}/copyright.in ${_quorin_staged}/copyright @ONLY)
+
+# The theme icons: the same text pictures as the .ico's two images, drawn by the same tool.
+set(QUORIN_ICON_PNGS "")
+foreach(side 32 16)
+  set(_picture ${PROJECT_SOURCE_DIR}/quorin/res/icon${side}.txt)
+  set(_png ${_quorin_staged}/icons/${side}x${side}/quorin.png)
+  add_custom_command(
+    OUTPUT ${_png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_quorin_staged}/icons/${side}x${side}
+    COMMAND icon-maker --png ${_png} ${_picture}
+    DEPENDS icon-maker ${_picture}
+    COMMENT "Drawing the ${side}x${side} theme icon"
+    VERBATIM)
+  list(APPEND QUORIN_ICON_PNGS ${_png})
+  install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
+endforeach()
+add_custom_target(quorin_theme_icons ALL DEPENDS ${QUORIN_ICON_PNGS})
+
+# --- Installation -----------------------------------------------------------------------------
+
+install(TARGETS quorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${_quorin_packaging}/quorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        RENAME ${QUORIN_APP_ID}.desktop)
+install(FILES ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_quorin_staged}/quorin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_quorin_staged}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
+
+# --- The Debian package -----------------------------------------------------------------------
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorin)
+set(CPACK_PACKAGE_VERSION ${QUORIN_VERSION})
+set(CPACK_PACKAGE_VENDOR "quorin authors")
+set(CPACK_PACKAGE_CONTACT "quorin authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live view of the parallel port's status lines")
+# One string (separate arguments would make a CMake list, whose semicolons end up in the text),
+# broken into the short lines a package description is shown in.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "quorin shows, live, five input lines of the first PC parallel port (LPT1,\n"
+    "status register at I/O port 0x379) as five check boxes named after their\n"
+    "connector pins: 10 (nAck), 11 (Busy), 12 (PError), 13 (Select) and\n"
+    "15 (nFault). It only reads the port.\n"
+    "\n"
+    "The package grants no access to the port: the administrator adds the user\n"
+    "to group lp or gives the binary the capability CAP_SYS_RAWIO, as quorin(1)\n"
+    "explains.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The runtime dependencies come from the built binary's libraries, through dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# setcap, for the administrator who grants the capability rather than group lp.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS libcap2-bin)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

@@ -1,0 +1,63 @@
+#!/bin/bash
+# `cmake --install` into a temporary prefix: the layout, the desktop entry and the AppStream
+# metadata through their validators, the theme icons the entry names, and the manual page as
+# man renders it. Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2; exit 2; }
+cmake=$1 build_dir=$2 source_dir=$3
+# shellcheck source=test_lib.sh
+. "$source_dir/tests/install/test_lib.sh"
+
+for tool in desktop-file-validate appstreamcli man identify; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+"$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+check_layout "$prefix" "the installed tree"
+[ -x "$prefix/bin/quorin" ] || fail "bin/quorin is not executable"
+version=$(rc_file_version)
+[ -n "$version" ] || fail "quorin/quorin.rc holds no FILEVERSION a, b, c, d"
+
+# --- The desktop entry ---
+entry=$(echo "$prefix"/share/applications/*.desktop)
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate has remarks: $report"
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Name)" = quorin ] || fail "the entry's Name is '$(key Name)', not quorin"
+[ -n "$(key Comment)" ] || fail "the entry has no Comment"
+case ";$(key Categories)" in *";Electronics;"*) ;; *) fail "Categories lack Electronics" ;; esac
+exec_name=$(key Exec | cut -d' ' -f1)
+[ -x "$prefix/bin/$exec_name" ] || fail "Exec=$(key Exec) names no installed program"
+icon=$(key Icon)
+for side in 16 32; do
+    png=$prefix/share/icons/hicolor/${side}x$side/apps/$icon.png
+    [ -f "$png" ] || fail "Icon=$icon has no ${side}x$side PNG in the hicolor theme"
+    size=$(identify -format '%wx%h %m' "$png") || fail "identify cannot read $png"
+    [ "$size" = "${side}x$side PNG" ] || fail "$png is $size, not a ${side}x$side PNG"
+done
+
+# --- The AppStream metadata, checked against the tree it describes ---
+report=$(appstreamcli validate-tree --no-net --pedantic "$prefix" 2>&1) ||
+    fail "appstreamcli validate-tree: $report"
+metainfo=$(echo "$prefix"/share/metainfo/*.metainfo.xml)
+[ "$(basename "$metainfo" .metainfo.xml).desktop" = "$(basename "$entry")" ] ||
+    fail "$(basename "$metainfo") and $(basename "$entry") name different ids"
+grep -q "<release version=\"$version\"" "$metainfo" ||
+    fail "the metainfo's release is not version $version of quorin.rc"
+
+# --- The manual page ---
+page=$prefix/share/man/man1/quorin.1
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" \
+    2>"$work/page.err" || fail "man -l failed: $(cat "$work/page.err")"
+[ ! -s "$work/page.err" ] || fail "man -l warns: $(cat "$work/page.err")"
+for section in NAME SYNOPSIS DESCRIPTION "THE BOXES" "PORT ACCESS" "GRANTING ACCESS" \
+    "EXIT STATUS"; do
+    grep -qx "$section" "$work/page.txt" || fail "the manual page has no section $section"
+done
+grep -q "quorin $version" "$work/page.txt" || fail "the manual page does not say version $version"
+
+note "installed layout, desktop entry, AppStream metadata, icons and manual page: ok"
