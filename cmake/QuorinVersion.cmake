@@ -1,5 +1,5 @@
 # The program's version, read from FILEVERSION in the resource script: the one place it is written.
-set(_quorin_version_rc ${CMAKE_CURRENT_LIST_DIR}/../quorin/quorin.rc)
+set(_quorin_version_rc ${CMAKE_SOURCE_DIR}/quorin/quorin.rc)
 file(STRINGS ${_quorin_version_rc} _quorin_fileversion REGEX "^[ \t]*FILEVERSION[ \t]")
 list(LENGTH _quorin_fileversion _quorin_count)
 set(_quorin_number "[ \t]*([0-9]+)[ \t]*")

@@ -53,21 +53,21 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
     const FontMetrics metrics = m_presenter.measureFont(font);
     const BaseUnits base{metrics.averageCharWidth, metrics.charHeight};
 
-    WindowSpec spec;
-    spec.kind = WindowKind::Dialog;
-    spec.owner = owner;
+    WindowDescription description;
+    description.kind = WindowKind::Dialog;
+    description.owner = owner;
     // The dialog becomes visible when shown, not while its controls are still being made.
-    spec.style = dialogTemplate.style & ~static_cast<std::uint32_t>(WS_VISIBLE);
-    spec.exStyle = dialogTemplate.exStyle;
-    spec.text = resources::toUtf8(dialogTemplate.title);
-    spec.rect =
+    description.style = dialogTemplate.style & ~static_cast<std::uint32_t>(WS_VISIBLE);
+    description.exStyle = dialogTemplate.exStyle;
+    description.text = resources::toUtf8(dialogTemplate.title);
+    description.rect =
         toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy, base);
-    spec.font = font;
-    spec.procedure = procedure;
-    const WindowHandle dialog = createWindow(spec);
+    description.font = font;
+    description.procedure = procedure;
+    const WindowHandle dialog = createWindow(description);
 
     for (const resources::DialogItem& item : dialogTemplate.items) {
-        WindowSpec control;
+        WindowDescription control;
         control.kind = *controlKind(item.windowClass);
         control.parent = dialog;
         control.style = item.style;

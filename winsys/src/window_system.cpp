@@ -41,27 +41,27 @@ const Window* WindowSystem::lookup(WindowHandle window) const {
     return it == m_windows.end() ? nullptr : &it->second;
 }
 
-WindowHandle WindowSystem::createWindow(const WindowSpec& spec) {
+WindowHandle WindowSystem::createWindow(const WindowDescription& description) {
     Window* parent = nullptr;
-    if (spec.parent != 0) {
-        parent = lookup(spec.parent);
+    if (description.parent != 0) {
+        parent = lookup(description.parent);
         if (parent == nullptr) return 0;
     }
     const WindowHandle handle = m_nextHandle++;
     Window& window = m_windows[handle];
     window.handle = handle;
-    window.parent = spec.parent;
-    window.owner = spec.owner;
-    window.kind = spec.kind;
-    window.style = spec.style;
-    window.exStyle = spec.exStyle;
-    window.id = spec.id;
-    window.text = spec.text;
-    window.rect = spec.rect;
-    window.font = spec.font;
-    window.procedure = spec.procedure;
-    window.enabled = (spec.style & WS_DISABLED) == 0;
-    window.visible = (spec.style & WS_VISIBLE) != 0;
+    window.parent = description.parent;
+    window.owner = description.owner;
+    window.kind = description.kind;
+    window.style = description.style;
+    window.exStyle = description.exStyle;
+    window.id = description.id;
+    window.text = description.text;
+    window.rect = description.rect;
+    window.font = description.font;
+    window.procedure = description.procedure;
+    window.enabled = (description.style & WS_DISABLED) == 0;
+    window.visible = (description.style & WS_VISIBLE) != 0;
     if (parent != nullptr) {
         parent->children.push_back(handle);
     } else {

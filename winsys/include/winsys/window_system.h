@@ -19,7 +19,7 @@ namespace winsys {
 
 enum class Key { Enter, Escape, Space, Tab, BackTab };
 
-struct WindowSpec {
+struct WindowDescription {
     WindowKind kind = WindowKind::TopLevel;
     WindowHandle parent = 0;
     WindowHandle owner = 0;
@@ -48,7 +48,7 @@ class WindowSystem {
     Presenter& presenter() { return m_presenter; }
 
     // Windows.
-    WindowHandle createWindow(const WindowSpec& spec);
+    WindowHandle createWindow(const WindowDescription& description);
     // Builds a dialog and its controls from a template, in template order, and sends
     // WM_INITDIALOG. Returns 0 when the template cannot be realised.
     WindowHandle createDialog(const resources::DialogTemplate& dialogTemplate, WindowHandle owner,
