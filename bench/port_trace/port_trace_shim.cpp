@@ -1,0 +1,198 @@
+// An LD_PRELOAD library that times every read of the status register through /dev/port.
+//
+// It stands between a program and the C library's open, close and pread: it remembers which
+// descriptor is /dev/port and, for each one-byte read at 0x379 on it, stores the moment the read
+// began in a trace file mapped shared (no system call per tick, nothing written at exit). With
+// QUORIN_PORT_FLIP=MASK every such read returns 0x00, MASK, 0x00, ... in turn, so every tick finds
+// every line changed; a writer process cannot keep in step with the reads that closely. It is a
+// measuring tool: the program still makes its own read of the real file, and the read's cost stays
+// in the figures.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "port_trace_format.h"
+
+namespace {
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
+using CloseFn = int (*)(int);
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+
+template <class Fn>
+Fn next(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    Fn fn;
+    static_assert(sizeof fn == sizeof symbol);
+    std::memcpy(&fn, &symbol, sizeof fn);
+    return fn;
+}
+
+struct State {
+    std::atomic<int> portFd{-1};
+    bench::PortTraceHeader* header = nullptr;
+    std::uint64_t* slots = nullptr;
+    unsigned flipMask = 0;
+    unsigned flipNext = 0;
+    int lastByte = -1;
+};
+
+State g_state;
+
+void mapTraceFile() {
+    const char* path = std::getenv(bench::kTraceFileVariable);
+    if (path == nullptr || *path == '\0') return;
+    const std::uint64_t capacity = bench::kDefaultPortTraceCapacity;
+    const std::size_t size = sizeof(bench::PortTraceHeader) + capacity * sizeof(std::uint64_t);
+    static const OpenFn realOpen = next<OpenFn>("open");
+    const int fd = realOpen(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    // The file stays sparse: only the pages that records reach take up memory.
+    void* memory = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
+        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    static const CloseFn realClose = next<CloseFn>("close");
+    realClose(fd);
+    if (memory == MAP_FAILED) return;
+    auto* header = static_cast<bench::PortTraceHeader*>(memory);
+    std::memcpy(header->magic, bench::kPortTraceMagic, sizeof header->magic);
+    header->capacity = capacity;
+    g_state.header = header;
+    g_state.slots = reinterpret_cast<std::uint64_t*>(header + 1);
+}
+
+__attribute__((constructor)) void startTrace() {
+    mapTraceFile();
+    if (const char* mask = std::getenv(bench::kFlipMaskVariable)) {
+        g_state.flipMask = static_cast<unsigned>(std::strtoul(mask, nullptr, 0)) & 0xFFu;
+    }
+}
+
+// The path whose reads are traced: /dev/port, or another file for the library's own tests.
+const char* tracedPath() {
+    static const char* const path = [] {
+        const char* chosen = std::getenv(bench::kTracedPathVariable);
+        return chosen != nullptr && *chosen != '\0' ? chosen : bench::kTracedPath;
+    }();
+    return path;
+}
+
+void noteOpen(const char* path, int fd) {
+    if (fd >= 0 && path != nullptr && std::strcmp(path, tracedPath()) == 0) {
+        g_state.portFd.store(fd, std::memory_order_relaxed);
+    }
+}
+
+std::uint64_t nowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+ssize_t tracedPread(PreadFn realPread, int fd, void* buffer, size_t count, off_t offset) {
+    const bool isRegister = fd == g_state.portFd.load(std::memory_order_relaxed) && count == 1 &&
+                            offset == static_cast<off_t>(bench::kStatusRegisterOffset);
+    if (!isRegister) return realPread(fd, buffer, count, offset);
+
+    const std::uint64_t began = nowNanoseconds();
+    const ssize_t got = realPread(fd, buffer, count, offset);
+    if (got != 1) return got;
+    auto* byte = static_cast<unsigned char*>(buffer);
+    if (g_state.flipMask != 0) {
+        *byte = static_cast<unsigned char>(g_state.flipNext);
+        g_state.flipNext ^= g_state.flipMask;
+    }
+    if (bench::PortTraceHeader* header = g_state.header) {
+        const std::uint64_t index = header->reads++;
+        if (index < header->capacity) {
+            g_state.slots[index] = began;
+        } else {
+            ++header->dropped;
+        }
+        if (g_state.lastByte >= 0 && g_state.lastByte != *byte) ++header->changes;
+    }
+    g_state.lastByte = *byte;
+    return got;
+}
+
+mode_t modeArgument(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, unsigned))
+                                                : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    static const OpenFn realOpen = next<OpenFn>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    const int fd = realOpen(path, flags, mode);
+    noteOpen(path, fd);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+    static const OpenFn realOpen = next<OpenFn>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    const int fd = realOpen(path, flags, mode);
+    noteOpen(path, fd);
+    return fd;
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+    static const OpenAtFn realOpenAt = next<OpenAtFn>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    const int fd = realOpenAt(directory, path, flags, mode);
+    noteOpen(path, fd);
+    return fd;
+}
+
+int openat64(int directory, const char* path, int flags, ...) {
+    static const OpenAtFn realOpenAt = next<OpenAtFn>("openat64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    const int fd = realOpenAt(directory, path, flags, mode);
+    noteOpen(path, fd);
+    return fd;
+}
+
+int close(int fd) {
+    static const CloseFn realClose = next<CloseFn>("close");
+    int expected = fd;
+    g_state.portFd.compare_exchange_strong(expected, -1, std::memory_order_relaxed);
+    return realClose(fd);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    static const PreadFn realPread = next<PreadFn>("pread");
+    return tracedPread(realPread, fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+    static const PreadFn realPread = next<PreadFn>("pread64");
+    return tracedPread(realPread, fd, buffer, count, offset);
+}
+
+}  // extern "C"

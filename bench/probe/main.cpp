@@ -1,0 +1,186 @@
+// bench_probe: one measured run of a windowed program, its figures printed as NAME=VALUE lines.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "child_process.h"
+#include "port_trace_format.h"
+#include "port_trace_reader.h"
+#include "probe_options.h"
+#include "process_meter.h"
+#include "tick_summary.h"
+#include "window_map_watch.h"
+
+namespace {
+
+using namespace std::chrono;
+
+struct Sample {
+    std::uint64_t at = 0;  // CLOCK_MONOTONIC nanoseconds, the port trace's clock
+    nanoseconds programCpu{};
+    nanoseconds serverCpu{};
+};
+
+std::uint64_t monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "bench_probe: %s\n", why.c_str());
+    return 1;
+}
+
+milliseconds toMilliseconds(double seconds) {
+    return duration_cast<milliseconds>(duration<double>(seconds));
+}
+
+// True when the child is still running after `wait`.
+bool outlives(const bench::ChildProcess& child, milliseconds wait) {
+    pollfd entry{child.pidFd(), POLLIN, 0};
+    const steady_clock::time_point until = steady_clock::now() + wait;
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(until - steady_clock::now());
+        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready > 0) return false;
+        if (ready == 0 || errno != EINTR) return true;
+    }
+}
+
+std::optional<Sample> sample(const bench::ChildProcess& child, int serverPid) {
+    Sample result;
+    result.at = monotonicNow();
+    const std::optional<nanoseconds> program = bench::cpuTime(child.pid());
+    if (!program) return std::nullopt;
+    result.programCpu = *program;
+    if (serverPid > 0) result.serverCpu = bench::cpuTime(serverPid).value_or(nanoseconds{});
+    return result;
+}
+
+double percentOfCore(nanoseconds used, std::uint64_t elapsedNs) {
+    return 100.0 * static_cast<double>(used.count()) / static_cast<double>(elapsedNs);
+}
+
+void printTrace(const bench::PortTrace& trace, std::uint64_t from, std::uint64_t to) {
+    std::printf("port_reads=%llu\n", static_cast<unsigned long long>(trace.reads));
+    std::printf("changed_percent=%.2f\n", trace.reads > 1
+                                              ? 100.0 * static_cast<double>(trace.changes) /
+                                                    static_cast<double>(trace.reads - 1)
+                                              : 0.0);
+    if (trace.dropped > 0) {
+        std::printf("trace_dropped=%llu\n", static_cast<unsigned long long>(trace.dropped));
+    }
+    const std::optional<bench::TickSummary> ticks =
+        bench::summarizeTicks(trace.readTimes, from, to);
+    if (!ticks) {
+        std::printf("ticks=0\n");
+        return;
+    }
+    std::printf("ticks=%zu\n", ticks->ticks);
+    std::printf("ticks_per_s=%.2f\n", ticks->ticksPerSecond);
+    std::printf("interval_min_ms=%.4f\n", ticks->minMs);
+    std::printf("interval_median_ms=%.4f\n", ticks->medianMs);
+    std::printf("interval_p90_ms=%.4f\n", ticks->p90Ms);
+    std::printf("interval_p99_ms=%.4f\n", ticks->p99Ms);
+    std::printf("interval_max_ms=%.4f\n", ticks->maxMs);
+}
+
+int run(const bench::ProbeOptions& options) {
+    bench::WindowMapWatch watch;
+
+    bench::LaunchPlan plan{options.command, options.environment, options.logPath};
+    if (!options.preload.empty()) plan.environment.push_back("LD_PRELOAD=" + options.preload);
+    if (!options.tracePath.empty()) {
+        // A stale trace must not pass for this run's.
+        unlink(options.tracePath.c_str());
+        plan.environment.push_back(std::string(bench::kTraceFileVariable) + "=" +
+                                   options.tracePath);
+    }
+    const std::string program = options.command.front();
+    const std::string logHint =
+        options.logPath.empty() ? "" : " (its output: " + options.logPath + ")";
+
+    const steady_clock::time_point started = steady_clock::now();
+    bench::ChildProcess child(plan);
+    steady_clock::time_point mapped;
+    switch (watch.waitForMap(child.pid(), child.pidFd(),
+                             started + toMilliseconds(options.timeoutSeconds), mapped)) {
+        case bench::WindowMapWatch::Outcome::Mapped:
+            break;
+        case bench::WindowMapWatch::Outcome::ProcessEnded:
+            return fail(program + " ended before showing a window: " +
+                        bench::describeWaitStatus(child.stop(milliseconds(0))) + logHint);
+        case bench::WindowMapWatch::Outcome::TimedOut:
+            child.stop(milliseconds(2000));
+            return fail(program + " showed no window in " + std::to_string(options.timeoutSeconds) +
+                        " s" + logHint);
+    }
+    std::printf("startup_ms=%.3f\n", duration<double, std::milli>(mapped - started).count());
+    if (options.measureSeconds == 0) {
+        child.stop(milliseconds(2000));
+        return 0;
+    }
+
+    const auto endedEarly = [&](const char* when) {
+        return fail(program + " ended " + when + ": " +
+                    bench::describeWaitStatus(child.stop(milliseconds(0))) + logHint);
+    };
+    if (!outlives(child, toMilliseconds(options.warmUpSeconds))) {
+        return endedEarly("during the warm-up");
+    }
+    const std::optional<Sample> first = sample(child, options.xServerPid);
+    if (!first || !outlives(child, toMilliseconds(options.measureSeconds))) {
+        return endedEarly("while measured");
+    }
+    const std::optional<Sample> last = sample(child, options.xServerPid);
+    const std::optional<long> peakKib = bench::peakResidentKib(child.pid());
+    if (!last || !peakKib) return endedEarly("while measured");
+    child.stop(milliseconds(2000));
+
+    const std::uint64_t elapsed = last->at - first->at;
+    std::printf("window_s=%.3f\n", static_cast<double>(elapsed) / 1e9);
+    std::printf("cpu_percent=%.3f\n", percentOfCore(last->programCpu - first->programCpu, elapsed));
+    if (options.xServerPid > 0) {
+        std::printf("xserver_cpu_percent=%.3f\n",
+                    percentOfCore(last->serverCpu - first->serverCpu, elapsed));
+    }
+    std::printf("peak_rss_kib=%ld\n", *peakKib);
+
+    if (!options.tracePath.empty()) {
+        std::string error;
+        const std::optional<bench::PortTrace> trace =
+            bench::readPortTrace(options.tracePath, error);
+        if (!trace) return fail(error);
+        printTrace(*trace, first->at, last->at);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bench::ParsedProbeOptions parsed =
+        bench::parseProbeOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.help) {
+        std::fputs(bench::probeUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "bench_probe: %s\n\n%s", parsed.error.c_str(),
+                     bench::probeUsage().c_str());
+        return 2;
+    }
+    try {
+        return run(*parsed.options);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}

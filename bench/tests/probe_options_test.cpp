@@ -1,0 +1,59 @@
+// The probe's command line: what it accepts and what it refuses, with the reason.
+#include "probe_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProbeOptions, TakesEveryOptionThenTheProgramAndItsArguments) {
+    const auto parsed = bench::parseProbeOptions(
+        {"--measure", "30",     "--warm-up",     "0.5",       "--timeout", "10",
+         "--trace",   "/tmp/t", "--preload",     "/lib/x.so", "--env",     "A=1",
+         "--env",     "B=x=y",  "--xserver-pid", "42",        "--log",     "/tmp/log",
+         "--",        "quorin", "--measure"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const bench::ProbeOptions& o = *parsed.options;
+    EXPECT_EQ(o.measureSeconds, 30);
+    EXPECT_EQ(o.warmUpSeconds, 0.5);
+    EXPECT_EQ(o.timeoutSeconds, 10);
+    EXPECT_EQ(o.tracePath, "/tmp/t");
+    EXPECT_EQ(o.preload, "/lib/x.so");
+    EXPECT_EQ(o.environment, (std::vector<std::string>{"A=1", "B=x=y"}));
+    EXPECT_EQ(o.xServerPid, 42);
+    EXPECT_EQ(o.logPath, "/tmp/log");
+    EXPECT_EQ(o.command, (std::vector<std::string>{"quorin", "--measure"}));
+}
+
+TEST(ProbeOptions, TheProgramMayFollowTheOptionsWithoutADoubleDash) {
+    const auto parsed = bench::parseProbeOptions({"--measure", "1", "quorin_reference", "-x"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, (std::vector<std::string>{"quorin_reference", "-x"}));
+    EXPECT_EQ(parsed.options->warmUpSeconds, 1);  // the default
+}
+
+TEST(ProbeOptions, RefusesWithTheReason) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* errorPart;
+    } cases[] = {
+        {{}, "no program"},
+        {{"--measure", "5"}, "no program"},
+        {{"--measure"}, "needs a value"},
+        {{"--measure", "-1", "p"}, "takes seconds"},
+        {{"--warm-up", "1s", "p"}, "takes seconds"},
+        {{"--timeout", "inf", "p"}, "takes seconds"},
+        {{"--env", "NOVALUE", "p"}, "NAME=VALUE"},
+        {{"--env", "=1", "p"}, "NAME=VALUE"},
+        {{"--xserver-pid", "0", "p"}, "process id"},
+        {{"--trace", "/tmp/t", "p"}, "needs a measuring window"},
+        {{"--frobnicate", "1", "p"}, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = bench::parseProbeOptions(c.arguments);
+        EXPECT_FALSE(parsed.options) << c.errorPart;
+        EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+    }
+    EXPECT_TRUE(bench::parseProbeOptions({"--help"}).help);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// CPU time and peak memory as /proc shows them.
+#include "process_meter.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+TEST(StatusField, FindsTheNumberOfTheNamedFieldOnly) {
+    const std::string status =
+        "Name:\tquorin\nVmPeak:\t  300000 kB\nVmHWM:\t   41234 kB\nVmRSS:\t   40000 kB\n";
+    EXPECT_EQ(bench::statusField(status, "VmHWM"), 41234);
+    EXPECT_EQ(bench::statusField(status, "VmRSS"), 40000);
+    EXPECT_FALSE(bench::statusField(status, "VmSwap"));
+    EXPECT_FALSE(bench::statusField(status, "Name"));  // no number there
+    EXPECT_FALSE(bench::statusField("VmHWMX:\t12 kB\n", "VmHWM"));
+}
+
+TEST(PeakResident, GrowsWithMemoryTouched) {
+    const std::optional<long> before = bench::peakResidentKib(getpid());
+    ASSERT_TRUE(before);
+    constexpr std::size_t kBytes = 64u << 20;
+    const std::unique_ptr<char[]> block(new char[kBytes]);
+    std::memset(block.get(), 1, kBytes);
+    const std::optional<long> after = bench::peakResidentKib(getpid());
+    ASSERT_TRUE(after);
+    EXPECT_GE(*after - *before, 60'000);
+    EXPECT_EQ(block[kBytes / 2], 1);
+}
+
+TEST(CpuTime, CountsThisProcessAndNothingForOneThatIsGone) {
+    const auto mine = bench::cpuTime(getpid());
+    ASSERT_TRUE(mine);
+    EXPECT_GT(mine->count(), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(bench::cpuTime(child));
+    EXPECT_FALSE(bench::peakResidentKib(child));
+}
+
+}  // namespace
