@@ -10,12 +10,13 @@
 
 namespace winsys::qt {
 
-// A box may be set 500 times a second; the screen shows only a frame's worth of that, so each
-// box's latest state is applied once when the frame's timer runs out.
+// A box may be set 500 times a second; nobody can see more than a few changes of it a second,
+// and each repaint costs far more than a tick, so each box's latest state is applied once when
+// the frame's timer runs out: about 30 times a second, every other frame of a 60 Hz display.
 class CheckThrottle {
   public:
     using Apply = std::function<void(WindowHandle control, int check)>;
-    static constexpr std::chrono::milliseconds kFrame{16};
+    static constexpr std::chrono::milliseconds kFrame{33};
 
     explicit CheckThrottle(Apply apply);
 

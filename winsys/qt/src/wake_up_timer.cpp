@@ -18,11 +18,9 @@ WakeUpTimer::WakeUpTimer() {
                                 "the Qt presenter could not create its wake-up timer (timerfd)");
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [fd = m_fd] {
-        // Reading clears the expiry, or the notifier would fire on every pass of the loop.
-        std::uint64_t expiries = 0;
-        [[maybe_unused]] const ssize_t got = ::read(fd, &expiries, sizeof expiries);
-    });
+    // Nothing to do on activation: waking the loop is the whole point, and the next arm or
+    // disarm, which every wait makes before it blocks again, clears the expiry without a read.
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {});
 }
 
 WakeUpTimer::~WakeUpTimer() {
@@ -32,10 +30,17 @@ WakeUpTimer::~WakeUpTimer() {
 
 void WakeUpTimer::arm(std::chrono::nanoseconds deadline) {
     // An all-zero expiry would disarm the timer instead of firing it.
-    set(std::max(deadline, std::chrono::nanoseconds(1)));
+    deadline = std::max(deadline, std::chrono::nanoseconds(1));
+    // Woken early by input, the same deadline is still set and has not expired: keep it.
+    if (deadline == m_armed && deadline > std::chrono::steady_clock::now().time_since_epoch()) {
+        return;
+    }
+    set(deadline);
 }
 
-void WakeUpTimer::disarm() { set(std::chrono::nanoseconds(0)); }
+void WakeUpTimer::disarm() {
+    if (m_armed != std::chrono::nanoseconds(0)) set(std::chrono::nanoseconds(0));
+}
 
 void WakeUpTimer::set(std::chrono::nanoseconds deadline) {
     using namespace std::chrono;
@@ -45,6 +50,7 @@ void WakeUpTimer::set(std::chrono::nanoseconds deadline) {
     value.it_value.tv_nsec = static_cast<long>((deadline - whole).count());
     // Setting the timer also clears an expiry that nobody has read yet.
     timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &value, nullptr);
+    m_armed = deadline;
 }
 
 }  // namespace winsys::qt

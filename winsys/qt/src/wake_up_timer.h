@@ -24,6 +24,7 @@ class WakeUpTimer {
     void set(std::chrono::nanoseconds deadline);
 
     int m_fd = -1;
+    std::chrono::nanoseconds m_armed{0};  // the deadline set now; 0 when disarmed
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
