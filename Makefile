@@ -13,8 +13,13 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET)
 
+# The whole suite, then the hardening runs: valgrind on the headless suites, the suite again
+# under ASan and UBSan, and a minute of each fuzz target.
 test: build
 	ctest --preset $(PRESET)
+	./scripts/valgrind-tests $(BUILD_DIR)
+	cmake --preset asan && cmake --build --preset asan && ctest --preset asan
+	./fuzz/run-fuzzers --seconds 60
 
 # quorin on the real LPT1.
 run: build

@@ -1,0 +1,50 @@
+// Fuzz target: the walk of a whole .res file, then every lookup the framework makes in it.
+#include <cstdint>
+#include <span>
+
+#include "refusal_check.h"
+#include "resources/icon.h"
+#include "resources/module.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using resources::ResourceType;
+
+bool inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
+    return part.empty() || (part.data() >= whole.data() &&
+                            part.data() + part.size() <= whole.data() + whole.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    std::optional<resources::Module> module;
+    if (!fuzz::decodedOrRefused(".res file", size, [&] { module.emplace(file); })) return 0;
+
+    for (const resources::ResourceEntry& entry : module->entries()) {
+        if (!inside(entry.data, file)) fuzz::finding("an entry's data lies outside the file");
+        if (!entry.type.ordinal || !entry.name.ordinal) continue;
+        const auto type = static_cast<ResourceType>(*entry.type.ordinal);
+        const std::uint16_t id = *entry.name.ordinal;
+        if (!module->find(type, id, entry.language)) fuzz::finding("an entry that find() misses");
+        try {
+            // The loaders decode what they find; a bad resource must be refused, not misread.
+            if (type == ResourceType::String && id != 0) {
+                for (std::uint16_t i = 0; i < resources::kStringsPerBlock; ++i) {
+                    const auto stringId = static_cast<std::uint16_t>((id - 1) * 16 + i);
+                    (void)resources::loadString(*module, stringId, entry.language);
+                }
+            } else if (type == ResourceType::GroupIcon) {
+                for (const resources::IconImage& image :
+                     resources::loadIconGroup(*module, id, entry.language)) {
+                    (void)resources::toArgb(image);
+                }
+            }
+        } catch (const resources::DecodeError& error) {
+            fuzz::checkRefusal(error, {"string table block", "icon group", "icon image"}, size);
+        }
+    }
+    return 0;
+}
