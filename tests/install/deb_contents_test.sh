@@ -51,14 +51,14 @@ owner() {
 needed=$(readelf -d "$work/root/usr/bin/quorin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "readelf found no NEEDED libraries in the packaged binary"
 for soname in $needed; do
-    path=$(ldconfig -p | awk -v name="$soname" '$1 == name { print $NF; exit }')
+    path=$(ldconfig -p | awk -v name="$soname" '$1 == name && !found { print $NF; found = 1 }')
     [ -n "$path" ] || fail "$soname is not known to ldconfig"
     package=$(owner "$path")
     [ -n "$package" ] || fail "no installed package holds $path ($soname)"
     case $depends in *" $package "*) ;; *) fail "$soname is in $package, which Depends lacks:$depends" ;; esac
 done
 # Qt loads its X11 platform plugin at run time, which dpkg-shlibdeps cannot see.
-plugin=$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -n 1 | cut -d: -f1)
+plugin=$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p | cut -d: -f1)
 [ -n "$plugin" ] || fail "no installed package holds Qt 6's xcb platform plugin"
 case $depends in *" $plugin "*) ;; *) fail "Qt's xcb plugin is in $plugin, which Depends lacks:$depends" ;; esac
 
