@@ -6,6 +6,7 @@
 # temporary directory (removed at exit), $port the simulated port file, and every process started
 # here is stopped at exit. Exit status 77 (skip): no Xvfb, or no way to a private mount namespace.
 
+# shellcheck shell=bash
 readonly SKIP=77
 
 lib_init() { # name quorin simport
@@ -42,6 +43,7 @@ fail() {
 
 # Only a missing X server or a missing way to a private mount namespace skips; a missing tool
 # that scripts/install-deps provides is a failure. Sets $namespace, the command that makes one.
+# shellcheck disable=SC2034  # $namespace is for the sourcing script
 require_environment() { # tool...
     command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (scripts/install-deps)"
     if unshare --user --map-root-user --mount true 2>/dev/null; then
@@ -239,10 +241,12 @@ await_boxes() { # 0xNN
     boxes_seen=$seen
 }
 
-# Sets the register and waits until the boxes show it; with a name, keeps the screenshot in $out.
+# Sets the register and waits until the boxes show it; with a name, keeps the screenshot in $out
+# (which the sourcing script sets).
 expect_value() { # 0xNN [saved screenshot name]
     set_register "$1"
     await_boxes "$1"
+    # shellcheck disable=SC2154
     [ -z "${2:-}" ] || cp "$work/now.png" "$out/$2.png"
     note "register $1: boxes $boxes_seen"
 }
