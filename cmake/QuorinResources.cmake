@@ -17,6 +17,12 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
                       "(-E -P -x c); ${CMAKE_CXX_COMPILER_ID} is neither.")
 endif()
 
+# llvm-rc reads any argument starting with '/' as a possible option, so an input under, say,
+# /check/... parses as "/C heck/..." (code page); "--" ends the options before the input.
+function(quorin_llvm_rc_command out_var res rc)
+  set(${out_var} ${QUORIN_LLVM_RC} /no-preprocess /FO ${res} -- ${rc} PARENT_SCOPE)
+endfunction()
+
 set(_quorin_rc_source ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
 set(_quorin_res_dir ${PROJECT_BINARY_DIR}/quorin-resources)
 set(_quorin_ico ${_quorin_res_dir}/res/quorin.ico)
@@ -48,9 +54,10 @@ add_custom_command(
   COMMENT "Preprocessing quorin.rc"
   VERBATIM)
 
+quorin_llvm_rc_command(_quorin_rc_command ${_quorin_res} ${_quorin_rc_preprocessed})
 add_custom_command(
   OUTPUT ${_quorin_res}
-  COMMAND ${QUORIN_LLVM_RC} /no-preprocess /FO ${_quorin_res} ${_quorin_rc_preprocessed}
+  COMMAND ${_quorin_rc_command}
   DEPENDS ${_quorin_rc_preprocessed} ${_quorin_ico}
   WORKING_DIRECTORY ${_quorin_res_dir}
   COMMENT "Compiling quorin.res with llvm-rc"
