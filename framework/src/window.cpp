@@ -9,15 +9,20 @@ namespace {
 winsys::WindowSystem& system() { return winsys::WindowSystem::current(); }
 }  // namespace
 
+// The application's main-window reference must outlive neither the window nor this object.
+void Window::stopBeingMainWindow() {
+    if (Application* app = application(); app != nullptr && app->mainWindow() == this) {
+        app->setMainWindow(nullptr);
+    }
+}
+
 Window::~Window() {
     if (m_handle != 0 && m_owned) {
         if (winsys::WindowSystem* core = winsys::WindowSystem::currentOrNull()) {
             core->destroyWindow(m_handle);
         }
     }
-    if (Application* app = application(); app != nullptr && app->mainWindow() == this) {
-        app->setMainWindow(nullptr);
-    }
+    stopBeingMainWindow();
 }
 
 LResult Window::windowProc(winsys::WindowHandle window, std::uint32_t message, WParam wParam,
@@ -102,11 +107,6 @@ LResult Window::defWindowProc(std::uint32_t message, WParam wParam, LParam lPara
     return system().defaultProc(m_handle, message, wParam, lParam);
 }
 
-void Window::onWindowGone() {
-    // The application's main-window reference must not outlive the window.
-    if (Application* app = application(); app != nullptr && app->mainWindow() == this) {
-        app->setMainWindow(nullptr);
-    }
-}
+void Window::onWindowGone() { stopBeingMainWindow(); }
 
 }  // namespace framework

@@ -52,6 +52,7 @@ class Window : public CommandTarget, private winsys::WindowProcedure {
 
   private:
     bool routeToApplication(std::uint32_t message, WParam wParam, LParam lParam);
+    void stopBeingMainWindow();
 
     winsys::WindowHandle m_handle = 0;
     bool m_owned = false;  // this object made the window and destroys it
