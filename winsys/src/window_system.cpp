@@ -11,6 +11,13 @@ namespace winsys {
 namespace {
 WindowSystem* g_current = nullptr;
 const std::vector<MenuItem> kNoItems;
+
+// The timer due first; the list must not be empty.
+template <typename Timers>
+auto earliestDue(Timers& timers) {
+    return std::min_element(timers.begin(), timers.end(),
+                            [](const auto& a, const auto& b) { return a.due < b.due; });
+}
 }  // namespace
 
 WindowSystem::WindowSystem(Presenter& presenter) : m_presenter(presenter) {
@@ -252,8 +259,7 @@ bool WindowSystem::dispatchOne() {
     }
     if (m_timers.empty()) return false;
     const auto now = m_presenter.now();
-    auto due = std::min_element(m_timers.begin(), m_timers.end(),
-                                [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    const auto due = earliestDue(m_timers);
     if (due->due > now) return false;
     // A late tick merges with the ones it missed: the next is one period on, never in the past.
     due->due += due->period;
@@ -266,9 +272,7 @@ bool WindowSystem::dispatchOne() {
 
 std::optional<std::chrono::nanoseconds> WindowSystem::nextTimerDue() const {
     if (m_timers.empty()) return std::nullopt;
-    return std::min_element(m_timers.begin(), m_timers.end(),
-                            [](const Timer& a, const Timer& b) { return a.due < b.due; })
-        ->due;
+    return earliestDue(m_timers)->due;
 }
 
 bool WindowSystem::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs) {
