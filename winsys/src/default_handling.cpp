@@ -83,7 +83,6 @@ LResult WindowSystem::windowDefault(WindowHandle handle, std::uint32_t message, 
             return static_cast<LResult>(
                 setIcon(handle, static_cast<IconHandle>(lParam), wParam != 0));
         default:
-            (void)lParam;
             return 0;
     }
 }
@@ -146,6 +145,15 @@ void WindowSystem::moveFocus(Window& topLevel, bool forward) {
         index = forward ? (index + 1) % count : (index + count - 1) % count;
         if (takesFocus(*lookup(order[index]))) {
             setFocus(order[index]);
+            return;
+        }
+    }
+}
+
+void WindowSystem::focusFirstTabStop(const Window& topLevel) {
+    for (const WindowHandle child : topLevel.children) {
+        if (takesFocus(*lookup(child))) {
+            setFocus(child);
             return;
         }
     }

@@ -87,15 +87,7 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
     const LResult focusDefault = send(dialog, WM_INITDIALOG, 0, initParam);
     Window* window = lookup(dialog);
     if (window == nullptr) return 0;
-    if (focusDefault != 0) {
-        for (const WindowHandle child : window->children) {
-            const Window* control = lookup(child);
-            if ((control->style & WS_TABSTOP) != 0 && control->visible && control->enabled) {
-                setFocus(child);
-                break;
-            }
-        }
-    }
+    if (focusDefault != 0) focusFirstTabStop(*window);
     if ((dialogTemplate.style & WS_VISIBLE) != 0) showWindow(dialog, true);
     return dialog;
 }

@@ -142,6 +142,7 @@ class WindowSystem {
     void toggleAutoCheckBox(Window& control);
     void notifyClicked(const Window& control);
     void moveFocus(Window& topLevel, bool forward);
+    void focusFirstTabStop(const Window& topLevel);
     WindowHandle defaultButton(const Window& dialog) const;
     std::optional<std::chrono::nanoseconds> nextTimerDue() const;
     std::vector<MenuItem> defaultSystemMenu(std::uint32_t style) const;
