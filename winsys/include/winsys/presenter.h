@@ -17,7 +17,7 @@ struct FontMetrics {
 };
 
 // What changed about a window, so a presenter updates only that.
-enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus, Geometry };
+enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus };
 
 // A presenter mirrors the core's windows on some output and reports user input back through
 // the core's input calls (WindowSystem::click, pressKey, ...). It holds no semantics of its own.

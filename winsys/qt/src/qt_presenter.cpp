@@ -157,13 +157,6 @@ void QtPresenter::windowChanged(const Window& window, Change change) {
         case Change::Focus:
             if (dialog != nullptr) dialog->setFocusTarget(m_state->find(window.focus));
             break;
-        case Change::Geometry:
-            if (dialog != nullptr) {
-                dialog->setFixedSize(window.rect.width(), window.rect.height());
-            } else {
-                widget->setGeometry(controlGeometry(window));
-            }
-            break;
     }
 }
 

@@ -52,6 +52,14 @@ QLabel* makeStatic(const Window& control, QWidget* parent) {
     return label;
 }
 
+QRect controlGeometry(const Window& control) {
+    // An icon static takes the icon's size at its top-left corner, as the platform sizes it.
+    if (isIconStatic(control)) {
+        return QRect(control.rect.left, control.rect.top, kIconSize, kIconSize);
+    }
+    return QRect(control.rect.left, control.rect.top, control.rect.width(), control.rect.height());
+}
+
 }  // namespace
 
 DialogWidget* makeTopLevel(const Window& window, QWidget* owner, CoreLink& link) {
@@ -108,14 +116,6 @@ void showIcon(const Window& window, QWidget& widget, const CoreLink& link) {
         const std::vector<IconBitmap>* images = imagesOf(window.staticIcon, link);
         label->setPixmap(images != nullptr ? iconPixmap(*images, kIconSize) : QPixmap());
     }
-}
-
-QRect controlGeometry(const Window& control) {
-    // An icon static takes the icon's size at its top-left corner, as the platform sizes it.
-    if (isIconStatic(control)) {
-        return QRect(control.rect.left, control.rect.top, kIconSize, kIconSize);
-    }
-    return QRect(control.rect.left, control.rect.top, control.rect.width(), control.rect.height());
 }
 
 }  // namespace winsys::qt

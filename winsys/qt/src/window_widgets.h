@@ -1,7 +1,6 @@
 // The widgets that show the core's windows and controls, and what each of them shows.
 #pragma once
 
-#include <QRect>
 #include <QWidget>
 
 #include "core_link.h"
@@ -18,6 +17,5 @@ QWidget* makeControl(const Window& control, QWidget* parent, CoreLink& link);
 
 void showText(const Window& window, QWidget& widget);
 void showIcon(const Window& window, QWidget& widget, const CoreLink& link);
-QRect controlGeometry(const Window& control);
 
 }  // namespace winsys::qt
