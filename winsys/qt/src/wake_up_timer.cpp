@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <system_error>
 
 namespace winsys::qt {
@@ -31,11 +30,9 @@ WakeUpTimer::~WakeUpTimer() {
 void WakeUpTimer::arm(std::chrono::nanoseconds deadline) {
     // An all-zero expiry would disarm the timer instead of firing it.
     deadline = std::max(deadline, std::chrono::nanoseconds(1));
-    // Woken early by input, the same deadline is still set and has not expired: keep it.
-    if (deadline == m_armed && deadline > std::chrono::steady_clock::now().time_since_epoch()) {
-        return;
-    }
-    set(deadline);
+    // Woken early by input, the same deadline is still set: keep it. Had it passed, its unread
+    // expiry would still wake the loop at once, as setting it again would.
+    if (deadline != m_armed) set(deadline);
 }
 
 void WakeUpTimer::disarm() {
