@@ -18,7 +18,7 @@
 // - the system menu as the window's context menu: right click, the Menu key, Shift+F10.
 // - the keyboard focus follows the core's focused control.
 // - timers to the nearest tens of microseconds: waiting uses a timerfd on the steady clock.
-// - check-state changes applied to the screen at most once a frame (about 16 ms); the core's
+// - check-state changes applied to the screen at most once a frame (33 ms); the core's
 //   state is always current. Everything else applies at once.
 // Does not:
 // - grey out a window that the core disabled for a modal run (the core drops its input).
