@@ -1,6 +1,8 @@
 // The layout of a port trace file: what the trace library writes and the probe reads back.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 namespace bench {
@@ -25,5 +27,14 @@ inline constexpr const char* kFlipMaskVariable = "QUORIN_PORT_FLIP";
 inline constexpr const char* kTracedPathVariable = "QUORIN_PORT_TRACE_PATH";
 inline constexpr const char* kTracedPath = "/dev/port";
 inline constexpr std::uint64_t kStatusRegisterOffset = 0x379;
+
+// The trace's clock, read by the library for each record and by the probe for its measuring
+// window, so that both sides agree on it.
+inline std::uint64_t traceClockNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
 
 }  // namespace bench

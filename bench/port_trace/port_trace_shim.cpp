@@ -16,7 +16,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "port_trace_format.h"
 
@@ -52,16 +51,14 @@ void mapTraceFile() {
     if (path == nullptr || *path == '\0') return;
     const std::uint64_t capacity = bench::kDefaultPortTraceCapacity;
     const std::size_t size = sizeof(bench::PortTraceHeader) + capacity * sizeof(std::uint64_t);
-    static const OpenFn realOpen = next<OpenFn>("open");
-    const int fd = realOpen(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = next<OpenFn>("open")(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
     // The file stays sparse: only the pages that records reach take up memory.
     void* memory = MAP_FAILED;
     if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
         memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
-    static const CloseFn realClose = next<CloseFn>("close");
-    realClose(fd);
+    next<CloseFn>("close")(fd);
     if (memory == MAP_FAILED) return;
     auto* header = static_cast<bench::PortTraceHeader*>(memory);
     std::memcpy(header->magic, bench::kPortTraceMagic, sizeof header->magic);
@@ -86,17 +83,12 @@ const char* tracedPath() {
     return path;
 }
 
-void noteOpen(const char* path, int fd) {
+// Returns `fd`, so that each open wrapper ends in one call.
+int noteOpen(const char* path, int fd) {
     if (fd >= 0 && path != nullptr && std::strcmp(path, tracedPath()) == 0) {
         g_state.portFd.store(fd, std::memory_order_relaxed);
     }
-}
-
-std::uint64_t nowNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(now.tv_nsec);
+    return fd;
 }
 
 ssize_t tracedPread(PreadFn realPread, int fd, void* buffer, size_t count, off_t offset) {
@@ -104,7 +96,7 @@ ssize_t tracedPread(PreadFn realPread, int fd, void* buffer, size_t count, off_t
                             offset == static_cast<off_t>(bench::kStatusRegisterOffset);
     if (!isRegister) return realPread(fd, buffer, count, offset);
 
-    const std::uint64_t began = nowNanoseconds();
+    const std::uint64_t began = bench::traceClockNanoseconds();
     const ssize_t got = realPread(fd, buffer, count, offset);
     if (got != 1) return got;
     auto* byte = static_cast<unsigned char*>(buffer);
@@ -125,9 +117,11 @@ ssize_t tracedPread(PreadFn realPread, int fd, void* buffer, size_t count, off_t
     return got;
 }
 
+// The mode is passed only with O_CREAT or O_TMPFILE; O_TMPFILE includes O_DIRECTORY's bit, so a
+// plain directory open (opendir) must not count as one and read an argument that is not there.
 mode_t modeArgument(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, unsigned))
-                                                : 0;
+    const bool hasMode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return hasMode ? static_cast<mode_t>(va_arg(arguments, unsigned)) : 0;
 }
 
 }  // namespace
@@ -140,9 +134,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    const int fd = realOpen(path, flags, mode);
-    noteOpen(path, fd);
-    return fd;
+    return noteOpen(path, realOpen(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
@@ -151,9 +143,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    const int fd = realOpen(path, flags, mode);
-    noteOpen(path, fd);
-    return fd;
+    return noteOpen(path, realOpen(path, flags, mode));
 }
 
 int openat(int directory, const char* path, int flags, ...) {
@@ -162,9 +152,7 @@ int openat(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    const int fd = realOpenAt(directory, path, flags, mode);
-    noteOpen(path, fd);
-    return fd;
+    return noteOpen(path, realOpenAt(directory, path, flags, mode));
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
@@ -173,9 +161,7 @@ int openat64(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
-    const int fd = realOpenAt(directory, path, flags, mode);
-    noteOpen(path, fd);
-    return fd;
+    return noteOpen(path, realOpenAt(directory, path, flags, mode));
 }
 
 int close(int fd) {

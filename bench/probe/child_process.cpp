@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,15 +38,6 @@ namespace {
     _exit(127);
 }
 
-bool waitReadable(int fd, std::chrono::milliseconds timeout) {
-    pollfd entry{fd, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = poll(&entry, 1, static_cast<int>(timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
 }  // namespace
 
 ChildProcess::ChildProcess(const LaunchPlan& plan) {
@@ -69,6 +61,20 @@ ChildProcess::~ChildProcess() {
     close(m_pidFd);
 }
 
+bool ChildProcess::endsWithin(std::chrono::milliseconds wait) const {
+    using Clock = std::chrono::steady_clock;
+    // The pidfd turns readable when the child ends; a signal only shortens one poll.
+    pollfd entry{m_pidFd, POLLIN, 0};
+    const Clock::time_point until = Clock::now() + wait;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
 std::optional<int> ChildProcess::endedStatus() {
     if (m_status) return m_status;
     int status = 0;
@@ -79,7 +85,7 @@ std::optional<int> ChildProcess::endedStatus() {
 int ChildProcess::stop(std::chrono::milliseconds grace) {
     if (endedStatus()) return *m_status;
     kill(m_pid, SIGTERM);
-    if (!waitReadable(m_pidFd, grace)) kill(m_pid, SIGKILL);
+    if (!endsWithin(grace)) kill(m_pid, SIGKILL);
     int status = 0;
     while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }

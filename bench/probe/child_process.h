@@ -28,6 +28,9 @@ class ChildProcess {
     pid_t pid() const { return m_pid; }
     int pidFd() const { return m_pidFd; }  // readable once the child has ended
 
+    // Waits up to `wait` for the child to end; true when it has.
+    bool endsWithin(std::chrono::milliseconds wait) const;
+
     // The wait status once the child has ended, without waiting for it.
     std::optional<int> endedStatus();
 

@@ -1,13 +1,10 @@
 // bench_probe: one measured run of a windowed program, its figures printed as NAME=VALUE lines.
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <stdexcept>
-#include <system_error>
+#include <exception>
+#include <string>
 
 #include "child_process.h"
 #include "port_trace_format.h"
@@ -27,13 +24,6 @@ struct Sample {
     nanoseconds serverCpu{};
 };
 
-std::uint64_t monotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
-
 int fail(const std::string& why) {
     std::fprintf(stderr, "bench_probe: %s\n", why.c_str());
     return 1;
@@ -43,21 +33,9 @@ milliseconds toMilliseconds(double seconds) {
     return duration_cast<milliseconds>(duration<double>(seconds));
 }
 
-// True when the child is still running after `wait`.
-bool outlives(const bench::ChildProcess& child, milliseconds wait) {
-    pollfd entry{child.pidFd(), POLLIN, 0};
-    const steady_clock::time_point until = steady_clock::now() + wait;
-    for (;;) {
-        const auto left = duration_cast<milliseconds>(until - steady_clock::now());
-        const int ready = poll(&entry, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-        if (ready > 0) return false;
-        if (ready == 0 || errno != EINTR) return true;
-    }
-}
-
 std::optional<Sample> sample(const bench::ChildProcess& child, int serverPid) {
     Sample result;
-    result.at = monotonicNow();
+    result.at = bench::traceClockNanoseconds();
     const std::optional<nanoseconds> program = bench::cpuTime(child.pid());
     if (!program) return std::nullopt;
     result.programCpu = *program;
@@ -133,11 +111,11 @@ int run(const bench::ProbeOptions& options) {
         return fail(program + " ended " + when + ": " +
                     bench::describeWaitStatus(child.stop(milliseconds(0))) + logHint);
     };
-    if (!outlives(child, toMilliseconds(options.warmUpSeconds))) {
+    if (child.endsWithin(toMilliseconds(options.warmUpSeconds))) {
         return endedEarly("during the warm-up");
     }
     const std::optional<Sample> first = sample(child, options.xServerPid);
-    if (!first || !outlives(child, toMilliseconds(options.measureSeconds))) {
+    if (!first || child.endsWithin(toMilliseconds(options.measureSeconds))) {
         return endedEarly("while measured");
     }
     const std::optional<Sample> last = sample(child, options.xServerPid);

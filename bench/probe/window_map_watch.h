@@ -4,7 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <string>
+#include <cstdint>
 
 struct xcb_connection_t;
 
