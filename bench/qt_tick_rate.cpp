@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
+#include "pin_table.h"
+#include "resource.h"
 #include "resources/dialog_template.h"
-#include "resources/resource_constants.h"
+#include "resources/module.h"
+#include "tick_summary.h"
 #include "winsys/messages.h"
 #include "winsys/qt/qt_presenter.h"
 #include "winsys/window_system.h"
@@ -22,40 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kPeriodMs = 2;
-constexpr int kBoxes = 5;
-
-resources::DialogItem control(std::uint16_t atom, int id, std::u16string text, std::uint32_t style,
-                              std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy) {
-    resources::DialogItem item;
-    item.windowClass = {atom, {}};
-    item.title = {std::nullopt, std::move(text)};
-    item.id = id;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
-// The monitor's shape: a Close button and five automatic check boxes.
-resources::DialogTemplate monitorShape() {
-    resources::DialogTemplate result;
-    result.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-    result.exStyle = WS_EX_APPWINDOW;
-    result.cx = 131;
-    result.cy = 86;
-    result.title = u"qt_tick_rate";
-    result.font = resources::DialogFont{8, 0, false, 1, u"MS Sans Serif"};
-    result.items.push_back(control(resources::kButtonClassAtom, IDOK, u"Close",
-                                   WS_TABSTOP | BS_DEFPUSHBUTTON, 74, 7, 50, 14));
-    for (int box = 0; box < kBoxes; ++box) {
-        result.items.push_back(control(resources::kButtonClassAtom, 1000 + box, u"Pin",
-                                       WS_TABSTOP | BS_AUTOCHECKBOX, 7,
-                                       static_cast<std::int16_t>(7 + 10 * box), 41, 8));
-    }
-    return result;
-}
 
 class TickRecorder : public winsys::WindowProcedure {
   public:
@@ -69,8 +37,8 @@ class TickRecorder : public winsys::WindowProcedure {
             if (m_ticks.empty()) m_start = now;
             m_ticks.push_back(now);
             // Every box changes on every tick: the worst case for the screen.
-            for (int box = 0; box < kBoxes; ++box) {
-                m_system.send(m_system.dialogItem(window, 1000 + box), winsys::BM_SETCHECK,
+            for (const PinRow& row : kPinTable) {
+                m_system.send(m_system.dialogItem(window, row.controlId), winsys::BM_SETCHECK,
                               m_ticks.size() % 2);
             }
             if (now - m_start >= m_runFor) m_system.endDialog(window, IDOK);
@@ -93,11 +61,6 @@ class TickRecorder : public winsys::WindowProcedure {
     std::vector<Clock::time_point> m_ticks;
 };
 
-double percentile(const std::vector<double>& sorted, double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
-    return sorted[index];
-}
-
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -119,7 +82,15 @@ int main(int argc, char** argv) {
     winsys::WindowSystem system(screen);
     TickRecorder recorder(system, std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds)));
-    const winsys::WindowHandle dialog = system.createDialog(monitorShape(), 0, &recorder);
+    // The monitor itself: quorin's own dialog, a Close button and five automatic check boxes.
+    const auto monitor =
+        resources::programModule().find(resources::ResourceType::Dialog, IDD_MONITOR);
+    if (!monitor) {
+        std::fprintf(stderr, "qt_tick_rate: the program's resources hold no monitor dialog\n");
+        return 1;
+    }
+    const winsys::WindowHandle dialog =
+        system.createDialog(resources::decodeDialogTemplate(*monitor), 0, &recorder);
     if (dialog == 0 || !system.setTimer(dialog, 1, kPeriodMs)) {
         std::fprintf(stderr, "qt_tick_rate: could not make the dialog or its timer\n");
         return 1;
@@ -146,8 +117,9 @@ int main(int argc, char** argv) {
     std::printf("ticks/s             %.1f (period asked: %u ms)\n",
                 static_cast<double>(intervals.size()) / span, kPeriodMs);
     std::printf("interval ms         min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
-                intervals.front(), percentile(intervals, 0.5), percentile(intervals, 0.9),
-                percentile(intervals, 0.99), intervals.back());
+                intervals.front(), bench::nearestRank(intervals, 0.5),
+                bench::nearestRank(intervals, 0.9), bench::nearestRank(intervals, 0.99),
+                intervals.back());
     std::printf("cpu                 %.1f %% of one core\n", 100.0 * cpuUsed / span);
     return 0;
 }
