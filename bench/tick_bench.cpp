@@ -15,10 +15,10 @@ namespace {
 
 // Alternates all five lines on every read, so every set-check call changes a box.
 class AlternatingPort : public port::PortReader {
-public:
+  public:
     std::optional<std::uint8_t> read(std::uint16_t) override { return m_value ^= 0xF8; }
 
-private:
+  private:
     std::uint8_t m_value = 0;
 };
 
