@@ -1,7 +1,6 @@
 // Lookup and decoding of the program's resources for the framework's loaders.
 #include "framework/program_resources.h"
 
-#include "resources/decode_error.h"
 #include "resources/icon.h"
 #include "resources/string_table.h"
 #include "resources/text.h"
@@ -13,8 +12,6 @@ const resources::Module* g_module = nullptr;
 }  // namespace
 
 void setProgramResources(const resources::Module* module) { g_module = module; }
-
-const resources::Module* programResources() { return g_module; }
 
 std::optional<resources::DialogTemplate> loadDialogTemplate(unsigned int id) {
     if (g_module == nullptr) return std::nullopt;

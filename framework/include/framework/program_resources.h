@@ -10,9 +10,8 @@
 
 namespace framework {
 
-// Makes `module` the program's resources; the main routine's caller sets it once.
+// Makes `module` the program's resources; the module start-up step sets it, before main.
 void setProgramResources(const resources::Module* module);
-const resources::Module* programResources();
 
 std::optional<resources::DialogTemplate> loadDialogTemplate(unsigned int id);
 std::optional<std::string> loadProgramString(unsigned int id);
