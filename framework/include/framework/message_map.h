@@ -64,6 +64,24 @@ using ClassOf = typename MemberFunction<decltype(Handler)>::Class;
 
 template <auto Handler, class Expected>
 concept HandlerOf = std::is_same_v<decltype(Handler), Expected>;
+
+// The object the handler runs on: the entry's own class, which the map belongs to.
+template <auto Handler>
+ClassOf<Handler>& receiver(CommandTarget& target) {
+    return static_cast<ClassOf<Handler>&>(target);
+}
+
+// The thunk of every handler that takes nothing and returns nothing.
+template <auto Handler>
+winsys::LResult callWithoutArguments(CommandTarget& target, winsys::WParam, winsys::LParam) {
+    (receiver<Handler>(target).*Handler)();
+    return 0;
+}
+
+// An entry for any message but WM_COMMAND: no notification code, no range of ids.
+constexpr MessageMapEntry entryFor(std::uint32_t message, Signature signature, Thunk handler) {
+    return {message, 0, 0, 0, signature, handler};
+}
 }  // namespace detail
 
 template <std::uint16_t Id, auto Handler>
@@ -74,84 +92,58 @@ constexpr MessageMapEntry commandEntry() {
             Id,
             Id,
             Signature::Command,
-            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
-                (static_cast<detail::ClassOf<Handler>&>(target).*Handler)();
-                return 0;
-            }};
+            &detail::callWithoutArguments<Handler>};
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(std::uint32_t, std::int32_t)>
 constexpr MessageMapEntry sysCommandEntry() {
-    return {
-        winsys::WM_SYSCOMMAND,
-        0,
-        0,
-        0,
-        Signature::SysCommand,
+    return detail::entryFor(
+        winsys::WM_SYSCOMMAND, Signature::SysCommand,
         [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
-            (static_cast<detail::ClassOf<Handler>&>(target).*Handler)(
-                static_cast<std::uint32_t>(wParam), static_cast<std::int32_t>(lParam));
+            (detail::receiver<Handler>(target).*Handler)(static_cast<std::uint32_t>(wParam),
+                                                         static_cast<std::int32_t>(lParam));
             return 0;
-        }};
+        });
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)()>
 constexpr MessageMapEntry paintEntry() {
-    return {winsys::WM_PAINT,
-            0,
-            0,
-            0,
-            Signature::NoArguments,
-            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
-                (static_cast<detail::ClassOf<Handler>&>(target).*Handler)();
-                return 0;
-            }};
+    return detail::entryFor(winsys::WM_PAINT, Signature::NoArguments,
+                            &detail::callWithoutArguments<Handler>);
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, CursorHandle (detail::ClassOf<Handler>::*)()>
 constexpr MessageMapEntry queryDragIconEntry() {
-    return {winsys::WM_QUERYDRAGICON,
-            0,
-            0,
-            0,
-            Signature::ReturnsCursor,
-            [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
-                return static_cast<winsys::LResult>(
-                    (static_cast<detail::ClassOf<Handler>&>(target).*Handler)());
-            }};
+    return detail::entryFor(
+        winsys::WM_QUERYDRAGICON, Signature::ReturnsCursor,
+        [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
+            return static_cast<winsys::LResult>((detail::receiver<Handler>(target).*Handler)());
+        });
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(unsigned int)>
 constexpr MessageMapEntry timerEntry() {
-    return {winsys::WM_TIMER,
-            0,
-            0,
-            0,
-            Signature::TimerId,
-            [](CommandTarget& target, winsys::WParam wParam, winsys::LParam) -> winsys::LResult {
-                (static_cast<detail::ClassOf<Handler>&>(target).*
-                 Handler)(static_cast<unsigned int>(wParam));
-                return 0;
-            }};
+    return detail::entryFor(
+        winsys::WM_TIMER, Signature::TimerId,
+        [](CommandTarget& target, winsys::WParam wParam, winsys::LParam) -> winsys::LResult {
+            (detail::receiver<Handler>(target).*Handler)(static_cast<unsigned int>(wParam));
+            return 0;
+        });
 }
 
 template <std::uint32_t Message, auto Handler>
 requires detail::HandlerOf<Handler, winsys::LResult (detail::ClassOf<Handler>::*)(winsys::WParam,
                                                                                   winsys::LParam)>
 constexpr MessageMapEntry messageEntry() {
-    return {
-        Message,
-        0,
-        0,
-        0,
-        Signature::Raw,
+    return detail::entryFor(
+        Message, Signature::Raw,
         [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
-            return (static_cast<detail::ClassOf<Handler>&>(target).*Handler)(wParam, lParam);
-        }};
+            return (detail::receiver<Handler>(target).*Handler)(wParam, lParam);
+        });
 }
 
 }  // namespace framework
