@@ -1,6 +1,7 @@
 // The framework dialog: modal run end codes, control binding, the main-window reference.
 #include <gtest/gtest.h>
 
+#include "../support/dialog_endings.h"
 #include "../support/template_builder.h"
 #include "framework/application.h"
 #include "framework/button.h"
@@ -36,24 +37,11 @@ class FrameworkDialog : public ::testing::Test {
 };
 
 TEST_F(FrameworkDialog, EveryWayOfEndingGivesItsEndCode) {
-    struct Case {
-        const char* way;
-        std::function<void(HeadlessPresenter&, winsys::WindowHandle)> act;
-        int code;
-    };
-    const Case cases[] = {
-        {"Close button", [](auto& s, auto w) { s.click(w, IDOK); }, IDOK},
-        {"Enter", [](auto& s, auto w) { s.pressKey(w, Key::Enter); }, IDOK},
-        {"Escape", [](auto& s, auto w) { s.pressKey(w, Key::Escape); }, IDCANCEL},
-        {"close box", [](auto& s, auto w) { s.closeBox(w); }, IDCANCEL},
-        {"system menu Close", [](auto& s, auto w) { s.chooseSystemMenuItem(w, winsys::SC_CLOSE); },
-         IDCANCEL},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::DialogEnding& ending : testing_support::kDialogEndings) {
         BindingDialog dialog;
-        screen.then([&] { c.act(screen, dialog.handle()); });
-        EXPECT_EQ(dialog.doModal(), c.code) << c.way;
-        EXPECT_TRUE(screen.openWindows().empty()) << c.way;
+        screen.then([&] { ending.act(screen, dialog.handle()); });
+        EXPECT_EQ(dialog.doModal(), ending.code) << ending.way;
+        EXPECT_TRUE(screen.openWindows().empty()) << ending.way;
     }
 }
 

@@ -1,6 +1,7 @@
 // The monitor dialog's initialisation, window chrome and ending, on the headless presenter.
 #include <gtest/gtest.h>
 
+#include "../support/dialog_endings.h"
 #include "quorin_fixture.h"
 
 using namespace std::chrono_literals;
@@ -36,28 +37,15 @@ TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
 }
 
 TEST_F(MonitorDialog, EveryWayOfClosingEndsTheRunWithItsCode) {
-    struct Case {
-        const char* way;
-        std::function<void(winsys::headless::HeadlessPresenter&, winsys::WindowHandle)> act;
-        int code;
-    };
-    const Case cases[] = {
-        {"Close", [](auto& s, auto h) { s.click(h, IDOK); }, IDOK},
-        {"Enter", [](auto& s, auto h) { s.pressKey(h, Key::Enter); }, IDOK},
-        {"Escape", [](auto& s, auto h) { s.pressKey(h, Key::Escape); }, IDCANCEL},
-        {"close box", [](auto& s, auto h) { s.closeBox(h); }, IDCANCEL},
-        {"system menu Close", [](auto& s, auto h) { s.chooseSystemMenuItem(h, winsys::SC_CLOSE); },
-         IDCANCEL},
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::DialogEnding& ending : testing_support::kDialogEndings) {
         ObservedQuorinDlg dialog;
         screen.then([&] { screen.advance(4ms); });
-        screen.then([&] { c.act(screen, dialog.handle()); });
-        EXPECT_EQ(dialog.doModal(), c.code) << c.way;
-        EXPECT_TRUE(screen.openWindows().empty()) << c.way;
+        screen.then([&] { ending.act(screen, dialog.handle()); });
+        EXPECT_EQ(dialog.doModal(), ending.code) << ending.way;
+        EXPECT_TRUE(screen.openWindows().empty()) << ending.way;
         // No tick is made for a window that is gone.
         screen.stall(10ms);
-        EXPECT_FALSE(system.dispatchOne()) << c.way;
+        EXPECT_FALSE(system.dispatchOne()) << ending.way;
     }
 }
 
@@ -72,7 +60,6 @@ TEST_F(MonitorDialog, AboutOpensForCommandsTenToNineteenHexOnly) {
         cases.push_back({id, false});
     }
     ObservedQuorinDlg dialog;
-    std::vector<std::uint32_t> defaulted;
     for (const Case& c : cases) {
         screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), c.id); });
         screen.then([&] {
@@ -135,16 +122,9 @@ TEST_F(MonitorDialog, SamplingGoesOnWhileTheAboutBoxTakesTheInput) {
 }
 
 TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
-    const std::vector<std::function<void(winsys::WindowHandle)>> ways = {
-        [&](auto h) { screen.click(h, IDOK); },
-        [&](auto h) { screen.pressKey(h, Key::Enter); },
-        [&](auto h) { screen.pressKey(h, Key::Escape); },
-        [&](auto h) { screen.closeBox(h); },
-        [&](auto h) { screen.chooseSystemMenuItem(h, winsys::SC_CLOSE); },
-    };
     ObservedQuorinDlg dialog;
     std::vector<std::vector<std::string>> shown;
-    for (const auto& way : ways) {
+    for (const testing_support::DialogEnding& ending : testing_support::kDialogEndings) {
         screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT); });
         screen.then([&] {
             ASSERT_NE(about(), 0u);
@@ -153,16 +133,16 @@ TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
                 texts.push_back(system.find(child)->text);
             }
             shown.push_back(texts);
-            way(about());
+            ending.act(screen, about());
         });
         screen.then([&] {
-            EXPECT_EQ(about(), 0u);
-            EXPECT_EQ(screen.openWindows().size(), 1u);
+            EXPECT_EQ(about(), 0u) << ending.way;
+            EXPECT_EQ(screen.openWindows().size(), 1u) << ending.way;
         });
     }
     screen.then([&] { screen.pressKey(dialog.handle(), Key::Escape); });
     dialog.doModal();
-    ASSERT_EQ(shown.size(), ways.size());
+    ASSERT_EQ(shown.size(), std::size(testing_support::kDialogEndings));
     for (const auto& texts : shown) EXPECT_EQ(texts, shown.front());
 }
 

@@ -1,0 +1,25 @@
+// The ways a person ends a dialog on the headless presenter, with the end code each gives.
+#pragma once
+
+#include "resources/resource_constants.h"
+#include "winsys/headless/headless_presenter.h"
+#include "winsys/messages.h"
+
+namespace testing_support {
+
+struct DialogEnding {
+    const char* way;
+    void (*act)(winsys::headless::HeadlessPresenter& screen, winsys::WindowHandle dialog);
+    int code;  // for a dialog whose default push button is IDOK
+};
+
+inline constexpr DialogEnding kDialogEndings[] = {
+    {"its IDOK button", [](auto& s, auto d) { s.click(d, IDOK); }, IDOK},
+    {"Enter", [](auto& s, auto d) { s.pressKey(d, winsys::Key::Enter); }, IDOK},
+    {"Escape", [](auto& s, auto d) { s.pressKey(d, winsys::Key::Escape); }, IDCANCEL},
+    {"the close box", [](auto& s, auto d) { s.closeBox(d); }, IDCANCEL},
+    {"the system menu's Close",
+     [](auto& s, auto d) { s.chooseSystemMenuItem(d, winsys::SC_CLOSE); }, IDCANCEL},
+};
+
+}  // namespace testing_support
