@@ -24,7 +24,7 @@ std::uint8_t ByteReader::u8() {
 
 std::uint16_t ByteReader::u16() {
     need(2);
-    const auto value = static_cast<std::uint16_t>(m_data[m_offset] | (m_data[m_offset + 1] << 8));
+    const std::uint16_t value = u16At(m_data, m_offset);
     m_offset += 2;
     return value;
 }

@@ -10,6 +10,11 @@
 
 namespace resources::detail {
 
+// The little-endian 16-bit value at `at`; the caller has made sure both bytes are there.
+inline std::uint16_t u16At(std::span<const std::uint8_t> data, std::size_t at) {
+    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
+}
+
 // Every read checks the remaining length first and throws DecodeError naming `kind` and the
 // offset, so no decoder can read past the end of its data.
 class ByteReader {

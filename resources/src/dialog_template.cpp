@@ -71,7 +71,6 @@ DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
     // low half of its style; 0xFFFF in that place is no classic template.
     const std::uint16_t first = reader.u16();
     const std::uint16_t second = reader.u16();
-    std::uint16_t itemCount = 0;
     if (second == kExtendedSignature) {
         if (first != kExtendedVersion) {
             reader.failAt(0, "extended form of version " + std::to_string(first) + ", not 1");
@@ -84,7 +83,7 @@ DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
         result.style = first | (std::uint32_t{second} << 16);
         result.exStyle = reader.u32();
     }
-    itemCount = reader.u16();
+    const std::uint16_t itemCount = reader.u16();
     readGeometry(reader, result.x, result.y, result.cx, result.cy);
     result.menu = reader.nameOrOrdinal();
     result.windowClass = reader.nameOrOrdinal();

@@ -13,7 +13,7 @@ StringBlock decodeStringBlock(std::span<const std::uint8_t> data) {
         const auto units = reader.bytes(std::size_t{length} * 2);
         text.reserve(length);
         for (std::size_t i = 0; i < units.size(); i += 2) {
-            text.push_back(static_cast<char16_t>(units[i] | (units[i + 1] << 8)));
+            text.push_back(static_cast<char16_t>(detail::u16At(units, i)));
         }
     }
     return block;

@@ -70,7 +70,7 @@ void forEachChild(std::span<const std::uint8_t> data, const Block& parent, Visit
 std::u16string textValue(const Block& block) {
     std::u16string text;
     for (std::size_t i = 0; i + 1 < block.value.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(block.value[i] | (block.value[i + 1] << 8));
+        const auto unit = static_cast<char16_t>(detail::u16At(block.value, i));
         if (unit == 0) break;
         text.push_back(unit);
     }
