@@ -10,11 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    resources::DialogTemplate dialogTemplate;
-    if (!fuzz::decodedOrRefused("dialog template", size,
-                                [&] { dialogTemplate = resources::decodeDialogTemplate(bytes); })) {
-        return 0;
-    }
+    const auto decoded = fuzz::decodedOrRefused(
+        "dialog template", size, [&] { return resources::decodeDialogTemplate(bytes); });
+    if (!decoded) return 0;
+    const resources::DialogTemplate& dialogTemplate = *decoded;
     // Every control takes at least its fixed 18 bytes of the template.
     if (dialogTemplate.items.size() * 18 > size) fuzz::finding("more controls than bytes");
 

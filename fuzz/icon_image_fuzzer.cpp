@@ -7,10 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    resources::IconImage image;
-    const bool decoded = fuzz::decodedOrRefused("icon image", size,
-                                                [&] { image = resources::decodeIconImage(bytes); });
+    const auto decoded = fuzz::decodedOrRefused("icon image", size,
+                                                [&] { return resources::decodeIconImage(bytes); });
     if (!decoded) return 0;
+    const resources::IconImage& image = *decoded;
     const auto pixels =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     if (image.colourIndices.size() != pixels || image.transparent.size() != pixels) {

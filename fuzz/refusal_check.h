@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,15 +37,15 @@ inline void checkRefusal(const resources::DecodeError& error,
     }
 }
 
-// Runs `decode`; true when it gave a result, false when it refused the data as `kind`.
+// Runs `decode`: its result, or nothing when it refused the data as `kind`.
 template <typename Decode>
-bool decodedOrRefused(std::string_view kind, std::size_t size, Decode decode) {
+auto decodedOrRefused(std::string_view kind, std::size_t size, Decode decode)
+    -> std::optional<decltype(decode())> {
     try {
-        decode();
-        return true;
+        return decode();
     } catch (const resources::DecodeError& error) {
         checkRefusal(error, {kind}, size);
-        return false;
+        return std::nullopt;
     }
 }
 

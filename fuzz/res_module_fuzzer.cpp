@@ -20,8 +20,9 @@ bool inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> wh
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> file(data, size);
-    std::optional<resources::Module> module;
-    if (!fuzz::decodedOrRefused(".res file", size, [&] { module.emplace(file); })) return 0;
+    const auto module =
+        fuzz::decodedOrRefused(".res file", size, [&] { return resources::Module(file); });
+    if (!module) return 0;
 
     for (const resources::ResourceEntry& entry : module->entries()) {
         if (!inside(entry.data, file)) fuzz::finding("an entry's data lies outside the file");

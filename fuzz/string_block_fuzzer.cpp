@@ -7,14 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    resources::StringBlock block;
-    const bool decoded = fuzz::decodedOrRefused(
-        "string table block", size, [&] { block = resources::decodeStringBlock(bytes); });
-    if (decoded) {
-        // Each string is its length word and its units: together no more than the block.
-        std::size_t used = 0;
-        for (const std::u16string& text : block) used += 2 + 2 * text.size();
-        if (used > size) fuzz::finding("the strings need more bytes than the block has");
-    }
+    const auto block = fuzz::decodedOrRefused("string table block", size,
+                                              [&] { return resources::decodeStringBlock(bytes); });
+    if (!block) return 0;
+    // Each string is its length word and its units: together no more than the block.
+    std::size_t used = 0;
+    for (const std::u16string& text : *block) used += 2 + 2 * text.size();
+    if (used > size) fuzz::finding("the strings need more bytes than the block has");
     return 0;
 }
