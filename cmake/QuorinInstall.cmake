@@ -12,11 +12,11 @@ set(QUORIN_RELEASE_DATE 2026-12-22)
 set(_quorin_rc ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
 set(_quorin_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_quorin_staged ${PROJECT_BINARY_DIR}/packaging)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quorin_rc})
 
 # --- What the resource script says ------------------------------------------------------------
 
-# QUORIN_VERSION comes from cmake/QuorinVersion.cmake, which the top-level file includes first.
+# QUORIN_VERSION comes from cmake/QuorinVersion.cmake, which the top-level file includes first;
+# that file also makes quorin.rc a configure dependency, so an edit of it reconfigures.
 
 file(STRINGS ${_quorin_rc} _quorin_copyright REGEX "VALUE[ \t]+\"LegalCopyright\"")
 if(NOT _quorin_copyright MATCHES "\"LegalCopyright\"[ \t]*,[ \t]*\"([^\"]+)\"")

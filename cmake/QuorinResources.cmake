@@ -26,7 +26,10 @@ endfunction()
 set(_quorin_rc_source ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
 set(_quorin_res_dir ${PROJECT_BINARY_DIR}/quorin-resources)
 set(_quorin_ico ${_quorin_res_dir}/res/quorin.ico)
+set(_quorin_icon_pictures ${PROJECT_SOURCE_DIR}/quorin/res/icon32.txt
+                          ${PROJECT_SOURCE_DIR}/quorin/res/icon16.txt)
 set(_quorin_rc_preprocessed ${_quorin_res_dir}/quorin.rc.i)
+set(_quorin_rc_depfile ${_quorin_res_dir}/quorin.rc.d)
 set(_quorin_res ${_quorin_res_dir}/quorin.res)
 set(_quorin_res_cpp ${_quorin_res_dir}/program_module.cpp)
 set(_quorin_embed_script ${PROJECT_SOURCE_DIR}/resources/cmake/embed_res.cmake)
@@ -35,10 +38,8 @@ set(_quorin_embed_script ${PROJECT_SOURCE_DIR}/resources/cmake/embed_res.cmake)
 add_custom_command(
   OUTPUT ${_quorin_ico}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_quorin_res_dir}/res
-  COMMAND icon-maker ${_quorin_ico} ${PROJECT_SOURCE_DIR}/quorin/res/icon32.txt
-          ${PROJECT_SOURCE_DIR}/quorin/res/icon16.txt
-  DEPENDS icon-maker ${PROJECT_SOURCE_DIR}/quorin/res/icon32.txt
-          ${PROJECT_SOURCE_DIR}/quorin/res/icon16.txt
+  COMMAND icon-maker ${_quorin_ico} ${_quorin_icon_pictures}
+  DEPENDS icon-maker ${_quorin_icon_pictures}
   COMMENT "Drawing quorin.ico"
   VERBATIM)
 
@@ -47,10 +48,10 @@ add_custom_command(
   OUTPUT ${_quorin_rc_preprocessed}
   COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c -std=c11 -undef -nostdinc -DRC_INVOKED
           -I${PROJECT_SOURCE_DIR}/quorin -I${PROJECT_SOURCE_DIR}/resources/include
-          -MD -MF ${_quorin_res_dir}/quorin.rc.d -MT ${_quorin_rc_preprocessed}
+          -MD -MF ${_quorin_rc_depfile} -MT ${_quorin_rc_preprocessed}
           -o ${_quorin_rc_preprocessed} ${_quorin_rc_source}
   MAIN_DEPENDENCY ${_quorin_rc_source}
-  DEPFILE ${_quorin_res_dir}/quorin.rc.d
+  DEPFILE ${_quorin_rc_depfile}
   COMMENT "Preprocessing quorin.rc"
   VERBATIM)
 
