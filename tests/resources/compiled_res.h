@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "byte_builder.h"
 #include "resources/decode_error.h"
 #include "resources/module.h"
 
@@ -43,14 +45,14 @@ inline std::span<const std::uint8_t> compiledResource(resources::ResourceType ty
     return *data;
 }
 
-// Decodes every proper prefix of `data` and expects each to be refused with a DecodeError of
-// `kind` that points inside the prefix. Each prefix is a copy of exactly its length, so a read
-// past its end is a read past a heap block, which the sanitizers and valgrind report.
+// Decodes the prefix of `data` of each of `lengths` and expects each to be refused with a
+// DecodeError of `kind` that points inside the prefix. Each prefix is a copy of exactly its
+// length, so a read past its end is a read past a heap block, which the sanitizers and valgrind
+// report.
 template <typename Decode>
-void expectEveryPrefixRefused(std::span<const std::uint8_t> data, const std::string& kind,
-                              Decode decode) {
-    ASSERT_FALSE(data.empty());
-    for (std::size_t length = 0; length < data.size(); ++length) {
+void expectPrefixesRefused(std::span<const std::uint8_t> data, std::span<const std::size_t> lengths,
+                           const std::string& kind, Decode decode) {
+    for (const std::size_t length : lengths) {
         const std::vector<std::uint8_t> prefix(data.begin(), data.begin() + length);
         try {
             decode(std::span<const std::uint8_t>(prefix));
@@ -67,16 +69,35 @@ void expectEveryPrefixRefused(std::span<const std::uint8_t> data, const std::str
     }
 }
 
-// Expects `decode()` to throw a DecodeError whose message names `problem`, so that a fixture
-// is refused for the fault it was built to show and not for an earlier one.
+// Every proper prefix of `data`, as expectPrefixesRefused.
 template <typename Decode>
-void expectRefused(const char* what, const std::string& problem, Decode decode) {
-    try {
-        decode();
-        ADD_FAILURE() << what << ": accepted";
-    } catch (const resources::DecodeError& error) {
-        EXPECT_NE(std::string(error.what()).find(problem), std::string::npos)
-            << what << ": " << error.what();
+void expectEveryPrefixRefused(std::span<const std::uint8_t> data, const std::string& kind,
+                              Decode decode) {
+    ASSERT_FALSE(data.empty());
+    std::vector<std::size_t> lengths(data.size());
+    std::iota(lengths.begin(), lengths.end(), std::size_t{0});
+    expectPrefixesRefused(data, lengths, kind, decode);
+}
+
+// A hand-made malformed fixture and the problem its refusal must name.
+struct RefusalCase {
+    const char* what;
+    Bytes data;
+    const char* problem;
+};
+
+// Expects `decode(data)` of each case to throw a DecodeError whose message names its problem, so
+// that a fixture is refused for the fault it was built to show and not for an earlier one.
+template <typename Decode>
+void expectEachRefused(std::span<const RefusalCase> cases, Decode decode) {
+    for (const RefusalCase& c : cases) {
+        try {
+            decode(std::span<const std::uint8_t>(c.data));
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const resources::DecodeError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos)
+                << c.what << ": " << error.what();
+        }
     }
 }
 

@@ -18,6 +18,14 @@ using resources::ResourceType;
 using resources_test::Bytes;
 using resources_test::compiledResource;
 
+struct ExpectedHeader {
+    bool extended;
+    std::uint32_t exStyle;
+    std::uint32_t style;
+    std::int16_t cx, cy;
+    std::u16string_view title;
+};
+
 struct ExpectedControl {
     std::uint16_t classAtom;
     std::int32_t id;
@@ -30,6 +38,24 @@ NameOrOrdinal text(std::u16string value) { return {std::nullopt, std::move(value
 
 DialogTemplate compiledTemplate(std::uint16_t id) {
     return decodeDialogTemplate(compiledResource(ResourceType::Dialog, id));
+}
+
+// Both compiled templates sit at 0, 0, name no menu or class and use 8-point MS Sans Serif.
+void expectHeader(const DialogTemplate& dialog, const ExpectedHeader& want) {
+    EXPECT_EQ(dialog.extended, want.extended);
+    EXPECT_EQ(dialog.helpId, 0u);
+    EXPECT_EQ(dialog.exStyle, want.exStyle);
+    EXPECT_EQ(dialog.style, want.style) << std::hex << dialog.style;
+    EXPECT_EQ(dialog.x, 0);
+    EXPECT_EQ(dialog.y, 0);
+    EXPECT_EQ(dialog.cx, want.cx);
+    EXPECT_EQ(dialog.cy, want.cy);
+    EXPECT_TRUE(dialog.menu.isNone());
+    EXPECT_TRUE(dialog.windowClass.isNone());
+    EXPECT_EQ(dialog.title, want.title);
+    ASSERT_TRUE(dialog.font);
+    EXPECT_EQ(dialog.font->pointSize, 8);
+    EXPECT_EQ(dialog.font->typeface, u"MS Sans Serif");
 }
 
 void expectControls(const DialogTemplate& dialog, const std::vector<ExpectedControl>& expected) {
@@ -54,23 +80,11 @@ void expectControls(const DialogTemplate& dialog, const std::vector<ExpectedCont
 
 TEST(DialogTemplateTest, MonitorTemplateIsExtendedWithItsEightControls) {
     const DialogTemplate dialog = compiledTemplate(IDD_MONITOR);
-    EXPECT_TRUE(dialog.extended);
-    EXPECT_EQ(dialog.helpId, 0u);
-    EXPECT_EQ(dialog.exStyle, 0x00040000u);
-    EXPECT_EQ(dialog.style, 0x90C800C0u) << std::hex << dialog.style;
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 131);
-    EXPECT_EQ(dialog.cy, 86);
-    EXPECT_TRUE(dialog.menu.isNone());
-    EXPECT_TRUE(dialog.windowClass.isNone());
-    EXPECT_EQ(dialog.title, u"quorin");
-    ASSERT_TRUE(dialog.font);
-    EXPECT_EQ(dialog.font->pointSize, 8);
+    ASSERT_NO_FATAL_FAILURE(
+        expectHeader(dialog, {true, 0x00040000u, 0x90C800C0u, 131, 86, u"quorin"}));
     EXPECT_EQ(dialog.font->weight, 0);
     EXPECT_FALSE(dialog.font->italic);
     EXPECT_EQ(dialog.font->charset, 1);
-    EXPECT_EQ(dialog.font->typeface, u"MS Sans Serif");
 
     // -1 as a 32-bit id: the extended form stores it as 0xFFFFFFFF, which reads back as -1
     // only when all four bytes are read (see ExtendedIdsAreThirtyTwoBits).
@@ -89,19 +103,8 @@ TEST(DialogTemplateTest, MonitorTemplateIsExtendedWithItsEightControls) {
 
 TEST(DialogTemplateTest, AboutTemplateIsClassicWithItsFourControls) {
     const DialogTemplate dialog = compiledTemplate(IDD_ABOUT);
-    EXPECT_FALSE(dialog.extended);
-    EXPECT_EQ(dialog.exStyle, 0u);
-    EXPECT_EQ(dialog.style, 0x80C800C0u) << std::hex << dialog.style;
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 235);
-    EXPECT_EQ(dialog.cy, 55);
-    EXPECT_TRUE(dialog.menu.isNone());
-    EXPECT_TRUE(dialog.windowClass.isNone());
-    EXPECT_EQ(dialog.title, u"About quorin");
-    ASSERT_TRUE(dialog.font);
-    EXPECT_EQ(dialog.font->pointSize, 8);
-    EXPECT_EQ(dialog.font->typeface, u"MS Sans Serif");
+    ASSERT_NO_FATAL_FAILURE(
+        expectHeader(dialog, {false, 0u, 0x80C800C0u, 235, 55, u"About quorin"}));
 
     // The notice line's text is free, but it must be one line without a mnemonic marker.
     ASSERT_EQ(dialog.items.size(), 4u);
@@ -213,19 +216,14 @@ TEST(DialogTemplateTest, RefusesMalformedTemplates) {
     unterminatedTitle.u32(0x80C80000).u32(0).u16(0).u16(0).u16(0).u16(1).u16(1).u16(0).u16(0);
     unterminatedTitle.u16('a').u16('b');
 
-    const struct {
-        const char* what;
-        const Bytes& data;
-        const char* problem;
-    } cases[] = {
+    const resources_test::RefusalCase cases[] = {
         {"extended version 2", badVersion, "version 2"},
         {"a control short", missingItem, "2 controls announced, 1 present"},
         {"classic creation size 1", badCreationSize, "creation data size 1"},
         {"title without NUL", unterminatedTitle, "truncated"},
     };
-    for (const auto& c : cases) {
-        resources_test::expectRefused(c.what, c.problem, [&] { decodeDialogTemplate(c.data); });
-    }
+    resources_test::expectEachRefused(
+        cases, [](std::span<const std::uint8_t> data) { decodeDialogTemplate(data); });
 }
 
 }  // namespace

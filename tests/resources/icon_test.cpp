@@ -143,11 +143,7 @@ TEST(IconTest, RefusesMalformedImages) {
     const Bytes indexOutside = smallDib(4, 2, two, 0x50, 0, 0, 0);
     const Bytes png = Bytes().u8(0x89).u8('P').u8('N').u8('G').u8(0x0D).u8(0x0A).u8(0x1A).u8(0x0A);
 
-    const struct {
-        const char* what;
-        const Bytes& data;
-        const char* problem;
-    } cases[] = {
+    const resources_test::RefusalCase cases[] = {
         {"24 bits per pixel", trueColour, "24 bits per pixel"},
         {"compressed", compressed, "compression 2"},
         {"odd DIB height", heightNotDoubled, "height 3"},
@@ -155,9 +151,8 @@ TEST(IconTest, RefusesMalformedImages) {
         {"index outside the palette", indexOutside, "colour index 5"},
         {"PNG image", png, "PNG"},
     };
-    for (const auto& c : cases) {
-        resources_test::expectRefused(c.what, c.problem, [&] { decodeIconImage(c.data); });
-    }
+    resources_test::expectEachRefused(
+        cases, [](std::span<const std::uint8_t> data) { decodeIconImage(data); });
 }
 
 TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
@@ -182,20 +177,14 @@ TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
     EXPECT_EQ(loaded[0].width, 2);
     EXPECT_TRUE(resources::loadIconGroup(resources::Module(good), 10).empty()) << "no group 10";
 
-    const struct {
-        const char* what;
-        Bytes file;
-        const char* problem;
-    } cases[] = {
+    const resources_test::RefusalCase cases[] = {
         {"a cursor group", moduleBytes(groupOf(2, 2, 1)), "not an icon group"},
         {"an image the module lacks", moduleBytes(groupOf(1, 2, 5)), "names icon image 5"},
         {"a size the image does not have", moduleBytes(groupOf(1, 4, 1)), "describes icon image 1"},
     };
-    for (const auto& c : cases) {
-        const resources::Module module(c.file);
-        resources_test::expectRefused(c.what, c.problem,
-                                      [&] { resources::loadIconGroup(module, 9); });
-    }
+    resources_test::expectEachRefused(cases, [](std::span<const std::uint8_t> file) {
+        resources::loadIconGroup(resources::Module(file), 9);
+    });
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-using resources::DecodeError;
 using resources::Module;
 using resources::ResourceType;
 using resources_test::appendResEntry;
@@ -94,16 +93,8 @@ TEST(ModuleTest, RefusesAFileCutInsideAnyEntry) {
         cuts.push_back(dataStart + entry.data.size() / 2);  // in the data
         cuts.push_back(dataStart + entry.data.size() - 1);  // one byte short
     }
-    for (const std::size_t cut : cuts) {
-        const std::vector<std::uint8_t> prefix(file.begin(), file.begin() + cut);
-        try {
-            Module module{prefix};
-            ADD_FAILURE() << "a file cut at byte " << cut << " was accepted";
-        } catch (const DecodeError& error) {
-            EXPECT_EQ(error.kind(), ".res file");
-            EXPECT_LE(error.offset(), cut);
-        }
-    }
+    resources_test::expectPrefixesRefused(
+        file, cuts, ".res file", [](std::span<const std::uint8_t> prefix) { Module{prefix}; });
 }
 
 TEST(ModuleTest, RefusesMalformedFiles) {
@@ -120,19 +111,14 @@ TEST(ModuleTest, RefusesMalformedFiles) {
     headerTooSmall.patchU16(36, 16);  // header size 16 of 32
 
     const Bytes empty;
-    const struct {
-        const char* what;
-        const Bytes& file;
-        const char* problem;
-    } cases[] = {
+    const resources_test::RefusalCase cases[] = {
         {"empty file", empty, "empty"},
         {"no leading empty entry", noEmptyEntry, "does not open with the empty entry"},
         {"data past the end", dataPastTheEnd, "needs 256 more bytes"},
         {"header size too small", headerTooSmall, "header size 16"},
     };
-    for (const auto& c : cases) {
-        resources_test::expectRefused(c.what, c.problem, [&] { Module{c.file}; });
-    }
+    resources_test::expectEachRefused(cases,
+                                      [](std::span<const std::uint8_t> file) { Module{file}; });
 }
 
 }  // namespace

@@ -127,11 +127,7 @@ TEST(VersionInfoTest, RefusesMalformedBlocks) {
     const Bytes oddTranslation = versionWith(
         {}, {block(u"VarFileInfo", 1, 0, {}, {block(u"Translation", 0, 2, Bytes().u16(9), {})})});
 
-    const struct {
-        const char* what;
-        Bytes data;
-        const char* problem;
-    } cases[] = {
+    const resources_test::RefusalCase cases[] = {
         {"wrong root key", block(u"VS_VERSION", 0, 0, {}, {}), "root key"},
         {"fixed part of 8 bytes", versionWith(Bytes().u32(0xFEEF04BD).u32(0), {}),
          "fixed part of 8 bytes"},
@@ -141,9 +137,8 @@ TEST(VersionInfoTest, RefusesMalformedBlocks) {
         {"translation of half a pair", oddTranslation, "translation value of 2 bytes"},
         {"unknown root child", versionWith({}, {block(u"Other", 1, 0, {}, {})}), "unknown block"},
     };
-    for (const auto& c : cases) {
-        resources_test::expectRefused(c.what, c.problem, [&] { decodeVersionInfo(c.data); });
-    }
+    resources_test::expectEachRefused(
+        cases, [](std::span<const std::uint8_t> data) { decodeVersionInfo(data); });
 }
 
 }  // namespace
