@@ -8,12 +8,9 @@
 
 #include "../support/template_builder.h"
 #include "qt_test_support.h"
+#include "resources/module.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
-
-#if QUORIN_HAVE_PROGRAM_RESOURCES
-#include "resources/module.h"
-#endif
 
 using testing_support::QtCore;
 
@@ -21,12 +18,10 @@ namespace {
 
 std::optional<resources::DialogTemplate> templateNamed(const QString& name) {
     if (name == "small") return testing_support::smallDialog();
-#if QUORIN_HAVE_PROGRAM_RESOURCES
     if (name == "monitor") {
         const auto data = resources::programModule().find(resources::ResourceType::Dialog, 102);
         if (data) return resources::decodeDialogTemplate(*data);
     }
-#endif
     return std::nullopt;
 }
 
@@ -55,9 +50,7 @@ class DialogWindowTest : public QObject {
     void geometryFollowsDialogUnitsOfTheMeasuredFont_data() {
         QTest::addColumn<QString>("templateName");
         QTest::newRow("in-memory dialog") << "small";
-#if QUORIN_HAVE_PROGRAM_RESOURCES
         QTest::newRow("the monitor, template 102") << "monitor";
-#endif
     }
 
     void geometryFollowsDialogUnitsOfTheMeasuredFont() {
