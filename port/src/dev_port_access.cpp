@@ -13,10 +13,7 @@ namespace {
 std::string openRefusalHint(int error, Lockdown lockdown) {
     switch (error) {
         case EPERM:
-            if (blocksRawPortAccess(lockdown)) {
-                return "the kernel is locked down (" + lockdownName(lockdown) +
-                       "), which refuses /dev/port even to root";
-            }
+            if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, kDevPortPath);
             return "opening it needs the capability CAP_SYS_RAWIO";
         case EACCES:
             return "the node's permissions refuse this user (it is usually root:kmem, mode 0640)";
@@ -65,15 +62,10 @@ class DevPortRegister final : public StatusRegister {
 Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path) {
     const int fd = calls.open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::string failure = path + ": open failed: " + describeErrno(-fd);
-        const std::string hint = openRefusalHint(-fd, lockdown);
-        if (!hint.empty()) failure += "; " + hint;
-        return {nullptr, failure};
+        return {nullptr,
+                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown))};
     }
-    auto reg = std::make_unique<DevPortRegister>(calls, path, fd);
-    RegisterRead first = reg->read();
-    if (!first.value) return {nullptr, first.failure};
-    return {std::move(reg), {}};
+    return openingAfterTestRead(std::make_unique<DevPortRegister>(calls, path, fd));
 }
 
 }  // namespace port

@@ -13,4 +13,10 @@ std::string describeErrno(int error) {
     return std::string{description} + " (" + name + ")";
 }
 
+std::string describeRefusal(const std::string& call, int error, const std::string& hint) {
+    std::string line = call + ": " + describeErrno(error);
+    if (!hint.empty()) line += "; " + hint;
+    return line;
+}
+
 }  // namespace port

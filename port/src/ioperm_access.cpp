@@ -11,10 +11,7 @@ namespace {
 std::string iopermRefusalHint(int error, Lockdown lockdown) {
     switch (error) {
         case EPERM:
-            if (blocksRawPortAccess(lockdown)) {
-                return "the kernel is locked down (" + lockdownName(lockdown) +
-                       "), which refuses ioperm even to root";
-            }
+            if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, "ioperm");
             return "it needs the capability CAP_SYS_RAWIO";
         case ENOSYS:
             return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM)";
@@ -42,10 +39,8 @@ class IopermRegister final : public StatusRegister {
 Opening openIoperm(Syscalls& calls, Lockdown lockdown) {
     const int result = calls.ioperm(kStatusPort, 1, 1);
     if (result < 0) {
-        std::string failure = "ioperm(0x379): " + describeErrno(-result);
-        const std::string hint = iopermRefusalHint(-result, lockdown);
-        if (!hint.empty()) failure += "; " + hint;
-        return {nullptr, failure};
+        return {nullptr,
+                describeRefusal("ioperm(0x379)", -result, iopermRefusalHint(-result, lockdown))};
     }
     return {std::make_unique<IopermRegister>(calls), {}};
 }

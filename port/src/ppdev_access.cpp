@@ -101,11 +101,11 @@ Opening openPpdev(Syscalls& calls) {
     const std::string dir = kParportProcDir;
     const DirectoryListing listing = calls.listDirectory(dir);
     if (listing.error != 0) {
-        std::string failure = "ppdev: " + dir + ": " + describeErrno(listing.error);
-        if (listing.error == ENOENT) {
-            failure += "; no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)";
-        }
-        return {nullptr, failure};
+        const char* hint =
+            listing.error == ENOENT
+                ? "no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)"
+                : "";
+        return {nullptr, describeRefusal("ppdev: " + dir, listing.error, hint)};
     }
 
     std::vector<FoundPort> ports;
@@ -145,20 +145,14 @@ Opening openPpdev(Syscalls& calls) {
     // Read-write is how ppdev's documentation opens the node; the register is still only read.
     const int fd = calls.open(path, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        std::string failure = path + ": open failed: " + describeErrno(-fd);
-        const std::string hint = openRefusalHint(-fd);
-        if (!hint.empty()) failure += "; " + hint;
-        return {nullptr, failure};
+        return {nullptr, describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd))};
     }
     const int claimed = calls.ioctl(fd, PPCLAIM, nullptr);
     if (claimed < 0) {
         calls.close(fd);
         return {nullptr, path + ": PPCLAIM failed: " + describeErrno(-claimed)};
     }
-    auto reg = std::make_unique<PpdevRegister>(calls, path, fd);
-    RegisterRead first = reg->read();
-    if (!first.value) return {nullptr, first.failure};
-    return {std::move(reg), {}};
+    return openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
 }
 
 }  // namespace port

@@ -1,4 +1,4 @@
-// errno values as a person reads them: the system's own text followed by the constant's name.
+// errno values as a person reads them, alone and in the one line that tells of a refused call.
 #pragma once
 
 #include <string>
@@ -7,5 +7,8 @@ namespace port {
 
 // "Permission denied (EACCES)"; an errno the C library does not know reads "errno 4242".
 std::string describeErrno(int error);
+
+// "<call>: <describeErrno(error)>", then "; <hint>" when there is a hint (why, or what to do).
+std::string describeRefusal(const std::string& call, int error, const std::string& hint);
 
 }  // namespace port

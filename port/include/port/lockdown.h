@@ -20,5 +20,8 @@ Lockdown readLockdown(Syscalls& calls);
 bool blocksRawPortAccess(Lockdown mode);
 // "integrity" / "confidentiality" / "none" / "unknown".
 std::string lockdownName(Lockdown mode);
+// Why `what` (a path or call) was refused under a mode that blocks raw port access:
+// "the kernel is locked down (integrity), which refuses /dev/port even to root".
+std::string lockdownRefusal(Lockdown mode, const std::string& what);
 
 }  // namespace port

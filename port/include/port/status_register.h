@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace port {
 
@@ -31,5 +32,13 @@ struct Opening {
     std::unique_ptr<StatusRegister> reg;
     std::string failure;  // one line naming the path, the call and the error; empty on success
 };
+
+// A method that opens but cannot read is refused with that read's failure, so `reg` is kept only
+// when a first read works. (Destroying a refused register closes or releases what it holds.)
+inline Opening openingAfterTestRead(std::unique_ptr<StatusRegister> reg) {
+    RegisterRead first = reg->read();
+    if (!first.value) return {nullptr, std::move(first.failure)};
+    return {std::move(reg), {}};
+}
 
 }  // namespace port
