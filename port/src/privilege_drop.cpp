@@ -47,37 +47,40 @@ DropResult emptyBoundingSet(PrivilegeCalls& calls) {
     }
 }
 
+// Group ids and user ids are returned to the real id in the same way, through their own calls.
+struct IdCalls {
+    const char* get;
+    const char* set;
+    const char* kind;  // "group" or "user", as the did-not-stick message names them
+    int (PrivilegeCalls::*getIds)(IdTriple&);
+    int (PrivilegeCalls::*setIds)(const IdTriple&);
+};
+constexpr IdCalls kGroupIds{"getresgid", "setresgid", "group", &PrivilegeCalls::getresgid,
+                            &PrivilegeCalls::setresgid};
+constexpr IdCalls kUserIds{"getresuid", "setresuid", "user", &PrivilegeCalls::getresuid,
+                           &PrivilegeCalls::setresuid};
+
+// Sets real, effective and saved id to the real one of `ids` (as read before), and reads them back.
+DropResult returnToRealId(PrivilegeCalls& calls, const IdCalls& id, const IdTriple& ids) {
+    if (allEqual(ids, ids.real)) return {true, {}};
+    const IdTriple target{ids.real, ids.real, ids.real};
+    const std::string set = std::string{id.set} + "(" + idText(target) + ")";
+    if (const int r = (calls.*id.setIds)(target); r < 0) return failed(set, r);
+    IdTriple now;
+    if (const int r = (calls.*id.getIds)(now); r < 0) return failed(id.get, r);
+    if (!allEqual(now, ids.real)) {
+        return {false, set + " did not stick: the " + id.kind + " ids are " + idText(now)};
+    }
+    return {true, {}};
+}
+
 DropResult returnToRealIds(PrivilegeCalls& calls) {
     IdTriple gids;
     IdTriple uids;
-    if (const int r = calls.getresgid(gids); r < 0) return failed("getresgid", r);
-    if (const int r = calls.getresuid(uids); r < 0) return failed("getresuid", r);
-
-    if (!allEqual(gids, gids.real)) {
-        const IdTriple target{gids.real, gids.real, gids.real};
-        if (const int r = calls.setresgid(target); r < 0) {
-            return failed("setresgid(" + idText(target) + ")", r);
-        }
-        IdTriple now;
-        if (const int r = calls.getresgid(now); r < 0) return failed("getresgid", r);
-        if (!allEqual(now, gids.real)) {
-            return {false, "setresgid(" + idText(target) + ") did not stick: the group ids are " +
-                               idText(now)};
-        }
-    }
-    if (!allEqual(uids, uids.real)) {
-        const IdTriple target{uids.real, uids.real, uids.real};
-        if (const int r = calls.setresuid(target); r < 0) {
-            return failed("setresuid(" + idText(target) + ")", r);
-        }
-        IdTriple now;
-        if (const int r = calls.getresuid(now); r < 0) return failed("getresuid", r);
-        if (!allEqual(now, uids.real)) {
-            return {false, "setresuid(" + idText(target) + ") did not stick: the user ids are " +
-                               idText(now)};
-        }
-    }
-    return {true, {}};
+    if (const int r = calls.getresgid(gids); r < 0) return failed(kGroupIds.get, r);
+    if (const int r = calls.getresuid(uids); r < 0) return failed(kUserIds.get, r);
+    if (DropResult group = returnToRealId(calls, kGroupIds, gids); !group.ok) return group;
+    return returnToRealId(calls, kUserIds, uids);
 }
 
 }  // namespace
