@@ -114,40 +114,25 @@ int FakePrivilegeCalls::failure(const std::string& call) {
     return found == fail.end() ? 0 : -found->second;
 }
 
-int FakePrivilegeCalls::getresuid(IdTriple& ids) {
-    if (const int r = failure("getresuid"); r < 0) return r;
-    ids = uids;
+template <typename Value>
+int FakePrivilegeCalls::transfer(const std::string& call, Value& to, const Value& from,
+                                 bool takesEffect) {
+    if (const int r = failure(call); r < 0) return r;
+    if (takesEffect) to = from;
     return 0;
 }
 
-int FakePrivilegeCalls::getresgid(IdTriple& ids) {
-    if (const int r = failure("getresgid"); r < 0) return r;
-    ids = gids;
-    return 0;
-}
-
+int FakePrivilegeCalls::getresuid(IdTriple& ids) { return transfer("getresuid", ids, uids); }
+int FakePrivilegeCalls::getresgid(IdTriple& ids) { return transfer("getresgid", ids, gids); }
 int FakePrivilegeCalls::setresuid(const IdTriple& ids) {
-    if (const int r = failure("setresuid"); r < 0) return r;
-    if (idsStick) uids = ids;
-    return 0;
+    return transfer("setresuid", uids, ids, idsStick);
 }
-
 int FakePrivilegeCalls::setresgid(const IdTriple& ids) {
-    if (const int r = failure("setresgid"); r < 0) return r;
-    if (idsStick) gids = ids;
-    return 0;
+    return transfer("setresgid", gids, ids, idsStick);
 }
-
-int FakePrivilegeCalls::capget(CapabilitySets& sets) {
-    if (const int r = failure("capget"); r < 0) return r;
-    sets = caps;
-    return 0;
-}
-
+int FakePrivilegeCalls::capget(CapabilitySets& sets) { return transfer("capget", sets, caps); }
 int FakePrivilegeCalls::capset(const CapabilitySets& sets) {
-    if (const int r = failure("capset"); r < 0) return r;
-    if (capsStick) caps = sets;
-    return 0;
+    return transfer("capset", caps, sets, capsStick);
 }
 
 int FakePrivilegeCalls::prctl(int option, unsigned long arg2, unsigned long arg3) {

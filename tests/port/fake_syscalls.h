@@ -70,7 +70,12 @@ class FakePrivilegeCalls : public PrivilegeCalls {
     int prctl(int option, unsigned long arg2, unsigned long arg3) override;
 
   private:
+    // Logs `call`; the errno injected for it, as -errno, or 0.
     int failure(const std::string& call);
+    // A get or set: unless `call` is made to fail, copies `from` to `to` (a set only where it
+    // takes effect) and succeeds.
+    template <typename Value>
+    int transfer(const std::string& call, Value& to, const Value& from, bool takesEffect = true);
 };
 
 }  // namespace port::testing
