@@ -11,8 +11,7 @@ StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std:
 
 StatusPortAccess::~StatusPortAccess() { uninstall(); }
 
-StatusPortAccess::StatusPortAccess(StatusPortAccess&& other) noexcept
-    : reader_(std::move(other.reader_)), message_(std::move(other.message_)) {}
+StatusPortAccess::StatusPortAccess(StatusPortAccess&&) noexcept = default;
 
 StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept {
     if (this != &other) {
@@ -35,7 +34,8 @@ StatusPortAccess openStatusPort() { return openStatusPort(linuxSyscalls(), linux
 StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,
                                 FailureSink readFailures) {
     AccessSearch search = findStatusRegister(calls);
-    const std::string executable = calls.executablePath();
+    // Only the refusal message names the executable (in its setcap advice).
+    const std::string executable = search.reg ? std::string{} : calls.executablePath();
     const DropResult drop = dropPrivileges(privileges);
 
     std::string message;
