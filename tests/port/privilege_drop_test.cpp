@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 #include "child_process.h"
 #include "fake_syscalls.h"

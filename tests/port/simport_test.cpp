@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "port/dev_port_access.h"
 #include "simport/command_line.h"

@@ -1,8 +1,6 @@
 // The system calls the privilege drop uses, behind one interface so tests can stand in for them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 
 namespace port {
