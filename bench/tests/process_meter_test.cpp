@@ -5,10 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <thread>
 
 namespace {
+
+std::chrono::nanoseconds processCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 TEST(StatusField, FindsTheNumberOfTheNamedFieldOnly) {
     const std::string status =
@@ -33,9 +42,15 @@ TEST(PeakResident, GrowsWithMemoryTouched) {
 }
 
 TEST(CpuTime, CountsThisProcessAndNothingForOneThatIsGone) {
+    // Spend some CPU, then sleep: on a busy machine a task that has not yet been taken off the
+    // CPU can still show 0 in schedstat, and the sleep makes the kernel account its time.
+    const auto busyUntil = processCpuTime() + std::chrono::milliseconds(20);
+    while (processCpuTime() < busyUntil) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto mine = bench::cpuTime(getpid());
     ASSERT_TRUE(mine);
-    EXPECT_GT(mine->count(), 0);
+    EXPECT_GE(*mine, busyUntil);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
