@@ -12,7 +12,7 @@
 #include "dialog_widget.h"
 #include "input_filter.h"
 #include "qt_conversions.h"
-#include "wake_up_timer.h"
+#include "wake_up.h"
 #include "window_widgets.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
@@ -30,7 +30,7 @@ struct QtPresenter::State {
         application = std::make_unique<QApplication>(argc, argv);
         filter = std::make_unique<InputFilter>(link);
         application->installEventFilter(filter.get());
-        wakeUp = std::make_unique<WakeUpTimer>();
+        wakeUp = makeWakeUp();
         checks = std::make_unique<CheckThrottle>(
             [this](WindowHandle control, int check) { showCheck(control, check); });
     }
@@ -68,7 +68,7 @@ struct QtPresenter::State {
     std::unique_ptr<QApplication> application;
     CoreLink link;
     std::unique_ptr<InputFilter> filter;
-    std::unique_ptr<WakeUpTimer> wakeUp;
+    std::unique_ptr<WakeUp> wakeUp;
     std::unique_ptr<CheckThrottle> checks;
     std::unordered_map<WindowHandle, QWidget*> widgets;  // top-levels own their controls
 };

@@ -1,24 +1,25 @@
-// A wake-up of the Qt event loop at an exact moment of the steady clock.
+// The wake-up by timerfd, for event dispatchers other than glib's.
 #pragma once
 
 #include <QSocketNotifier>
 #include <chrono>
 #include <memory>
 
+#include "wake_up.h"
+
 namespace winsys::qt {
 
-// Qt's own timers count whole milliseconds, which makes a 2 ms period drift by up to one; a
-// timerfd on the steady clock's CLOCK_MONOTONIC wakes the loop within microseconds instead.
-class WakeUpTimer {
+// A timerfd on the steady clock's CLOCK_MONOTONIC, watched by a socket notifier: one more file in
+// the loop's poll and one system call a wait.
+class WakeUpTimer final : public WakeUp {
   public:
     WakeUpTimer();  // throws std::system_error when the kernel gives no timer
-    ~WakeUpTimer();
+    ~WakeUpTimer() override;
     WakeUpTimer(const WakeUpTimer&) = delete;
     WakeUpTimer& operator=(const WakeUpTimer&) = delete;
 
-    // The loop wakes at `deadline` (a steady_clock time since its epoch), at once if it passed.
-    void arm(std::chrono::nanoseconds deadline);
-    void disarm();
+    void arm(std::chrono::nanoseconds deadline) override;
+    void disarm() override;
 
   private:
     void set(std::chrono::nanoseconds deadline);
