@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "port/errno_text.h"
+#include "port/node_check.h"
 
 namespace port {
 namespace {
@@ -21,7 +22,8 @@ std::string openRefusalHint(int error, Lockdown lockdown) {
             return "there is no such node on this system";
         case ENXIO:
         case ENODEV:
-            return "this kernel has no /dev/port driver (built without CONFIG_DEVPORT)";
+            return "nothing answers at this node: the kernel has no /dev/port driver (built "
+                   "without CONFIG_DEVPORT), or it is not a device at all";
         default:
             return {};
     }
@@ -31,7 +33,9 @@ class DevPortRegister final : public StatusRegister {
   public:
     DevPortRegister(Syscalls& calls, std::string path, int fd)
         : calls_(calls), path_(std::move(path)), fd_(fd) {}
-    ~DevPortRegister() override { calls_.close(fd_); }
+    ~DevPortRegister() override {
+        if (fd_ >= 0) calls_.close(fd_);
+    }
     DevPortRegister(const DevPortRegister&) = delete;
     DevPortRegister& operator=(const DevPortRegister&) = delete;
 
@@ -43,12 +47,20 @@ class DevPortRegister final : public StatusRegister {
         do {
             got = calls_.pread(fd_, &byte, 1, kStatusPort);
         } while (got == -EINTR);
-        if (got == 1) return {byte, {}};
-        if (got == 0) {
-            return {std::nullopt, path_ + ": reading offset 0x379 found the end of the file"};
-        }
-        return {std::nullopt,
-                path_ + ": reading offset 0x379 failed: " + describeErrno(static_cast<int>(-got))};
+        if (got == 1) return {byte, 0};
+        return {std::nullopt, got == 0 ? 0 : static_cast<int>(-got)};
+    }
+
+    std::string describeFailure(int error) const override {
+        if (error == 0) return path_ + ": reading offset 0x379 found the end of the file";
+        return path_ + ": reading offset 0x379 failed: " + describeErrno(error);
+    }
+
+    ReadCall readCall() const override { return {ReadCall::Kind::PreadStatus, fd_}; }
+
+    void letGoAfterFork() override {
+        calls_.close(fd_);
+        fd_ = -1;
     }
 
   private:
@@ -60,10 +72,14 @@ class DevPortRegister final : public StatusRegister {
 }  // namespace
 
 Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path) {
-    const int fd = calls.open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {nullptr,
                 describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown))};
+    }
+    if (std::string refusal = nodeTypeRefusal(calls, fd, path, true); !refusal.empty()) {
+        calls.close(fd);
+        return {nullptr, std::move(refusal)};
     }
     return openingAfterTestRead(std::make_unique<DevPortRegister>(calls, path, fd));
 }

@@ -23,15 +23,30 @@ std::string iopermRefusalHint(int error, Lockdown lockdown) {
 class IopermRegister final : public StatusRegister {
   public:
     explicit IopermRegister(Syscalls& calls) : calls_(calls) {}
-    ~IopermRegister() override { calls_.ioperm(kStatusPort, 1, 0); }
+    ~IopermRegister() override {
+        if (held_) calls_.ioperm(kStatusPort, 1, 0);
+    }
     IopermRegister(const IopermRegister&) = delete;
     IopermRegister& operator=(const IopermRegister&) = delete;
 
     std::string path() const override { return "ioperm"; }
-    RegisterRead read() override { return {calls_.inb(kStatusPort), {}}; }
+    RegisterRead read() override { return {calls_.inb(kStatusPort), 0}; }
+    // inb cannot fail: a port without a device behind it reads 0xff.
+    std::string describeFailure(int error) const override {
+        return "ioperm: " + describeErrno(error);
+    }
+    ReadCall readCall() const override { return {ReadCall::Kind::None, -1}; }
+
+    // A forked child shares the permission until one of the two changes it, so giving it back
+    // here leaves the child's.
+    void letGoAfterFork() override {
+        calls_.ioperm(kStatusPort, 1, 0);
+        held_ = false;
+    }
 
   private:
     Syscalls& calls_;
+    bool held_ = true;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real Linux system calls behind port::PrivilegeCalls.
 #include <linux/capability.h>
+#include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -70,6 +71,8 @@ class LinuxPrivilegeCalls final : public PrivilegeCalls {
         const int result = ::prctl(option, arg2, arg3, 0UL, 0UL);
         return result >= 0 ? result : negatedErrno();
     }
+
+    bool secureExecution() override { return ::getauxval(AT_SECURE) != 0; }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +26,12 @@ class LinuxSyscalls final : public Syscalls {
     int open(const std::string& path, int flags) override {
         const int fd = ::open(path.c_str(), flags);
         return fd >= 0 ? fd : negatedErrno();
+    }
+
+    int fileType(int fd) override {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return negatedErrno();
+        return static_cast<int>(status.st_mode & S_IFMT);
     }
 
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
@@ -61,7 +68,8 @@ class LinuxSyscalls final : public Syscalls {
 
     FileText readFile(const std::string& path) override {
         FileText result;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking: a FIFO put at the path must not hold up a start-up that is privileged.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             result.error = errno;
             return result;

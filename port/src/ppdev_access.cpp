@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "port/errno_text.h"
+#include "port/node_check.h"
 
 namespace port {
 namespace {
@@ -55,6 +56,7 @@ class PpdevRegister final : public StatusRegister {
     PpdevRegister(Syscalls& calls, std::string path, int fd)
         : calls_(calls), path_(std::move(path)), fd_(fd) {}
     ~PpdevRegister() override {
+        if (fd_ < 0) return;
         calls_.ioctl(fd_, PPRELEASE, nullptr);
         calls_.close(fd_);
     }
@@ -66,9 +68,22 @@ class PpdevRegister final : public StatusRegister {
     RegisterRead read() override {
         unsigned char status = 0;
         const int result = calls_.ioctl(fd_, PPRSTATUS, &status);
-        if (result < 0)
-            return {std::nullopt, path_ + ": PPRSTATUS failed: " + describeErrno(-result)};
-        return {status, {}};
+        if (result < 0) return {std::nullopt, -result};
+        return {status, 0};
+    }
+
+    std::string describeFailure(int error) const override {
+        return path_ + ": PPRSTATUS failed: " + describeErrno(error);
+    }
+
+    ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, fd_}; }
+
+    // The claim belongs to the open file, which the other process still holds: PPRELEASE here
+    // would release it for that process too, so only this descriptor is closed. The kernel
+    // releases the claim when the last descriptor of the file is closed.
+    void letGoAfterFork() override {
+        calls_.close(fd_);
+        fd_ = -1;
     }
 
   private:
@@ -143,9 +158,13 @@ Opening openPpdev(Syscalls& calls) {
 
     const std::string path = "/dev/parport" + std::to_string(lpt1->number);
     // Read-write is how ppdev's documentation opens the node; the register is still only read.
-    const int fd = calls.open(path, O_RDWR | O_CLOEXEC);
+    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {nullptr, describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd))};
+    }
+    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
+        calls.close(fd);
+        return {nullptr, std::move(refusal)};
     }
     const int claimed = calls.ioctl(fd, PPCLAIM, nullptr);
     if (claimed < 0) {

@@ -19,8 +19,8 @@ std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
                       unsigned{portNumber});
         return fail(text);
     }
-    RegisterRead result = reg_->read();
-    if (!result.value) return fail(result.failure);
+    const RegisterRead result = reg_->read();
+    if (!result.value) return fail(reg_->describeFailure(result.error));
     failing_ = false;
     return result.value;
 }

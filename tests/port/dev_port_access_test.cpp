@@ -4,6 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "child_process.h"
 #include "fake_syscalls.h"
 
 namespace port {
@@ -13,6 +22,7 @@ using ::testing::ElementsAre;
 using testing::FakeSyscalls;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::runInChild;
 using ::testing::StartsWith;
 
 TEST(DevPortAccess, OpensReadOnlyAndReadsOneByteAtTheStatusPortOffset) {
@@ -25,7 +35,7 @@ TEST(DevPortAccess, OpensReadOnlyAndReadsOneByteAtTheStatusPortOffset) {
     calls.status = 0xA8;
     EXPECT_EQ(opening.reg->read().value, 0xA8);
     EXPECT_EQ(opening.reg->path(), "/dev/port");
-    EXPECT_THAT(calls.calls("open"), ElementsAre("open /dev/port O_RDONLY|O_CLOEXEC"));
+    EXPECT_THAT(calls.calls("open"), ElementsAre("open /dev/port O_RDONLY|O_CLOEXEC|O_NONBLOCK"));
     EXPECT_THAT(calls.calls("pread"),
                 ElementsAre("pread 7 size=1 offset=889", "pread 7 size=1 offset=889"));
 
@@ -78,6 +88,74 @@ TEST(DevPortAccess, AFailingTestReadRefusesTheMethodAndClosesTheNode) {
         EXPECT_EQ(opening.failure, std::string{"/dev/port: "} + c.says);
         EXPECT_TRUE(calls.openFds.empty());
     }
+}
+
+TEST(DevPortAccess, OnlyACharacterDeviceOrARegularFileIsRead) {
+    struct Case {
+        int type;
+        const char* says;  // empty: accepted
+    };
+    for (const Case& c : {Case{S_IFCHR, ""}, Case{S_IFREG, ""},
+                          Case{S_IFIFO,
+                               "/dev/port: is a FIFO (named pipe), not the port's "
+                               "character device (or a regular file standing in for "
+                               "it); not used"},
+                          Case{S_IFSOCK, "/dev/port: is a socket, not"},
+                          Case{S_IFDIR, "/dev/port: is a directory, not"},
+                          Case{S_IFBLK, "/dev/port: is a block device, not"}}) {
+        FakeSyscalls calls;
+        calls.opens["/dev/port"] = 5;
+        calls.fileTypes[5] = c.type;
+        const Opening opening = openDevPort(calls, Lockdown::None);
+        if (*c.says == '\0') {
+            EXPECT_TRUE(opening.reg) << opening.failure;
+            continue;
+        }
+        EXPECT_FALSE(opening.reg);
+        EXPECT_THAT(opening.failure, StartsWith(c.says));
+        EXPECT_TRUE(calls.calls("pread").empty()) << c.says << ": never read";
+        EXPECT_TRUE(calls.openFds.empty()) << c.says << ": closed again";
+    }
+}
+
+// What the real system does with a FIFO, a socket and a directory at the port's path. A FIFO
+// without a writer would block an open that waits, so the child gives up after a few seconds.
+TEST(DevPortAccess, AFifoASocketOrADirectoryIsRefusedWithoutWaiting) {
+    char dir[] = "/tmp/quorin-node-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string fifo = std::string{dir} + "/fifo";
+    const std::string socketPath = std::string{dir} + "/socket";
+    const std::string directory = std::string{dir} + "/directory";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        std::string path;
+        std::string says;
+    };
+    for (const Case& c : {Case{fifo, ": is a FIFO (named pipe), not"},
+                          Case{socketPath, ": open failed: No such device or address (ENXIO)"},
+                          Case{directory, ": is a directory, not"}}) {
+        const std::string path = c.path;
+        const std::string expected = c.path + c.says;
+        EXPECT_CHILD_PASSES(runInChild([path, expected]() -> std::string {
+            ::alarm(5);
+            const Opening opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
+            if (opening.reg) return path + " was accepted";
+            if (opening.failure.rfind(expected, 0) != 0) return "refused as: " + opening.failure;
+            return {};
+        }));
+    }
+    ::close(listening);
+    ::unlink(socketPath.c_str());
+    ::unlink(fifo.c_str());
+    ::rmdir(directory.c_str());
+    ::rmdir(dir);
 }
 
 TEST(Lockdown, TheBracketedModeIsInForce) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <linux/ppdev.h>
 
@@ -24,7 +25,8 @@ std::string flagsName(int flags) {
                        : (flags & O_ACCMODE) == O_RDWR ? "O_RDWR"
                                                        : "O_WRONLY";
     if ((flags & O_CLOEXEC) != 0) name += "|O_CLOEXEC";
-    if ((flags & ~(O_ACCMODE | O_CLOEXEC)) != 0) name += "|other";
+    if ((flags & O_NONBLOCK) != 0) name += "|O_NONBLOCK";
+    if ((flags & ~(O_ACCMODE | O_CLOEXEC | O_NONBLOCK)) != 0) name += "|other";
     return name;
 }
 
@@ -36,6 +38,12 @@ int FakeSyscalls::open(const std::string& path, int flags) {
     const int result = found == opens.end() ? -ENOENT : found->second;
     if (result >= 0) openFds.insert(result);
     return result;
+}
+
+int FakeSyscalls::fileType(int fd) {
+    if (openFds.count(fd) == 0) return -EBADF;
+    const auto found = fileTypes.find(fd);
+    return found == fileTypes.end() ? S_IFCHR : found->second;
 }
 
 long FakeSyscalls::pread(int fd, void* buffer, std::size_t size, std::int64_t offset) {
@@ -154,6 +162,12 @@ int FakePrivilegeCalls::prctl(int option, unsigned long arg2, unsigned long arg3
             return 0;
         case PR_GET_NO_NEW_PRIVS:
             return noNewPrivs ? 1 : 0;
+        case PR_SET_DUMPABLE:
+            dumpable = arg2 != 0;
+            return 0;
+        case PR_SET_PDEATHSIG:
+            deathSignal = static_cast<int>(arg2);
+            return 0;
         default:
             return -EINVAL;
     }

@@ -25,11 +25,14 @@ class FakeSyscalls : public Syscalls {
     std::uint8_t status = 0x00;  // what pread at 0x379, PPRSTATUS and inb deliver
     // When set, decides each pread's result (1, 0 or -errno) instead of delivering `status`.
     std::function<long()> preadResult;
+    // fd -> st_mode & S_IFMT for fileType; absent: a character device.
+    std::map<int, int> fileTypes;
 
     std::vector<std::string> log;  // "open /dev/port flags=...", "PPCLAIM 7", "close 7", ...
     std::set<int> openFds;
 
     int open(const std::string& path, int flags) override;
+    int fileType(int fd) override;
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
     int close(int fd) override;
@@ -55,6 +58,9 @@ class FakePrivilegeCalls : public PrivilegeCalls {
     std::uint64_t bounding = (std::uint64_t{1} << 41) - 1;  // capabilities 0..40
     std::uint64_t ambient = 0;
     bool noNewPrivs = false;
+    bool dumpable = true;
+    int deathSignal = 0;
+    bool secure = false;              // what secureExecution answers
     bool setpcap = true;              // whether the bounding set may shrink
     bool idsStick = true;             // false: setres*id report success and change nothing
     bool capsStick = true;            // false: capset reports success and changes nothing
@@ -68,6 +74,7 @@ class FakePrivilegeCalls : public PrivilegeCalls {
     int capget(CapabilitySets& sets) override;
     int capset(const CapabilitySets& sets) override;
     int prctl(int option, unsigned long arg2, unsigned long arg3) override;
+    bool secureExecution() override { return secure; }
 
   private:
     // Logs `call`; the errno injected for it, as -errno, or 0.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <linux/ppdev.h>
 
@@ -29,8 +30,9 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     EXPECT_EQ(opening.reg->read().value, 0x7F);
     opening.reg.reset();
 
-    EXPECT_THAT(calls.log, ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC", "PPCLAIM 6",
-                                       "PPRSTATUS 6", "PPRSTATUS 6", "PPRELEASE 6", "close 6"));
+    EXPECT_THAT(calls.log,
+                ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK", "PPCLAIM 6",
+                            "PPRSTATUS 6", "PPRSTATUS 6", "PPRELEASE 6", "close 6"));
 }
 
 TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
@@ -94,6 +96,13 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
          },
          {"/dev/parport0: PPRSTATUS failed: Input/output error (EIO)"},
          {"PPRSTATUS 4", "PPRELEASE 4", "close 4"}},
+        {"a regular file at the node",
+         [](FakeSyscalls& c) {
+             c.addParport(0, 0x378, 4);
+             c.fileTypes[4] = S_IFREG;
+         },
+         {"/dev/parport0: is a regular file, not a character device; not used"},
+         {"open /dev/parport0 O_RDWR|O_CLOEXEC|O_NONBLOCK", "close 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

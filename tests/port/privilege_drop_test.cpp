@@ -205,7 +205,8 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
             return "opening again after the drop should be refused";
         }
         const RegisterRead read = opening.reg->read();
-        if (read.value != 0x6C) return "read after the drop: " + read.failure;
+        if (read.value != 0x6C)
+            return "read after the drop: " + opening.reg->describeFailure(read.error);
         return {};
     }));
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 
 namespace port {
@@ -22,14 +23,19 @@ class ScriptedRegister : public StatusRegister {
         script_.pop_front();
         return next;
     }
+    std::string describeFailure(int error) const override {
+        return "/scripted: " + std::string{::strerrorname_np(error)};
+    }
+    ReadCall readCall() const override { return {}; }
+    void letGoAfterFork() override {}
     int reads = 0;
 
   private:
     std::deque<RegisterRead> script_;
 };
 
-RegisterRead ok(std::uint8_t value) { return {value, {}}; }
-RegisterRead broken(const std::string& why) { return {std::nullopt, why}; }
+RegisterRead ok(std::uint8_t value) { return {value, 0}; }
+RegisterRead broken(int error) { return {std::nullopt, error}; }
 
 class ReportingReaderTest : public ::testing::Test {
   protected:
@@ -50,8 +56,8 @@ class ReportingReaderTest : public ::testing::Test {
 };
 
 TEST_F(ReportingReaderTest, EachRunOfFailuresIsReportedOnceAndReadsAsFailed) {
-    use({ok(0x48), broken("/scripted: EIO"), broken("/scripted: EIO"), broken("/scripted: EIO"),
-         ok(0x50), broken("/scripted: ENODEV"), broken("/scripted: ENODEV")});
+    use({ok(0x48), broken(EIO), broken(EIO), broken(EIO), ok(0x50), broken(ENODEV),
+         broken(ENODEV)});
 
     std::vector<int> values;
     for (int i = 0; i < 7; ++i) values.push_back(_inp(kStatusPort));

@@ -11,7 +11,9 @@ namespace port {
 
 inline constexpr const char* kDevPortPath = "/dev/port";
 
-// Opens `path` read-only and makes one test read; each later read is one 1-byte pread at 0x379.
+// Opens `path` read-only (without waiting: O_NONBLOCK), refuses anything that is neither a
+// character device nor a regular file, and makes one test read; each later read is one 1-byte
+// pread at 0x379.
 // Opening the real node needs CAP_SYS_RAWIO and read permission on it; the open descriptor keeps
 // working after privileges are dropped. `path` is another file only where a file stands in for it.
 Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath);

@@ -31,6 +31,9 @@ class PrivilegeCalls {
     virtual int capget(CapabilitySets& sets) = 0;
     virtual int capset(const CapabilitySets& sets) = 0;
     virtual int prctl(int option, unsigned long arg2 = 0, unsigned long arg3 = 0) = 0;
+    // True when the process was started with more privilege than its user has (set-user-id,
+    // set-group-id or file capabilities): the kernel's AT_SECURE.
+    virtual bool secureExecution() = 0;
 };
 
 // The real calls of this process.

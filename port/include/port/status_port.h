@@ -40,6 +40,9 @@ class StatusPortAccess {
 // access methods in order, installs the first that works as _inp's reader, then drops every
 // privilege (also when no method worked, so nothing after runs privileged). Prints nothing;
 // later read failures are reported once each on stderr.
+// Started with more privilege than its user (set-user-id, set-group-id, file capabilities), it
+// first cleans the environment for the toolkit, and gives the opened register to a port reader
+// process of its own (port_reader_process.h): this process then reads only through it.
 StatusPortAccess openStatusPort();
 // The same over other system calls, for tests.
 StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,

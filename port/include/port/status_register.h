@@ -13,10 +13,24 @@ namespace port {
 inline constexpr std::uint16_t kLpt1Base = 0x378;
 inline constexpr std::uint16_t kStatusPort = kLpt1Base + 1;
 
-// One read of the register: the byte, or one line on why there is none.
+// One read of the register: the byte, or the errno of the call that failed (0: the read found
+// the end of the file). A number, not a text, so that a read allocates nothing: the port reader
+// process reads under a filter that allows no other system call.
 struct RegisterRead {
     std::optional<std::uint8_t> value;
-    std::string failure;
+    int error = 0;
+};
+
+// The one system call a read makes, on which descriptor: all the port reader process may do
+// besides answering its requests.
+struct ReadCall {
+    enum class Kind {
+        None,         // no system call (inb, an instruction)
+        PreadStatus,  // pread(fd, _, 1, 0x379)
+        PpdevStatus,  // ioctl(fd, PPRSTATUS, _)
+    };
+    Kind kind = Kind::None;
+    int fd = -1;
 };
 
 class StatusRegister {
@@ -25,6 +39,13 @@ class StatusRegister {
     // What a message names as the way in: "/dev/port", "ioperm", "/dev/parport0".
     virtual std::string path() const = 0;
     virtual RegisterRead read() = 0;
+    // One line on a failed read, naming the path: "/dev/port: reading offset 0x379 failed: ...".
+    virtual std::string describeFailure(int error) const = 0;
+    virtual ReadCall readCall() const = 0;
+    // After a fork that gave the register to the other process: lets go of this process's hold
+    // on it (its copy of the descriptor closed without a ppdev release, its ioperm permission
+    // given back) and leaves the other's alone. Afterwards only path and describeFailure are used.
+    virtual void letGoAfterFork() = 0;
 };
 
 // The outcome of trying one access method: an opened register, or why it was refused.
@@ -36,8 +57,8 @@ struct Opening {
 // A method that opens but cannot read is refused with that read's failure, so `reg` is kept only
 // when a first read works. (Destroying a refused register closes or releases what it holds.)
 inline Opening openingAfterTestRead(std::unique_ptr<StatusRegister> reg) {
-    RegisterRead first = reg->read();
-    if (!first.value) return {nullptr, std::move(first.failure)};
+    const RegisterRead first = reg->read();
+    if (!first.value) return {nullptr, reg->describeFailure(first.error)};
     return {std::move(reg), {}};
 }
 

@@ -27,6 +27,8 @@ class Syscalls {
     virtual ~Syscalls() = default;
 
     virtual int open(const std::string& path, int flags) = 0;  // fd or -errno
+    // The kind of file `fd` is (st_mode & S_IFMT: S_IFCHR, S_IFREG, S_IFIFO, ...), or -errno.
+    virtual int fileType(int fd) = 0;
     virtual long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) = 0;
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int close(int fd) = 0;

@@ -1,0 +1,144 @@
+// The port reader's seccomp filter, as a classic BPF program over struct seccomp_data.
+#include "port/reader_filter.h"
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/ppdev.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace port {
+namespace {
+
+// The architecture a system call is made for is checked first: the same number means another
+// call under another architecture's table (on x86-64 also the x32 numbers, which carry a bit).
+#if defined(__x86_64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+constexpr bool kSplitsOffsets = false;
+#elif defined(__i386__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_I386;
+constexpr bool kSplitsOffsets = true;  // pread64's 64-bit offset comes as two arguments, low first
+#elif defined(__aarch64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+constexpr bool kSplitsOffsets = false;
+#else
+#error "the port reader's filter does not know this architecture's audit number and pread64 layout"
+#endif
+
+// One 32-bit word of seccomp_data that must hold a value.
+struct Word {
+    std::uint32_t offset;
+    std::uint32_t value;
+};
+
+constexpr std::uint32_t argumentWord(unsigned index, bool high) {
+    const std::uint32_t start = offsetof(seccomp_data, args) + 8 * index;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return start + (high ? 4 : 0);
+#else
+    return start + (high ? 0 : 4);
+#endif
+}
+
+class FilterProgram {
+  public:
+    FilterProgram() {
+        load(offsetof(seccomp_data, arch));
+        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0));
+        kill();
+#if defined(__x86_64__)
+        load(offsetof(seccomp_data, nr));
+        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
+        kill();
+#endif
+    }
+
+    // Allows system call `number` when every word holds its value; otherwise the next rule.
+    void allow(long number, const std::vector<Word>& words = {}) {
+        // The call number, each word, then the verdict: a failed test skips the rest of the rule.
+        const std::size_t length = 2 + 2 * words.size() + 1;
+        const std::size_t start = program_.size();
+        const auto toNextRule = [&] {
+            return static_cast<std::uint8_t>(start + length - program_.size() - 1);
+        };
+        load(offsetof(seccomp_data, nr));
+        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number),
+                                    0, toNextRule()));
+        for (const Word& word : words) {
+            load(word.offset);
+            program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word.value, 0, toNextRule()));
+        }
+        program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    }
+
+    int install() {
+        kill();  // whatever no rule allowed
+        const sock_fprog program{static_cast<unsigned short>(program_.size()), program_.data()};
+        // Without no_new_privs only CAP_SYS_ADMIN may install a filter; the drop has usually set
+        // it.
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -errno;
+        if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0) return -errno;
+        return 0;
+    }
+
+  private:
+    void load(std::uint32_t offset) {
+        program_.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
+    }
+    void kill() { program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS)); }
+
+    std::vector<sock_filter> program_;
+};
+
+// Arguments equal to their values in all 64 bits: (index, value) pairs.
+std::vector<Word> argumentsAre(std::initializer_list<std::pair<unsigned, std::uint64_t>> values) {
+    std::vector<Word> words;
+    for (const auto& [index, value] : values) {
+        words.push_back({argumentWord(index, false), static_cast<std::uint32_t>(value)});
+        words.push_back({argumentWord(index, true), static_cast<std::uint32_t>(value >> 32)});
+    }
+    return words;
+}
+
+}  // namespace
+
+int confineToPortReads(int socket, const ReadCall& call) {
+    const auto fd = [](int value) { return static_cast<std::uint64_t>(value); };
+    FilterProgram filter;
+    filter.allow(SYS_read, argumentsAre({{0, fd(socket)}}));
+    filter.allow(SYS_write, argumentsAre({{0, fd(socket)}}));
+    switch (call.kind) {
+        case ReadCall::Kind::PreadStatus:
+            if constexpr (kSplitsOffsets) {
+                filter.allow(SYS_pread64,
+                             argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, kStatusPort}, {4, 0}}));
+            } else {
+                filter.allow(SYS_pread64,
+                             argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, kStatusPort}}));
+            }
+            break;
+        case ReadCall::Kind::PpdevStatus:
+            filter.allow(SYS_ioctl, argumentsAre({{0, fd(call.fd)}, {1, PPRSTATUS}}));
+            break;
+        case ReadCall::Kind::None:
+            break;
+    }
+    filter.allow(SYS_exit_group);
+    filter.allow(SYS_exit);
+    // Returning from a signal handler inherited from before the fork, and the kernel's restart
+    // of a call a stop signal interrupted: neither reaches anything new.
+    filter.allow(SYS_rt_sigreturn);
+    filter.allow(SYS_restart_syscall);
+    return filter.install();
+}
+
+}  // namespace port

@@ -1,0 +1,295 @@
+// The port reader process: reads go through it one request at a time, it answers nothing but the
+// one register, it is confined, and it ends with the window process; its failures are told.
+#include "port/port_reader_process.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "child_process.h"
+#include "fake_syscalls.h"
+#include "port/dev_port_access.h"
+#include "port/errno_text.h"
+#include "port/privilege_calls.h"
+
+namespace port {
+namespace {
+
+using testing::FakePrivilegeCalls;
+using ::testing::HasSubstr;
+using testing::runInChild;
+
+// What the register in memory delivers, in a page the reader process shares with the test.
+struct SharedState {
+    std::atomic<int> value{0};
+    std::atomic<int> error{0};  // non-zero: reads fail with it
+    std::atomic<int> reads{0};
+    std::atomic<int> letGo{0};
+};
+
+// A register in shared memory: its reads make no system call, as the filter demands.
+class SharedRegister final : public StatusRegister {
+  public:
+    explicit SharedRegister(SharedState& state) : state_(state) {}
+    std::string path() const override { return "/shared"; }
+    RegisterRead read() override {
+        ++state_.reads;
+        if (const int error = state_.error.load(); error != 0) return {std::nullopt, error};
+        return {static_cast<std::uint8_t>(state_.value.load()), 0};
+    }
+    std::string describeFailure(int error) const override {
+        return "/shared: " + describeErrno(error);
+    }
+    ReadCall readCall() const override { return {}; }
+    void letGoAfterFork() override { ++state_.letGo; }
+
+  private:
+    SharedState& state_;
+};
+
+// The processes whose parent is this one.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc{::opendir("/proc"), ::closedir};
+    while (const dirent* entry = ::readdir(proc.get())) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat{"/proc/" + std::to_string(pid) + "/stat"};
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == ::getpid()) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+std::string statusField(pid_t pid, const std::string& name) {
+    std::ifstream status{"/proc/" + std::to_string(pid) + "/status"};
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0)
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+    }
+    return {};
+}
+
+// Gone: no such process, or a zombie (it has ended; only its parent has not looked yet).
+bool gone(pid_t pid) {
+    const std::string state = statusField(pid, "State");
+    return state.empty() || state[0] == 'Z';
+}
+
+bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!gone(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class PortReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        void* page = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(page, MAP_FAILED);
+        state = new (page) SharedState;
+    }
+    void TearDown() override { ::munmap(state, sizeof(SharedState)); }
+
+    // Starts a reader and finds its process.
+    Opening start() {
+        Opening opening = startPortReader(std::make_unique<SharedRegister>(*state), privileges);
+        const std::vector<pid_t> started = children();
+        if (started.size() == 1) reader = started.front();
+        return opening;
+    }
+
+    SharedState* state = nullptr;
+    FakePrivilegeCalls privileges;
+    pid_t reader = 0;
+};
+
+TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
+    Opening opening = start();
+    ASSERT_TRUE(opening.reg) << opening.failure;
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(state->letGo, 1) << "this process let go of the register";
+    EXPECT_EQ(opening.reg->path(), "/shared");
+
+    state->value = 0x58;
+    EXPECT_EQ(opening.reg->read().value, 0x58);
+    state->value = 0xA0;
+    EXPECT_EQ(opening.reg->read().value, 0xA0);
+    EXPECT_EQ(state->reads, 2);
+
+    state->error = EIO;
+    const RegisterRead failed = opening.reg->read();
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(opening.reg->describeFailure(failed.error), "/shared: Input/output error (EIO)");
+
+    EXPECT_EQ(statusField(reader, "Seccomp"), "2") << "in seccomp filter mode";
+    EXPECT_EQ(statusField(reader, "NoNewPrivs"), "1");
+    opening.reg.reset();
+    EXPECT_TRUE(gone(reader)) << "destroying the register ends the reader";
+}
+
+TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsSocket) {
+    Opening opening = start();
+    ASSERT_TRUE(opening.reg) << opening.failure;
+    const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir{::opendir(fds.c_str()), ::closedir};
+    if (!dir) GTEST_SKIP() << fds << " is not readable here (the reader is not dumpable)";
+    std::vector<std::string> held;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] != '.') held.push_back(entry->d_name);
+    }
+    EXPECT_EQ(held.size(), 1u) << "stdin, stdout, stderr and the rest are closed";
+}
+
+TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysSo) {
+    Opening opening = start();
+    ASSERT_TRUE(opening.reg) << opening.failure;
+    ::kill(reader, SIGKILL);
+    const RegisterRead failed = opening.reg->read();
+    EXPECT_FALSE(failed.value);
+    EXPECT_THAT(opening.reg->describeFailure(failed.error),
+                HasSubstr("/shared: the port reader process (pid " + std::to_string(reader) +
+                          ") has ended"));
+    state->value = 0x10;
+    EXPECT_FALSE(opening.reg->read().value) << "a new reader is never started";
+    EXPECT_TRUE(children().empty()) << "the ended reader is reaped";
+}
+
+TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
+    Opening opening = start();
+    ASSERT_TRUE(opening.reg) << opening.failure;
+    ::kill(reader, SIGSTOP);
+    const auto before = std::chrono::steady_clock::now();
+    const RegisterRead failed = opening.reg->read();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_FALSE(failed.value);
+    EXPECT_THAT(opening.reg->describeFailure(failed.error),
+                HasSubstr("gave no answer within 1000 ms and was stopped"));
+    EXPECT_GE(waited, std::chrono::milliseconds(kReaderAnswerTimeoutMs));
+    EXPECT_TRUE(children().empty()) << "the silent reader is ended and reaped";
+}
+
+// Closes every descriptor but the sockets.
+void keepOnlySockets() {
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && !S_ISSOCK(held.st_mode)) ::close(fd);
+    }
+}
+
+// The window process ends as if killed (nothing torn down); with `helper`, a process it forked
+// earlier still holds its end of the socket, so only the death signal can end the reader, which
+// the real privilege calls set.
+pid_t readerLeftBehind(SharedState& shared, bool helper) {
+    const testing::ChildVerdict verdict = runInChild([&shared, helper]() -> std::string {
+        Opening opening =
+            startPortReader(std::make_unique<SharedRegister>(shared), linuxPrivilegeCalls());
+        if (!opening.reg) return "start: " + opening.failure;
+        const std::vector<pid_t> started = children();
+        if (helper && ::fork() == 0) {
+            keepOnlySockets();
+            ::sleep(3);
+            ::_exit(0);
+        }
+        opening.reg.release();
+        return started.size() == 1 ? std::to_string(started.front()) : "no reader found";
+    });
+    EXPECT_TRUE(verdict.finished) << verdict.text;
+    return std::atoi(verdict.text.c_str());
+}
+
+TEST_F(PortReader, TheReaderEndsWithinASecondOfTheWindowProcess) {
+    for (const bool helper : {false, true}) {
+        const pid_t orphan = readerLeftBehind(*state, helper);
+        ASSERT_GT(orphan, 0);
+        EXPECT_TRUE(goneWithin(orphan, std::chrono::seconds(1)))
+            << (helper ? "with a helper holding the socket" : "alone");
+    }
+}
+
+TEST_F(PortReader, AReaderThatCannotConfineItselfIsRefusedAndEnded) {
+    privileges.fail["capset"] = EPERM;
+    const Opening opening = start();
+    EXPECT_FALSE(opening.reg);
+    EXPECT_EQ(opening.failure,
+              "the port reader process: dropping its privileges: capset (clearing every "
+              "capability) failed: Operation not permitted (EPERM)");
+    EXPECT_TRUE(children().empty());
+}
+
+TEST(PortReaderServing, AnswersEveryRequestWithOneReadWhateverItAsks) {
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    SharedState state;
+    state.value = 0x78;
+    SharedRegister reg{state};
+    std::thread server([&] { servePortRequests(reg, sockets[1]); });
+
+    for (const std::string request : {"?", "read 0x60", "PPWCONTROL 0xff", "write 0x378 0"}) {
+        ASSERT_EQ(::send(sockets[0], request.data(), request.size(), 0),
+                  static_cast<ssize_t>(request.size()));
+        unsigned char answer[16];
+        ASSERT_EQ(::recv(sockets[0], answer, sizeof answer, 0), 8) << request;
+        EXPECT_EQ(answer[4], 1) << request << ": a value";
+        EXPECT_EQ(answer[5], 0x78) << request << ": the status register's";
+    }
+    EXPECT_EQ(state.reads, 4);
+    ::close(sockets[0]);
+    server.join();  // the loop ends with the socket
+    ::close(sockets[1]);
+}
+
+// A file standing for /dev/port, read by the real register through the real filter.
+TEST(PortReaderOnAFile, TheRealReadAndItsFailuresPassTheFilter) {
+    char name[] = "/tmp/quorin-reader-test-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string path = name;
+    ASSERT_EQ(::ftruncate(fd, 0x37A), 0);
+    const unsigned char status = 0x5C;
+    ASSERT_EQ(::pwrite(fd, &status, 1, 0x379), 1);
+
+    Opening opened = openDevPort(linuxSyscalls(), Lockdown::None, path);
+    ASSERT_TRUE(opened.reg) << opened.failure;
+    Opening opening = startPortReader(std::move(opened.reg), linuxPrivilegeCalls());
+    ASSERT_TRUE(opening.reg) << opening.failure;
+    EXPECT_EQ(opening.reg->read().value, 0x5C);
+
+    ASSERT_EQ(::ftruncate(fd, 0x100), 0);
+    const RegisterRead failed = opening.reg->read();
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(opening.reg->describeFailure(failed.error),
+              path + ": reading offset 0x379 found the end of the file");
+    ASSERT_EQ(::ftruncate(fd, 0x37A), 0);
+    ASSERT_EQ(::pwrite(fd, &status, 1, 0x379), 1);
+    EXPECT_EQ(opening.reg->read().value, 0x5C) << "the reader outlives a failed read";
+    ::close(fd);
+    ::unlink(name);
+}
+
+}  // namespace
+}  // namespace port

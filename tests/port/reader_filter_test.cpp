@@ -1,0 +1,111 @@
+// The port reader's seccomp filter: its few calls go through, anything else kills the process.
+#include "port/reader_filter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <linux/ppdev.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace port {
+namespace {
+
+// What became of a child that confined itself and then made one call.
+enum class Outcome { Allowed, Killed, Other };
+
+// In a forked child: confines itself for `kind` on a file holding 0x37A bytes, reads a request,
+// makes `call` (given the socket and the register's descriptor), then says "done" on the socket,
+// the one descriptor it may still write.
+Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& call,
+                     std::string& detail) {
+    char name[] = "/tmp/quorin-filter-test-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0 || ::ftruncate(fd, 0x37A) != 0) return Outcome::Other;
+    ::unlink(name);
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) return Outcome::Other;
+    (void)!::write(sockets[0], "?", 1);  // a request waiting for the child to read
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (confineToPortReads(sockets[1], {kind, fd}) != 0) ::_exit(3);
+        char request = 0;
+        if (::read(sockets[1], &request, 1) != 1) ::_exit(4);
+        call(sockets[1], fd);
+        (void)!::write(sockets[1], "done", 4);
+        ::_exit(0);
+    }
+    ::close(sockets[1]);
+    ::close(fd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    char said[8] = {};
+    const ssize_t got = ::recv(sockets[0], said, sizeof said, MSG_DONTWAIT);
+    ::close(sockets[0]);
+    if (WIFSIGNALED(status)) {
+        detail = strsignal(WTERMSIG(status));
+        return WTERMSIG(status) == SIGSYS ? Outcome::Killed : Outcome::Other;
+    }
+    detail = "exit status " + std::to_string(WEXITSTATUS(status));
+    return WEXITSTATUS(status) == 0 && got == 4 ? Outcome::Allowed : Outcome::Other;
+}
+
+TEST(ReaderFilter, AllowsTheReadersOwnCallsAndKillsOnAnythingElse) {
+    using Kind = ReadCall::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<long(int, int)> call;
+        Outcome expected;
+    };
+    char byte = 0;
+    const std::vector<Case> cases{
+        {"nothing but the request and the answer", Kind::None, [](int, int) { return 0L; },
+         Outcome::Allowed},
+        {"pread of the status byte", Kind::PreadStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); }, Outcome::Allowed},
+        {"PPRSTATUS", Kind::PpdevStatus, [&](int, int fd) { return ::ioctl(fd, PPRSTATUS, &byte); },
+         Outcome::Allowed},
+        {"pread at another port", Kind::PreadStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x60); }, Outcome::Killed},
+        {"pread of two bytes", Kind::PreadStatus,
+         [&](int, int fd) {
+             char two[2];
+             return ::pread(fd, two, 2, 0x379);
+         },
+         Outcome::Killed},
+        {"pread on the socket", Kind::PreadStatus,
+         [&](int s, int) { return ::pread(s, &byte, 1, 0x379); }, Outcome::Killed},
+        {"pread for a ppdev register", Kind::PpdevStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); }, Outcome::Killed},
+        {"pread for inb", Kind::None, [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); },
+         Outcome::Killed},
+        {"writing the control lines", Kind::PpdevStatus,
+         [&](int, int fd) { return ::ioctl(fd, PPWCONTROL, &byte); }, Outcome::Killed},
+        {"writing to stderr", Kind::None, [](int, int) { return ::write(2, "x", 1); },
+         Outcome::Killed},
+        {"opening a file", Kind::PreadStatus,
+         [](int, int) { return long{::open("/etc/hostname", O_RDONLY)}; }, Outcome::Killed},
+        {"getpid", Kind::None, [](int, int) { return ::syscall(SYS_getpid); }, Outcome::Killed},
+        {"a new socket", Kind::None,
+         [](int, int) { return long{::socket(AF_UNIX, SOCK_STREAM, 0)}; }, Outcome::Killed},
+    };
+    for (const Case& c : cases) {
+        std::string detail;
+        EXPECT_EQ(confinedCall(c.kind, c.call, detail), c.expected) << c.name << ": " << detail;
+    }
+}
+
+}  // namespace
+}  // namespace port
