@@ -136,11 +136,13 @@ keys_to() { # window key...
 # --- One run of quorin through scripts/demo -----------------------------------------------------
 # Sets $win (the monitor window), $quorin_pid and the geometry of the five boxes. The simulated
 # port starts at 0x00; PATTERN (quorin-simport's words, default "set 0x00") then drives it.
+# The command run in the namespace is $quorin, or the array $launch where the sourcing script
+# sets one (a wrapper such as setpriv in front of it).
 start_quorin() { # run [pattern]
     run=$1
     "$simport" "$port" set 0x00 >/dev/null || fail "quorin-simport could not write $port"
-    setsid "$demo" --simport "$simport" --file "$port" --pattern "${2:-set 0x00}" "$quorin" \
-        >"$work/$run.out" 2>"$work/$run.err" &
+    setsid "$demo" --simport "$simport" --file "$port" --pattern "${2:-set 0x00}" \
+        "${launch[@]:-$quorin}" >"$work/$run.out" 2>"$work/$run.err" &
     group_pid=$!
     local deadline=$((SECONDS + 30)) windows
     until windows=$(visible '^quorin$') && [ -n "$windows" ]; do
