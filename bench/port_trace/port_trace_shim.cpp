@@ -1,6 +1,7 @@
 // An LD_PRELOAD library that times every read of the status register through /dev/port.
 //
-// It stands between a program and the C library's open, close and pread: it remembers which
+// It stands between a program and the C library's open, close and pread (and their fortified
+// forms, which a build with _FORTIFY_SOURCE calls in their place): it remembers which
 // descriptor is /dev/port and, for each one-byte read at 0x379 on it, stores the moment the read
 // began in a trace file mapped shared (no system call per tick, nothing written at exit). With
 // QUORIN_PORT_FLIP=MASK every such read returns 0x00, MASK, 0x00, ... in turn, so every tick finds
@@ -25,6 +26,10 @@ using OpenFn = int (*)(const char*, int, ...);
 using OpenAtFn = int (*)(int, const char*, int, ...);
 using CloseFn = int (*)(int);
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+// What a build with _FORTIFY_SOURCE calls instead where it cannot check a call at compile time.
+using FortifiedOpenFn = int (*)(const char*, int);
+using FortifiedOpenAtFn = int (*)(int, const char*, int);
+using FortifiedPreadFn = ssize_t (*)(int, void*, size_t, off_t, size_t);
 
 template <class Fn>
 Fn next(const char* name) {
@@ -164,6 +169,26 @@ int openat64(int directory, const char* path, int flags, ...) {
     return noteOpen(path, realOpenAt(directory, path, flags, mode));
 }
 
+int __open_2(const char* path, int flags) {
+    static const FortifiedOpenFn realOpen = next<FortifiedOpenFn>("__open_2");
+    return noteOpen(path, realOpen(path, flags));
+}
+
+int __open64_2(const char* path, int flags) {
+    static const FortifiedOpenFn realOpen = next<FortifiedOpenFn>("__open64_2");
+    return noteOpen(path, realOpen(path, flags));
+}
+
+int __openat_2(int directory, const char* path, int flags) {
+    static const FortifiedOpenAtFn realOpenAt = next<FortifiedOpenAtFn>("__openat_2");
+    return noteOpen(path, realOpenAt(directory, path, flags));
+}
+
+int __openat64_2(int directory, const char* path, int flags) {
+    static const FortifiedOpenAtFn realOpenAt = next<FortifiedOpenAtFn>("__openat64_2");
+    return noteOpen(path, realOpenAt(directory, path, flags));
+}
+
 int close(int fd) {
     static const CloseFn realClose = next<CloseFn>("close");
     int expected = fd;
@@ -179,6 +204,21 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
     static const PreadFn realPread = next<PreadFn>("pread64");
     return tracedPread(realPread, fd, buffer, count, offset);
+}
+
+// The fortified reads check the buffer's size, then read as pread does.
+ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t offset, size_t size) {
+    static const FortifiedPreadFn realPread = next<FortifiedPreadFn>("__pread_chk");
+    if (count > size) return realPread(fd, buffer, count, offset, size);  // it aborts
+    static const PreadFn plainPread = next<PreadFn>("pread");
+    return tracedPread(plainPread, fd, buffer, count, offset);
+}
+
+ssize_t __pread64_chk(int fd, void* buffer, size_t count, off_t offset, size_t size) {
+    static const FortifiedPreadFn realPread = next<FortifiedPreadFn>("__pread64_chk");
+    if (count > size) return realPread(fd, buffer, count, offset, size);
+    static const PreadFn plainPread = next<PreadFn>("pread64");
+    return tracedPread(plainPread, fd, buffer, count, offset);
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "child_process.h"
@@ -11,6 +13,7 @@
 #include "port_trace_reader.h"
 #include "probe_options.h"
 #include "process_meter.h"
+#include "read_watch.h"
 #include "tick_summary.h"
 #include "window_map_watch.h"
 
@@ -36,7 +39,7 @@ milliseconds toMilliseconds(double seconds) {
 std::optional<Sample> sample(const bench::ChildProcess& child, int serverPid) {
     Sample result;
     result.at = bench::traceClockNanoseconds();
-    const std::optional<nanoseconds> program = bench::cpuTime(child.pid());
+    const std::optional<nanoseconds> program = bench::treeCpuTime(child.pid());
     if (!program) return std::nullopt;
     result.programCpu = *program;
     if (serverPid > 0) result.serverCpu = bench::cpuTime(serverPid).value_or(nanoseconds{});
@@ -47,17 +50,8 @@ double percentOfCore(nanoseconds used, std::uint64_t elapsedNs) {
     return 100.0 * static_cast<double>(used.count()) / static_cast<double>(elapsedNs);
 }
 
-void printTrace(const bench::PortTrace& trace, std::uint64_t from, std::uint64_t to) {
-    std::printf("port_reads=%llu\n", static_cast<unsigned long long>(trace.reads));
-    std::printf("changed_percent=%.2f\n", trace.reads > 1
-                                              ? 100.0 * static_cast<double>(trace.changes) /
-                                                    static_cast<double>(trace.reads - 1)
-                                              : 0.0);
-    if (trace.dropped > 0) {
-        std::printf("trace_dropped=%llu\n", static_cast<unsigned long long>(trace.dropped));
-    }
-    const std::optional<bench::TickSummary> ticks =
-        bench::summarizeTicks(trace.readTimes, from, to);
+void printTicks(std::span<const std::uint64_t> readTimes, std::uint64_t from, std::uint64_t to) {
+    const std::optional<bench::TickSummary> ticks = bench::summarizeTicks(readTimes, from, to);
     if (!ticks) {
         std::printf("ticks=0\n");
         return;
@@ -69,6 +63,18 @@ void printTrace(const bench::PortTrace& trace, std::uint64_t from, std::uint64_t
     std::printf("interval_p90_ms=%.4f\n", ticks->p90Ms);
     std::printf("interval_p99_ms=%.4f\n", ticks->p99Ms);
     std::printf("interval_max_ms=%.4f\n", ticks->maxMs);
+}
+
+void printTrace(const bench::PortTrace& trace, std::uint64_t from, std::uint64_t to) {
+    std::printf("port_reads=%llu\n", static_cast<unsigned long long>(trace.reads));
+    std::printf("changed_percent=%.2f\n", trace.reads > 1
+                                              ? 100.0 * static_cast<double>(trace.changes) /
+                                                    static_cast<double>(trace.reads - 1)
+                                              : 0.0);
+    if (trace.dropped > 0) {
+        std::printf("trace_dropped=%llu\n", static_cast<unsigned long long>(trace.dropped));
+    }
+    printTicks(trace.readTimes, from, to);
 }
 
 int run(const bench::ProbeOptions& options) {
@@ -85,6 +91,9 @@ int run(const bench::ProbeOptions& options) {
     const std::string program = options.command.front();
     const std::string logHint =
         options.logPath.empty() ? "" : " (its output: " + options.logPath + ")";
+
+    std::optional<bench::ReadWatch> reads;
+    if (!options.watchedFile.empty()) reads.emplace(options.watchedFile);
 
     const steady_clock::time_point started = steady_clock::now();
     bench::ChildProcess child(plan);
@@ -138,6 +147,11 @@ int run(const bench::ProbeOptions& options) {
             bench::readPortTrace(options.tracePath, error);
         if (!trace) return fail(error);
         printTrace(*trace, first->at, last->at);
+    }
+    if (reads) {
+        const std::vector<std::uint64_t> times = reads->stop();
+        std::printf("port_reads=%zu\n", times.size());
+        printTicks(times, first->at, last->at);
     }
     return 0;
 }

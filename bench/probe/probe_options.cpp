@@ -43,6 +43,8 @@ ParsedProbeOptions parseProbeOptions(const std::vector<std::string>& arguments) 
             field = *seconds;
         } else if (name == "--trace") {
             options.tracePath = value;
+        } else if (name == "--watch-reads") {
+            options.watchedFile = value;
         } else if (name == "--preload") {
             options.preload = value;
         } else if (name == "--env") {
@@ -69,6 +71,12 @@ ParsedProbeOptions parseProbeOptions(const std::vector<std::string>& arguments) 
     if (!options.tracePath.empty() && options.measureSeconds == 0) {
         return refuse("--trace needs a measuring window (--measure SECONDS)");
     }
+    if (!options.watchedFile.empty() && options.measureSeconds == 0) {
+        return refuse("--watch-reads needs a measuring window (--measure SECONDS)");
+    }
+    if (!options.watchedFile.empty() && !options.tracePath.empty()) {
+        return refuse("--trace and --watch-reads both time the reads: choose one");
+    }
     return {options, false, {}};
 }
 
@@ -84,6 +92,8 @@ std::string probeUsage() {
            "  --timeout SECONDS     give up when no window shows in this long (default 30)\n"
            "  --trace FILE          have the port trace library write FILE; summarise its reads\n"
            "                        inside the measuring window (needs --preload)\n"
+           "  --watch-reads FILE    time the reads of FILE from outside (inotify), for a program\n"
+           "                        that cannot take the trace library (one started set-user-id)\n"
            "  --preload LIBRARY     put LIBRARY in the program's LD_PRELOAD\n"
            "  --env NAME=VALUE      set a variable for the program (repeatable)\n"
            "  --xserver-pid PID     also measure the CPU of process PID over the window\n"

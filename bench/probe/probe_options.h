@@ -12,6 +12,7 @@ struct ProbeOptions {
     double warmUpSeconds = 1;              // between the window shown and the measuring window
     double timeoutSeconds = 30;            // for the window to be shown
     std::string tracePath;                 // the port trace to have written and to summarise
+    std::string watchedFile;               // a file whose reads are timed from outside instead
     std::string preload;                   // a library for the program's LD_PRELOAD
     std::vector<std::string> environment;  // NAME=VALUE for the program
     int xServerPid = 0;                    // a process whose CPU is measured alongside

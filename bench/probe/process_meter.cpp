@@ -3,9 +3,11 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -38,6 +40,39 @@ std::optional<std::chrono::nanoseconds> cpuTime(pid_t pid) {
     }
     if (!any) return std::nullopt;
     return std::chrono::nanoseconds(total);
+}
+
+namespace {
+
+// The processes whose parent is `pid`, from the second field after the name in /proc/N/stat.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    const std::unique_ptr<DIR, int (*)(DIR*)> proc{opendir("/proc"), closedir};
+    if (!proc) return children;
+    while (const dirent* entry = readdir(proc.get())) {
+        const pid_t candidate = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (candidate <= 0) continue;
+        const std::optional<std::string> stat =
+            readText("/proc/" + std::to_string(candidate) + "/stat");
+        if (!stat) continue;
+        const std::size_t close = stat->rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat->substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == pid) children.push_back(candidate);
+    }
+    return children;
+}
+
+}  // namespace
+
+std::optional<std::chrono::nanoseconds> treeCpuTime(pid_t pid) {
+    std::optional<std::chrono::nanoseconds> total = cpuTime(pid);
+    if (!total) return std::nullopt;
+    for (const pid_t child : childrenOf(pid))
+        *total += treeCpuTime(child).value_or(std::chrono::nanoseconds{});
+    return total;
 }
 
 std::optional<long> statusField(const std::string& statusText, const std::string& field) {

@@ -14,6 +14,10 @@ namespace bench {
 // /proc/PID/stat. Nothing when the process is gone.
 std::optional<std::chrono::nanoseconds> cpuTime(pid_t pid);
 
+// cpuTime of the process and of all its descendants alive now (a program that reads the port
+// through a process of its own is measured whole). Nothing when the process itself is gone.
+std::optional<std::chrono::nanoseconds> treeCpuTime(pid_t pid);
+
 // The process's peak resident set (VmHWM), in KiB.
 std::optional<long> peakResidentKib(pid_t pid);
 

@@ -113,6 +113,35 @@ const std::vector<Figure>& benchmarkFigures() {
                         1,
                         1,
                         {{Kind::RatioAtMost, 1.2}}});
+        // The same quorin started set-user-id root by another user, reading the port through
+        // its port reader process, against quorin in one process. Its reads are timed from
+        // outside in runs of their own ("timed"), since the watch costs the reader CPU.
+        rows.push_back({"Privileged start (port reader process): ticks a second, lines still",
+                        "timed.ticks_per_s",
+                        Combine::Worst,
+                        1,
+                        1,
+                        {{Kind::AtLeast, 495}},
+                        "privileged",
+                        "quorin",
+                        "still.ticks_per_s"});
+        rows.push_back({"Privileged start: interval 99th percentile (ms), lines still",
+                        "timed.interval_p99_ms",
+                        Combine::Worst,
+                        1,
+                        3,
+                        {{Kind::AtMost, 2.5}},
+                        "privileged",
+                        "quorin",
+                        "still.interval_p99_ms"});
+        rows.push_back({"Privileged start: CPU of both processes, lines still (% of one core)",
+                        "still.cpu_percent",
+                        Combine::Mean,
+                        1,
+                        2,
+                        {{Kind::RatioAtMost, 1.5}},
+                        "privileged",
+                        "quorin"});
         rows.push_back({"One tick, port read excluded (ns)",
                         "tick_ns",
                         Combine::Only,
@@ -220,15 +249,16 @@ std::string describeTarget(const std::vector<Condition>& target) {
 Row evaluate(const Figure& figure, const Results& results) {
     Row row{figure.label,   {}, {}, {}, describeTarget(figure.target), Verdict::Information,
             figure.decimals};
-    const auto scaled = [&](const std::string& program) -> std::optional<double> {
+    const auto scaled = [&](const std::string& program,
+                            const std::string& key) -> std::optional<double> {
         const std::optional<double> value =
-            combined(results, program + "." + figure.key, figure.combine,
+            combined(results, program + "." + key, figure.combine,
                      figure.target.empty() ? nullptr : &figure.target.front());
         if (!value) return std::nullopt;
         return *value * figure.scale;
     };
-    row.quorin = scaled("quorin");
-    row.reference = scaled("reference");
+    row.quorin = scaled(figure.subject, figure.key);
+    row.reference = scaled(figure.base, figure.baseKey.empty() ? figure.key : figure.baseKey);
     if (row.quorin && row.reference && *row.reference != 0) {
         row.ratio = *row.quorin / *row.reference;
     }

@@ -28,6 +28,11 @@ struct Figure {
     double scale = 1;  // from the measured unit to the shown one
     int decimals = 2;
     std::vector<Condition> target;  // empty: shown for information
+    // The runs whose figures fill the quorin and the reference column, and make the ratio:
+    // quorin against the reference, or a variant of quorin against quorin itself.
+    std::string subject = "quorin";
+    std::string base = "reference";
+    std::string baseKey = {};  // the base's results name, where it differs from `key`
 };
 
 enum class Verdict { Pass, Fail, Missing, Information };

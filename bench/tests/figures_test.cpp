@@ -10,11 +10,11 @@ namespace {
 using bench::Condition;
 using Kind = bench::Condition::Kind;
 
-const bench::Figure& figure(const std::string& key) {
+const bench::Figure& figure(const std::string& key, const std::string& subject = "quorin") {
     for (const bench::Figure& f : bench::benchmarkFigures()) {
-        if (f.key == key) return f;
+        if (f.key == key && f.subject == subject) return f;
     }
-    throw std::runtime_error("no figure " + key);
+    throw std::runtime_error("no figure " + key + " of " + subject);
 }
 
 bench::Results results(const std::string& text) {
@@ -135,6 +135,28 @@ TEST(Evaluate, AnAbsoluteTargetNeedsNoReferenceAndInformationNeedsNoTarget) {
                                 "reference.alternating.xserver_cpu_percent=4\n"));
     EXPECT_EQ(server.verdict, bench::Verdict::Information);
     EXPECT_EQ(server.ratio, 0.25);
+}
+
+TEST(Evaluate, ThePrivilegedStartIsJudgedAgainstQuorinInOneProcess) {
+    const bench::Figure& cpu = figure("still.cpu_percent", "privileged");
+    const std::string measured = "quorin.still.cpu_percent=2\nreference.still.cpu_percent=1\n";
+    const bench::Row within =
+        bench::evaluate(cpu, results(measured + "privileged.still.cpu_percent=2.9\n"));
+    EXPECT_EQ(within.quorin, 2.9);
+    EXPECT_EQ(within.reference, 2.0) << "the base is quorin, not the reference";
+    EXPECT_EQ(within.verdict, bench::Verdict::Pass);
+    EXPECT_EQ(
+        bench::evaluate(cpu, results(measured + "privileged.still.cpu_percent=3.1\n")).verdict,
+        bench::Verdict::Fail);
+    EXPECT_EQ(bench::evaluate(cpu, results(measured)).verdict, bench::Verdict::Missing);
+
+    const bench::Row rate = bench::evaluate(
+        figure("timed.ticks_per_s", "privileged"),
+        results("privileged.timed.ticks_per_s=499.5\nquorin.still.ticks_per_s=499.9\n"
+                "privileged.still.ticks_per_s=1\n"));
+    EXPECT_EQ(rate.quorin, 499.5) << "from the timed runs, not the others";
+    EXPECT_EQ(rate.reference, 499.9) << "quorin's figure of the same name";
+    EXPECT_EQ(rate.verdict, bench::Verdict::Pass);
 }
 
 TEST(FormatTable, OneMarkdownLinePerRow) {

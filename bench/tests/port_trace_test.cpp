@@ -37,12 +37,13 @@ class PortTraceTest : public ::testing::Test {
     }
 
     // Runs the stand-in program under the library; its output, or "exit N" when it failed.
-    std::string runTraced(int reads, const std::string& extraEnvironment = "") {
+    std::string runTraced(int reads, const std::string& extraEnvironment = "",
+                          const std::string& target = PORT_TRACE_TARGET) {
         const fs::path output = m_dir / "output";
         const std::string command =
             "env LD_PRELOAD=" PORT_TRACE_LIBRARY " " + std::string(bench::kTraceFileVariable) +
             "=" + tracePath() + " " + bench::kTracedPathVariable + "=" + (m_dir / "port").string() +
-            " " + extraEnvironment + " " PORT_TRACE_TARGET " " + (m_dir / "port").string() + " " +
+            " " + extraEnvironment + " " + target + " " + (m_dir / "port").string() + " " +
             std::to_string(reads) + " " + (m_dir / "other").string() + " > " + output.string();
         const int status = std::system(command.c_str());
         if (status != 0) return "exit " + std::to_string(status);
@@ -75,18 +76,21 @@ class PortTraceTest : public ::testing::Test {
 };
 
 TEST_F(PortTraceTest, RecordsEachRegisterReadOfTheTracedFileOnly) {
-    ASSERT_EQ(runTraced(5), "5a\n5a\n5a\n5a\n5a\nother 33\n");
-    std::string error;
-    const auto trace = bench::readPortTrace(tracePath(), error);
-    ASSERT_TRUE(trace) << error;
-    // The read at offset 0 and the read through the reused descriptor are not the register's.
-    EXPECT_EQ(trace->reads, 5u);
-    ASSERT_EQ(trace->readTimes.size(), 5u);
-    for (std::size_t i = 1; i < trace->readTimes.size(); ++i) {
-        EXPECT_GT(trace->readTimes[i], trace->readTimes[i - 1]);
+    for (const char* target : {PORT_TRACE_TARGET, PORT_TRACE_TARGET_FORTIFIED}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(runTraced(5, "", target), "5a\n5a\n5a\n5a\n5a\nother 33\n");
+        std::string error;
+        const auto trace = bench::readPortTrace(tracePath(), error);
+        ASSERT_TRUE(trace) << error;
+        // The read at offset 0 and the read through the reused descriptor are not the register's.
+        EXPECT_EQ(trace->reads, 5u);
+        ASSERT_EQ(trace->readTimes.size(), 5u);
+        for (std::size_t i = 1; i < trace->readTimes.size(); ++i) {
+            EXPECT_GT(trace->readTimes[i], trace->readTimes[i - 1]);
+        }
+        EXPECT_EQ(trace->changes, 0u);
+        EXPECT_EQ(trace->dropped, 0u);
     }
-    EXPECT_EQ(trace->changes, 0u);
-    EXPECT_EQ(trace->dropped, 0u);
 }
 
 TEST_F(PortTraceTest, FlipMaskAlternatesEveryRegisterRead) {

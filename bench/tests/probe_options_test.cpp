@@ -24,6 +24,14 @@ TEST(ProbeOptions, TakesEveryOptionThenTheProgramAndItsArguments) {
     EXPECT_EQ(o.command, (std::vector<std::string>{"quorin", "--measure"}));
 }
 
+TEST(ProbeOptions, WatchingReadsTakesTheFileInsteadOfATrace) {
+    const auto parsed =
+        bench::parseProbeOptions({"--measure", "5", "--watch-reads", "/tmp/port", "p"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->watchedFile, "/tmp/port");
+    EXPECT_TRUE(parsed.options->tracePath.empty());
+}
+
 TEST(ProbeOptions, TheProgramMayFollowTheOptionsWithoutADoubleDash) {
     const auto parsed = bench::parseProbeOptions({"--measure", "1", "quorin_reference", "-x"});
     ASSERT_TRUE(parsed.options) << parsed.error;
@@ -46,6 +54,8 @@ TEST(ProbeOptions, RefusesWithTheReason) {
         {{"--env", "=1", "p"}, "NAME=VALUE"},
         {{"--xserver-pid", "0", "p"}, "process id"},
         {{"--trace", "/tmp/t", "p"}, "needs a measuring window"},
+        {{"--watch-reads", "/tmp/port", "p"}, "needs a measuring window"},
+        {{"--measure", "1", "--watch-reads", "/tmp/port", "--trace", "/tmp/t", "p"}, "choose one"},
         {{"--frobnicate", "1", "p"}, "unknown option"},
     };
     for (const auto& c : cases) {

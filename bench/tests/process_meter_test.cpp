@@ -2,6 +2,7 @@
 #include "process_meter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,32 @@ TEST(CpuTime, CountsThisProcessAndNothingForOneThatIsGone) {
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_FALSE(bench::cpuTime(child));
     EXPECT_FALSE(bench::peakResidentKib(child));
+}
+
+TEST(TreeCpuTime, AddsTheChildrensTimeToTheProcesss) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto busyUntil = processCpuTime() + std::chrono::milliseconds(50);
+        while (processCpuTime() < busyUntil) {
+        }
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto mine = bench::cpuTime(getpid());
+    const auto tree = bench::treeCpuTime(getpid());
+    ASSERT_TRUE(mine && tree);
+    EXPECT_GE(*tree - *mine, std::chrono::milliseconds(50)) << "the child's time is counted";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 }  // namespace

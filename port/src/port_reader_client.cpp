@@ -1,8 +1,8 @@
 // Reading the status register through the port reader process: one request, one answer a read.
 #include "port_reader_client.h"
 
+#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,46 +13,61 @@
 
 namespace port {
 
+void closePipes(ReaderPipes& pipes) {
+    for (int* fd : {&pipes.requests, &pipes.answers, &pipes.requestsHeld}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
 void endReader(pid_t reader) {
     ::kill(reader, SIGKILL);
     while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
 
-PortReaderClient::PortReaderClient(std::unique_ptr<StatusRegister> origin, int socket, pid_t reader)
-    : origin_(std::move(origin)), socket_(socket), reader_(reader) {}
+int awaitReadable(int fd, int milliseconds) {
+    pollfd ready{fd, POLLIN, 0};
+    int result = 0;
+    do {
+        result = ::poll(&ready, 1, milliseconds);
+    } while (result < 0 && errno == EINTR);
+    return result < 0 ? -errno : result;
+}
+
+PortReaderClient::PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes,
+                                   pid_t reader)
+    : origin_(std::move(origin)), pipes_(pipes), reader_(reader) {}
 
 PortReaderClient::~PortReaderClient() { stopReader(); }
 
 void PortReaderClient::stopReader() {
-    if (socket_ < 0) return;
-    ::close(socket_);
-    socket_ = -1;
+    if (pipes_.requests < 0) return;
+    closePipes(pipes_);
     endReader(reader_);
 }
 
 RegisterRead PortReaderClient::read() {
-    if (socket_ < 0) return {std::nullopt, kReaderEnded};
+    if (pipes_.requests < 0) return {std::nullopt, kReaderEnded};
     const char request = reader::kRequest;
     ssize_t sent = 0;
     do {
-        sent = ::send(socket_, &request, 1, MSG_NOSIGNAL);
+        sent = ::write(pipes_.requests, &request, 1);
     } while (sent < 0 && errno == EINTR);
     if (sent != 1) return lose(kReaderEnded);
 
+    // A reader that was stopped, or hangs, is given up like one that ended, since a late answer
+    // could no longer be told from the next one.
+    const int ready = awaitReadable(pipes_.answers, kReaderAnswerTimeoutMs);
+    if (ready == 0) return lose(kReaderSilent);
     reader::Answer answer{};
     ssize_t got = 0;
     do {
-        got = ::recv(socket_, &answer, sizeof answer, 0);
+        got = ::read(pipes_.answers, &answer, sizeof answer);
     } while (got < 0 && errno == EINTR);
-    if (got == sizeof answer) {
-        if (answer.hasValue != 0) return {answer.value, 0};
-        return {std::nullopt, answer.error};
-    }
-    // SO_RCVTIMEO ran out: a reader that was stopped, or hangs, is given up like one that ended,
-    // since a late answer could no longer be told from the next one.
-    return lose(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? kReaderSilent
-                                                                     : kReaderEnded);
+    if (ready < 0 || got != sizeof answer) return lose(kReaderEnded);
+    if (answer.hasValue != 0) return {answer.value, 0};
+    return {std::nullopt, answer.error};
 }
 
 RegisterRead PortReaderClient::lose(int why) {
@@ -73,10 +88,7 @@ std::string PortReaderClient::describeFailure(int error) const {
     }
 }
 
-// The reader is this process's child, not the new one's: that one only drops the socket.
-void PortReaderClient::letGoAfterFork() {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
-}
+// The reader is this process's child, not the new one's: that one only drops the pipes.
+void PortReaderClient::letGoAfterFork() { closePipes(pipes_); }
 
 }  // namespace port

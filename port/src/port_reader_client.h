@@ -10,11 +10,20 @@
 
 namespace port {
 
+// This process's ends of the two pipes to the reader.
+struct ReaderPipes {
+    int requests = -1;  // written: one byte a read
+    int answers = -1;   // read: one Answer a request
+    // The request pipe's read end, also kept here: a request to a reader that has gone then
+    // fills the pipe instead of raising SIGPIPE, and the end of the answer pipe tells.
+    int requestsHeld = -1;
+};
+
 class PortReaderClient final : public StatusRegister {
   public:
     // `origin` is the register the reader holds, let go of here (for its path and its failures);
-    // `socket` this process's end, set to time out; `reader` the reader's process id.
-    PortReaderClient(std::unique_ptr<StatusRegister> origin, int socket, pid_t reader);
+    // `reader` the reader's process id.
+    PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes, pid_t reader);
     ~PortReaderClient() override;
     PortReaderClient(const PortReaderClient&) = delete;
     PortReaderClient& operator=(const PortReaderClient&) = delete;
@@ -31,15 +40,22 @@ class PortReaderClient final : public StatusRegister {
 
   private:
     RegisterRead lose(int why);
-    // Closes the socket and ends the reader, once; the socket is -1 afterwards.
+    // Closes the pipes and ends the reader, once.
     void stopReader();
 
     std::unique_ptr<StatusRegister> origin_;
-    int socket_;  // -1 once the reader is stopped
+    ReaderPipes pipes_;  // all -1 once the reader is stopped
     pid_t reader_;
 };
 
+// Closes the three ends, where open, and marks them closed.
+void closePipes(ReaderPipes& pipes);
+
 // Ends `reader` (SIGKILL: it holds nothing that needs a goodbye) and reaps it.
 void endReader(pid_t reader);
+
+// Waits up to `milliseconds` for something to read on `fd`: 1 when there is (or its writer has
+// gone), 0 when the time ran out, -errno on failure.
+int awaitReadable(int fd, int milliseconds);
 
 }  // namespace port

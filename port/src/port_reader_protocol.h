@@ -1,19 +1,20 @@
-// What the window process and the port reader process say to each other over their socket pair
-// (SOCK_SEQPACKET: one message per request, one per answer).
+// What the window process and the port reader process say to each other over their two pipes:
+// requests one way, answers the other. Pipes, not a socket pair: a message through a socket
+// costs the kernel a buffer allocated and freed, which is most of the separated read's cost.
 #pragma once
 
 #include <cstdint>
 
 namespace port::reader {
 
-// The reader's first message: ready, or a failure text after this byte.
+// The reader's first message on the answer pipe: ready, or a failure text after this byte.
 inline constexpr char kReady = 'R';
 inline constexpr char kFailed = 'F';
 
-// A request is any one message: whatever it says, the answer is one read of 0x379.
+// A request is any one write: whatever it says, the answer is one read of 0x379.
 inline constexpr char kRequest = '?';
 
-// The answer to one request: RegisterRead, as plain bytes.
+// The answer to one request: RegisterRead, as plain bytes (one write, so it arrives whole).
 struct Answer {
     std::int32_t error;  // RegisterRead::error when there is no value
     std::uint8_t hasValue;

@@ -111,11 +111,11 @@ std::vector<Word> argumentsAre(std::initializer_list<std::pair<unsigned, std::ui
 
 }  // namespace
 
-int confineToPortReads(int socket, const ReadCall& call) {
+int confineToPortReads(int requests, int answers, const ReadCall& call) {
     const auto fd = [](int value) { return static_cast<std::uint64_t>(value); };
     FilterProgram filter;
-    filter.allow(SYS_read, argumentsAre({{0, fd(socket)}}));
-    filter.allow(SYS_write, argumentsAre({{0, fd(socket)}}));
+    filter.allow(SYS_read, argumentsAre({{0, fd(requests)}}));
+    filter.allow(SYS_write, argumentsAre({{0, fd(answers)}}));
     switch (call.kind) {
         case ReadCall::Kind::PreadStatus:
             if constexpr (kSplitsOffsets) {

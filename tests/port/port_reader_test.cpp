@@ -4,7 +4,6 @@
 
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,7 +151,7 @@ TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
     EXPECT_TRUE(gone(reader)) << "destroying the register ends the reader";
 }
 
-TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsSocket) {
+TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
     Opening opening = start();
     ASSERT_TRUE(opening.reg) << opening.failure;
     const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
@@ -162,7 +161,7 @@ TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsSocket) {
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] != '.') held.push_back(entry->d_name);
     }
-    EXPECT_EQ(held.size(), 1u) << "stdin, stdout, stderr and the rest are closed";
+    EXPECT_EQ(held.size(), 2u) << "stdin, stdout, stderr and the rest are closed";
 }
 
 TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysSo) {
@@ -193,33 +192,33 @@ TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
     EXPECT_TRUE(children().empty()) << "the silent reader is ended and reaped";
 }
 
-// Closes every descriptor but the sockets.
-void keepOnlySockets() {
-    for (int fd = 0; fd < 1024; ++fd) {
-        struct stat held {};
-        if (::fstat(fd, &held) == 0 && !S_ISSOCK(held.st_mode)) ::close(fd);
-    }
-}
-
 // The window process ends as if killed (nothing torn down); with `helper`, a process it forked
-// earlier still holds its end of the socket, so only the death signal can end the reader, which
-// the real privilege calls set.
+// earlier still holds its ends of the pipes, so only the death signal can end the reader, which
+// the real privilege calls set. Returns the reader's process id.
 pid_t readerLeftBehind(SharedState& shared, bool helper) {
-    const testing::ChildVerdict verdict = runInChild([&shared, helper]() -> std::string {
+    int told[2];
+    if (::pipe(told) != 0) return 0;
+    const pid_t window = ::fork();
+    if (window == 0) {
+        ::close(told[0]);
         Opening opening =
             startPortReader(std::make_unique<SharedRegister>(shared), linuxPrivilegeCalls());
-        if (!opening.reg) return "start: " + opening.failure;
         const std::vector<pid_t> started = children();
+        const pid_t reader = opening.reg && started.size() == 1 ? started.front() : 0;
         if (helper && ::fork() == 0) {
-            keepOnlySockets();
+            ::close(told[1]);  // the test waits for the end of this pipe, not for the helper
             ::sleep(3);
             ::_exit(0);
         }
-        opening.reg.release();
-        return started.size() == 1 ? std::to_string(started.front()) : "no reader found";
-    });
-    EXPECT_TRUE(verdict.finished) << verdict.text;
-    return std::atoi(verdict.text.c_str());
+        (void)!::write(told[1], &reader, sizeof reader);
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    pid_t reader = 0;
+    if (::read(told[0], &reader, sizeof reader) != sizeof reader) reader = 0;
+    ::close(told[0]);
+    ::waitpid(window, nullptr, 0);
+    return reader;
 }
 
 TEST_F(PortReader, TheReaderEndsWithinASecondOfTheWindowProcess) {
@@ -242,25 +241,27 @@ TEST_F(PortReader, AReaderThatCannotConfineItselfIsRefusedAndEnded) {
 }
 
 TEST(PortReaderServing, AnswersEveryRequestWithOneReadWhateverItAsks) {
-    int sockets[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    int requests[2];
+    int answers[2];
+    ASSERT_EQ(::pipe(requests), 0);
+    ASSERT_EQ(::pipe(answers), 0);
     SharedState state;
     state.value = 0x78;
     SharedRegister reg{state};
-    std::thread server([&] { servePortRequests(reg, sockets[1]); });
+    std::thread server([&] { servePortRequests(reg, requests[0], answers[1]); });
 
     for (const std::string request : {"?", "read 0x60", "PPWCONTROL 0xff", "write 0x378 0"}) {
-        ASSERT_EQ(::send(sockets[0], request.data(), request.size(), 0),
+        ASSERT_EQ(::write(requests[1], request.data(), request.size()),
                   static_cast<ssize_t>(request.size()));
         unsigned char answer[16];
-        ASSERT_EQ(::recv(sockets[0], answer, sizeof answer, 0), 8) << request;
+        ASSERT_EQ(::read(answers[0], answer, sizeof answer), 8) << request;
         EXPECT_EQ(answer[4], 1) << request << ": a value";
         EXPECT_EQ(answer[5], 0x78) << request << ": the status register's";
     }
     EXPECT_EQ(state.reads, 4);
-    ::close(sockets[0]);
-    server.join();  // the loop ends with the socket
-    ::close(sockets[1]);
+    ::close(requests[1]);
+    server.join();  // the loop ends with the request pipe
+    for (const int end : {requests[0], answers[0], answers[1]}) ::close(end);
 }
 
 // A file standing for /dev/port, read by the real register through the real filter.

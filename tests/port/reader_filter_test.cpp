@@ -25,34 +25,34 @@ namespace {
 enum class Outcome { Allowed, Killed, Other };
 
 // In a forked child: confines itself for `kind` on a file holding 0x37A bytes, reads a request,
-// makes `call` (given the socket and the register's descriptor), then says "done" on the socket,
-// the one descriptor it may still write.
+// makes `call` (given the answer pipe and the register's descriptor), then says "done" on the
+// answer pipe, the one descriptor it may still write.
 Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& call,
                      std::string& detail) {
     char name[] = "/tmp/quorin-filter-test-XXXXXX";
     const int fd = ::mkstemp(name);
     if (fd < 0 || ::ftruncate(fd, 0x37A) != 0) return Outcome::Other;
     ::unlink(name);
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) return Outcome::Other;
-    (void)!::write(sockets[0], "?", 1);  // a request waiting for the child to read
+    int requests[2];
+    int answers[2];
+    if (::pipe(requests) != 0 || ::pipe(answers) != 0) return Outcome::Other;
+    (void)!::write(requests[1], "?", 1);  // a request waiting for the child to read
 
     const pid_t child = ::fork();
     if (child == 0) {
-        if (confineToPortReads(sockets[1], {kind, fd}) != 0) ::_exit(3);
+        if (confineToPortReads(requests[0], answers[1], {kind, fd}) != 0) ::_exit(3);
         char request = 0;
-        if (::read(sockets[1], &request, 1) != 1) ::_exit(4);
-        call(sockets[1], fd);
-        (void)!::write(sockets[1], "done", 4);
+        if (::read(requests[0], &request, 1) != 1) ::_exit(4);
+        call(answers[1], fd);
+        (void)!::write(answers[1], "done", 4);
         ::_exit(0);
     }
-    ::close(sockets[1]);
-    ::close(fd);
+    for (const int end : {requests[0], requests[1], answers[1], fd}) ::close(end);
     int status = 0;
     ::waitpid(child, &status, 0);
     char said[8] = {};
-    const ssize_t got = ::recv(sockets[0], said, sizeof said, MSG_DONTWAIT);
-    ::close(sockets[0]);
+    const ssize_t got = ::read(answers[0], said, sizeof said);
+    ::close(answers[0]);
     if (WIFSIGNALED(status)) {
         detail = strsignal(WTERMSIG(status));
         return WTERMSIG(status) == SIGSYS ? Outcome::Killed : Outcome::Other;
@@ -85,8 +85,12 @@ TEST(ReaderFilter, AllowsTheReadersOwnCallsAndKillsOnAnythingElse) {
              return ::pread(fd, two, 2, 0x379);
          },
          Outcome::Killed},
-        {"pread on the socket", Kind::PreadStatus,
-         [&](int s, int) { return ::pread(s, &byte, 1, 0x379); }, Outcome::Killed},
+        {"pread on the answer pipe", Kind::PreadStatus,
+         [&](int answers, int) { return ::pread(answers, &byte, 1, 0x379); }, Outcome::Killed},
+        {"reading the register's file", Kind::PreadStatus,
+         [&](int, int fd) { return ::read(fd, &byte, 1); }, Outcome::Killed},
+        {"writing the register's file", Kind::PreadStatus,
+         [&](int, int fd) { return ::write(fd, &byte, 1); }, Outcome::Killed},
         {"pread for a ppdev register", Kind::PpdevStatus,
          [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); }, Outcome::Killed},
         {"pread for inb", Kind::None, [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); },

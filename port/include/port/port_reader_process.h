@@ -1,5 +1,5 @@
 // The port reader process of a privileged start: a forked process that alone holds the opened
-// status register and answers one read per request over a socket pair, so that the window
+// status register and answers one read per request over a pair of pipes, so that the window
 // process (the toolkit, its plugins, the X server's replies) never holds the port.
 #pragma once
 
@@ -17,15 +17,15 @@ inline constexpr int kReaderStartTimeoutMs = 5000;
 
 // Forks the reader for `reg` (opened, and read once). The reader closes every other descriptor,
 // drops every privilege through `privileges`, makes itself non-dumpable, dies with the window
-// process (its death signal, and the end of the socket), confines itself with a seccomp filter
-// to its requests and the register's one read call, says it is ready, then serves.
+// process (its death signal, and the end of the request pipe), confines itself with a seccomp
+// filter to its two pipes and the register's one read call, says it is ready, then serves.
 // This process lets go of the register and gets one that reads through the reader: same path,
 // same failures, and when the reader has gone or stays silent, a failure that says so; every
 // read after that fails at once. Destroying it ends the reader.
 Opening startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges);
 
-// The reader's loop: one read of `reg` and one answer for each request on `socket`, whatever
-// the request says; returns when the socket is closed or fails.
-void servePortRequests(StatusRegister& reg, int socket);
+// The reader's loop: one read of `reg` and one answer on `answers` for each read of `requests`
+// that gets anything, whatever it says; returns when the request pipe ends or either fails.
+void servePortRequests(StatusRegister& reg, int requests, int answers);
 
 }  // namespace port

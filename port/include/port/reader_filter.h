@@ -5,11 +5,11 @@
 
 namespace port {
 
-// Allows read and write on `socket` (requests in, answers out), the register's one read call
-// (`call`: pread of one byte at 0x379, or PPRSTATUS, on its descriptor, or nothing for inb), and
-// ending the process; every other system call, or these with other arguments, kills the process.
+// Allows reading `requests`, writing `answers`, the register's one read call (`call`: pread of
+// one byte at 0x379, or PPRSTATUS, on its descriptor, or nothing for inb), and ending the
+// process; every other system call, or these with other arguments, kills the process.
 // Sets no_new_privs first, as an unprivileged filter needs. Returns 0, or -errno when the kernel
 // refused the filter.
-int confineToPortReads(int socket, const ReadCall& call);
+int confineToPortReads(int requests, int answers, const ReadCall& call);
 
 }  // namespace port
