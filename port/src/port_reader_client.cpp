@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "port/port_reader_process.h"
 #include "port_reader_protocol.h"
@@ -20,10 +21,18 @@ void closePipes(ReaderPipes& pipes) {
     }
 }
 
-void endReader(pid_t reader) {
+std::string endReader(pid_t reader) {
     ::kill(reader, SIGKILL);
-    while (::waitpid(reader, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(reader, &status, 0) < 0) {
+        if (errno != EINTR) return "not known";
     }
+    if (WIFSIGNALED(status)) {
+        const char* name = ::sigabbrev_np(WTERMSIG(status));
+        return std::string{"killed by "} +
+               (name != nullptr ? "SIG" + std::string{name} : std::to_string(WTERMSIG(status)));
+    }
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
 int awaitReadable(int fd, int milliseconds) {
@@ -44,7 +53,7 @@ PortReaderClient::~PortReaderClient() { stopReader(); }
 void PortReaderClient::stopReader() {
     if (pipes_.requests < 0) return;
     closePipes(pipes_);
-    endReader(reader_);
+    howItEnded_ = endReader(reader_);
 }
 
 RegisterRead PortReaderClient::read() {
@@ -79,7 +88,7 @@ std::string PortReaderClient::describeFailure(int error) const {
     const std::string reader = "the port reader process (pid " + std::to_string(reader_) + ")";
     switch (error) {
         case kReaderEnded:
-            return origin_->path() + ": " + reader + " has ended";
+            return origin_->path() + ": " + reader + " has ended (" + howItEnded_ + ")";
         case kReaderSilent:
             return origin_->path() + ": " + reader + " gave no answer within " +
                    std::to_string(kReaderAnswerTimeoutMs) + " ms and was stopped";

@@ -46,13 +46,15 @@ class PortReaderClient final : public StatusRegister {
     std::unique_ptr<StatusRegister> origin_;
     ReaderPipes pipes_;  // all -1 once the reader is stopped
     pid_t reader_;
+    std::string howItEnded_;  // once it has: "killed by SIGSYS", "exited with status 0"
 };
 
 // Closes the three ends, where open, and marks them closed.
 void closePipes(ReaderPipes& pipes);
 
-// Ends `reader` (SIGKILL: it holds nothing that needs a goodbye) and reaps it.
-void endReader(pid_t reader);
+// Ends `reader` (SIGKILL: it holds nothing that needs a goodbye) and reaps it. Says how it ended:
+// "killed by SIGKILL" when this ended it, otherwise what had ended it before.
+std::string endReader(pid_t reader);
 
 // Waits up to `milliseconds` for something to read on `fd`: 1 when there is (or its writer has
 // gone), 0 when the time ran out, -errno on failure.

@@ -164,15 +164,16 @@ TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
     EXPECT_EQ(held.size(), 2u) << "stdin, stdout, stderr and the rest are closed";
 }
 
-TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysSo) {
+TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysHow) {
     Opening opening = start();
     ASSERT_TRUE(opening.reg) << opening.failure;
-    ::kill(reader, SIGKILL);
+    ASSERT_GT(reader, 0);
+    ::kill(reader, SIGTERM);
     const RegisterRead failed = opening.reg->read();
     EXPECT_FALSE(failed.value);
-    EXPECT_THAT(opening.reg->describeFailure(failed.error),
-                HasSubstr("/shared: the port reader process (pid " + std::to_string(reader) +
-                          ") has ended"));
+    EXPECT_EQ(opening.reg->describeFailure(failed.error), "/shared: the port reader process (pid " +
+                                                              std::to_string(reader) +
+                                                              ") has ended (killed by SIGTERM)");
     state->value = 0x10;
     EXPECT_FALSE(opening.reg->read().value) << "a new reader is never started";
     EXPECT_TRUE(children().empty()) << "the ended reader is reaped";
@@ -181,6 +182,7 @@ TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysSo) {
 TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
     Opening opening = start();
     ASSERT_TRUE(opening.reg) << opening.failure;
+    ASSERT_GT(reader, 0);
     ::kill(reader, SIGSTOP);
     const auto before = std::chrono::steady_clock::now();
     const RegisterRead failed = opening.reg->read();
