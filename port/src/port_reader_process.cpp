@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,13 @@ void closeAllBut(std::array<int, 3> kept) {
     ::close_range(next, ~0U, 0);
 }
 
+// Ends the reader at once with the one call the filter allows for it: a sanitizer's _exit would
+// first make calls of its own (sigaltstack) that the filter refuses.
+[[noreturn]] void endThisProcess(int status) {
+    ::syscall(SYS_exit_group, status);
+    __builtin_unreachable();
+}
+
 std::string failedCall(const std::string& call, int negativeErrno) {
     return call + " failed: " + describeErrno(-negativeErrno);
 }
@@ -59,7 +67,7 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
         return failedCall("prctl(PR_SET_PDEATHSIG, SIGKILL)", r);
     }
     // The window process may have ended before the death signal was set.
-    if (::getppid() != parent) ::_exit(0);
+    if (::getppid() != parent) endThisProcess(0);
     if (const int r = confineToPortReads(pipes.requests, pipes.answers, call); r < 0) {
         return failedCall("seccomp (the reader's filter)", r);
     }
@@ -73,12 +81,12 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
     if (const std::string failure = confine(pipes, call, parent, privileges); !failure.empty()) {
         const std::string message = reader::kFailed + failure;
         (void)!::write(pipes.answers, message.data(), message.size());
-        ::_exit(1);
+        endThisProcess(1);
     }
     const char ready = reader::kReady;
-    if (::write(pipes.answers, &ready, 1) != 1) ::_exit(1);
+    if (::write(pipes.answers, &ready, 1) != 1) endThisProcess(1);
     servePortRequests(reg, pipes.requests, pipes.answers);
-    ::_exit(0);
+    endThisProcess(0);
 }
 
 // The reader's first message: empty when it is ready, else why it is not.

@@ -42,10 +42,10 @@ Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& c
     if (child == 0) {
         if (confineToPortReads(requests[0], answers[1], {kind, fd}) != 0) ::_exit(3);
         char request = 0;
-        if (::read(requests[0], &request, 1) != 1) ::_exit(4);
+        if (::read(requests[0], &request, 1) != 1) ::syscall(SYS_exit_group, 4);
         call(answers[1], fd);
         (void)!::write(answers[1], "done", 4);
-        ::_exit(0);
+        ::syscall(SYS_exit_group, 0);  // not _exit: a sanitizer's makes calls of its own first
     }
     for (const int end : {requests[0], requests[1], answers[1], fd}) ::close(end);
     int status = 0;
