@@ -21,6 +21,7 @@
 #include "port/dev_port_access.h"
 #include "port/errno_text.h"
 #include "port/privilege_calls.h"
+#include "port_file.h"
 
 namespace port {
 namespace {
@@ -268,30 +269,22 @@ TEST(PortReaderServing, AnswersEveryRequestWithOneReadWhateverItAsks) {
 
 // A file standing for /dev/port, read by the real register through the real filter.
 TEST(PortReaderOnAFile, TheRealReadAndItsFailuresPassTheFilter) {
-    char name[] = "/tmp/quorin-reader-test-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ASSERT_GE(fd, 0);
-    const std::string path = name;
-    ASSERT_EQ(::ftruncate(fd, 0x37A), 0);
-    const unsigned char status = 0x5C;
-    ASSERT_EQ(::pwrite(fd, &status, 1, 0x379), 1);
-
+    const testing::PortFile file{0x5C};
+    const std::string& path = file.path();
     Opening opened = openDevPort(linuxSyscalls(), Lockdown::None, path);
     ASSERT_TRUE(opened.reg) << opened.failure;
     Opening opening = startPortReader(std::move(opened.reg), linuxPrivilegeCalls());
     ASSERT_TRUE(opening.reg) << opening.failure;
     EXPECT_EQ(opening.reg->read().value, 0x5C);
 
-    ASSERT_EQ(::ftruncate(fd, 0x100), 0);
+    file.resize(0x100);
     const RegisterRead failed = opening.reg->read();
     EXPECT_FALSE(failed.value);
     EXPECT_EQ(opening.reg->describeFailure(failed.error),
               path + ": reading offset 0x379 found the end of the file");
-    ASSERT_EQ(::ftruncate(fd, 0x37A), 0);
-    ASSERT_EQ(::pwrite(fd, &status, 1, 0x379), 1);
+    file.resize(0x37A);
+    file.setStatus(0x5C);
     EXPECT_EQ(opening.reg->read().value, 0x5C) << "the reader outlives a failed read";
-    ::close(fd);
-    ::unlink(name);
 }
 
 }  // namespace

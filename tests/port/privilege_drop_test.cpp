@@ -19,6 +19,7 @@
 #include "port/dev_port_access.h"
 #include "port/errno_text.h"
 #include "port/syscalls.h"
+#include "port_file.h"
 
 namespace port {
 namespace {
@@ -177,24 +178,12 @@ TEST(PrivilegeDropOnThisProcess, ASetUserIdRootStartGoesBackToTheRealUser) {
 // A file only a privileged process may open, holding a status byte at 0x379.
 class PrivilegedFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/quorin-port-test-XXXXXX";
-        const int fd = ::mkstemp(name);
-        ASSERT_GE(fd, 0);
-        path_ = name;
-        const std::string contents(0x37A, '\0');
-        ASSERT_EQ(::pwrite(fd, contents.data(), contents.size(), 0), 0x37A);
-        const unsigned char status = 0x6C;
-        ASSERT_EQ(::pwrite(fd, &status, 1, 0x379), 1);
-        ::close(fd);
-        ASSERT_EQ(::chmod(name, 0), 0);
-    }
-    void TearDown() override { ::unlink(path_.c_str()); }
-    std::string path_;
+    void SetUp() override { ASSERT_EQ(::chmod(file_.path().c_str(), 0), 0); }
+    testing::PortFile file_{0x6C};
 };
 
 TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
-    const std::string path = path_;
+    const std::string path = file_.path();
     EXPECT_CHILD_PASSES(runInChild([path]() -> std::string {
         if (!haveCapability(CAP_DAC_OVERRIDE)) return "SKIP: needs CAP_DAC_OVERRIDE";
         Opening opening = openDevPort(linuxSyscalls(), Lockdown::None, path);

@@ -18,6 +18,8 @@
 #include <functional>
 #include <string>
 
+#include "port_file.h"
+
 namespace port {
 namespace {
 
@@ -29,10 +31,9 @@ enum class Outcome { Allowed, Killed, Other };
 // answer pipe, the one descriptor it may still write.
 Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& call,
                      std::string& detail) {
-    char name[] = "/tmp/quorin-filter-test-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0 || ::ftruncate(fd, 0x37A) != 0) return Outcome::Other;
-    ::unlink(name);
+    const testing::PortFile file{0};
+    const int fd = ::open(file.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return Outcome::Other;
     int requests[2];
     int answers[2];
     if (::pipe(requests) != 0 || ::pipe(answers) != 0) return Outcome::Other;

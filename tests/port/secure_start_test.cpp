@@ -13,6 +13,7 @@
 #include "fake_syscalls.h"
 #include "port/secure_environment.h"
 #include "port/status_port.h"
+#include "port_file.h"
 
 extern char** environ;
 
@@ -103,26 +104,11 @@ int descriptorsOf(const std::string& path) {
 
 class SecureStart : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/quorin-secure-start-XXXXXX";
-        const int fd = ::mkstemp(name);
-        ASSERT_GE(fd, 0);
-        path_ = name;
-        ASSERT_EQ(::ftruncate(fd, 0x37A), 0);
-        ::close(fd);
-        setStatus(0x48);
-    }
-    void TearDown() override { ::unlink(path_.c_str()); }
-    void setStatus(unsigned char value) const {
-        const int fd = ::open(path_.c_str(), O_WRONLY);
-        ASSERT_EQ(::pwrite(fd, &value, 1, 0x379), 1);
-        ::close(fd);
-    }
-
     // Starts as `secure` says, with a plugin path in the environment, and tells what it saw.
     std::string startAndLook(bool secure) const {
-        const std::string path = path_;
-        const testing::ChildVerdict verdict = runInChild([path, secure]() -> std::string {
+        const testing::PortFile& file = file_;
+        const std::string& path = file_.path();
+        const testing::ChildVerdict verdict = runInChild([&file, &path, secure]() -> std::string {
             ::setenv("QT_PLUGIN_PATH", "/tmp/plugins", 1);
             ::setenv("DISPLAY", ":7", 1);
             RedirectedPort calls{path};
@@ -131,10 +117,7 @@ class SecureStart : public ::testing::Test {
             const StatusPortAccess access = openStatusPort(calls, privileges, [](auto&) {});
             if (!access.ok()) return "refused: " + access.message();
             const int first = _inp(kStatusPort);
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            const unsigned char next = 0x90;
-            if (::pwrite(fd, &next, 1, 0x379) != 1) return "pwrite failed";
-            ::close(fd);
+            file.setStatus(0x90);
             const int second = _inp(kStatusPort);
             const char* plugins = std::getenv("QT_PLUGIN_PATH");
             const char* display = std::getenv("DISPLAY");
@@ -146,7 +129,7 @@ class SecureStart : public ::testing::Test {
         return verdict.finished ? verdict.text : "the child did not finish: " + verdict.text;
     }
 
-    std::string path_;
+    testing::PortFile file_{0x48};
 };
 
 TEST_F(SecureStart, ThePortIsReadOnlyThroughTheReaderAndTheToolkitGetsACleanEnvironment) {
