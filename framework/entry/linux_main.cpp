@@ -25,7 +25,14 @@ int main() {
         return 1;
     }
 
-    winsys::qt::QtPresenter screen(kProgramName);
-    winsys::WindowSystem system(screen);
-    return framework::applicationMain();
+    try {
+        winsys::qt::QtPresenter screen(kProgramName);
+        winsys::WindowSystem system(screen);
+        return framework::applicationMain();
+    } catch (const winsys::qt::DisplayUnavailable& error) {
+        // No message box: there is no display to show one on. Returning lets `access` close the
+        // port (and end a port reader process) as on every other way out.
+        std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
+        return 1;
+    }
 }

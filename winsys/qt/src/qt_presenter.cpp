@@ -10,6 +10,7 @@
 #include "check_throttle.h"
 #include "core_link.h"
 #include "dialog_widget.h"
+#include "display_start.h"
 #include "input_filter.h"
 #include "qt_conversions.h"
 #include "wake_up.h"
@@ -27,7 +28,8 @@ struct QtPresenter::State {
         // Qt sees the program name only: options on the real command line change nothing.
         argv[0] = name.data();
         argv[1] = nullptr;
-        application = std::make_unique<QApplication>(argc, argv);
+        // Throws DisplayUnavailable, before Qt would abort, when no display opens.
+        application = startApplication(name, argc, argv);
         filter = std::make_unique<InputFilter>(link);
         application->installEventFilter(filter.get());
         wakeUp = makeWakeUp();

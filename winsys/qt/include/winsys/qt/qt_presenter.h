@@ -17,6 +17,9 @@
 //   Mouse presses on a window that takes no input do not reach its controls.
 // - the system menu as the window's context menu: right click, the Menu key, Shift+F10.
 // - the keyboard focus follows the core's focused control.
+// - a display that cannot be opened: checked before Qt is started, for the platforms Qt would
+//   try (QT_QPA_PLATFORM, else wayland when WAYLAND_DISPLAY is set, then xcb); Qt's xcb plugin
+//   itself ends the process (status 1, one line) when the X server goes away later.
 // - timers to the nearest tens of microseconds: waiting uses a timerfd on the steady clock.
 // - check-state changes applied to the screen at most once a frame (33 ms); the core's
 //   state is always current. Everything else applies at once.
@@ -30,6 +33,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "winsys/presenter.h"
@@ -38,9 +42,19 @@ class QWidget;
 
 namespace winsys::qt {
 
+// Thrown by QtPresenter's constructor, before any QApplication exists, when none of the displays
+// Qt would try opens (no DISPLAY or WAYLAND_DISPLAY, or a server that is not there). what() is
+// one line naming the displays tried, without the program's name in front.
+class DisplayUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class QtPresenter final : public Presenter {
   public:
-    // Makes the process's QApplication; there can be only one QtPresenter at a time.
+    // Makes the process's QApplication; there can be only one QtPresenter at a time. Throws
+    // DisplayUnavailable when there is no display to show windows on. A platform plugin that
+    // fails anyway (one that is not installed) ends the process: one line, exit status 1.
     explicit QtPresenter(const std::string& programName);
     ~QtPresenter() override;
     QtPresenter(const QtPresenter&) = delete;
