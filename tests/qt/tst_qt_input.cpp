@@ -10,6 +10,7 @@
 
 #include "../support/template_builder.h"
 #include "qt_test_support.h"
+#include "winsys/check_frames.h"
 #include "winsys/messages.h"
 
 using testing_support::QtCore;
@@ -168,8 +169,6 @@ class InputTest : public QObject {
 
         toggle();
         QCOMPARE(shown.coreCheck(10), 1);
-        // Only the core toggles; the screen shows its state at the next frame.
-        QVERIFY(!box->isChecked());
         QTRY_VERIFY(box->isChecked());
         toggle();
         QCOMPARE(shown.coreCheck(10), 0);
@@ -177,18 +176,55 @@ class InputTest : public QObject {
         QCOMPARE(shown.coreCheck(11), 0);
     }
 
-    void rapidCheckChangesReachTheScreenOnceAFrame() {
+    void onlyTheCoreTogglesABox() {
+        // A plain check box: the core leaves its state alone on a click, so the screen must too.
+        QtCore core;
+        resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
+        dialogTemplate.items[1].style =
+            (dialogTemplate.items[1].style & ~static_cast<std::uint32_t>(BS_TYPEMASK)) |
+            BS_CHECKBOX;
+        const winsys::WindowHandle dialog =
+            core.system.createDialog(dialogTemplate, 0, &core.procedure);
+        QWidget* window = core.widget(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* box = qobject_cast<QCheckBox*>(core.control(dialog, 10));
+        QVERIFY(box != nullptr);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          box->mapTo(window, QPoint(4, box->height() / 2)));
+        while (core.system.dispatchOne()) {
+        }
+        QVERIFY(!core.procedure.messagesOf(winsys::WM_COMMAND).empty());  // the click got there
+        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));
+        QCOMPARE(core.system.find(core.system.dialogItem(dialog, 10))->check, 0);
+        QVERIFY(!box->isChecked());
+    }
+
+    void aChangeIsShownAtTheNextPassAndAPulseInsideAFrameForOneFrame() {
         ShownDialog shown;
         QCheckBox* box = shown.box(10);
         QVERIFY(box != nullptr);
         QSignalSpy shownChanges(box, &QAbstractButton::toggled);
         const winsys::WindowHandle handle = shown.system.dialogItem(shown.dialog, 10);
-        for (int tick = 0; tick <= 100; ++tick) {
-            shown.system.send(handle, winsys::BM_SETCHECK, tick % 2 == 0 ? 1 : 0);
-        }
-        QCOMPARE(shown.coreCheck(10), 1);
-        QTRY_VERIFY(box->isChecked());
+        const auto set = [&](int check) { shown.system.send(handle, winsys::BM_SETCHECK, check); };
+
+        // Leading edge: after a quiet spell, the changes of one pass are one frame, made by the
+        // next pass.
+        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));
+        for (int tick = 0; tick <= 100; ++tick) set(tick % 2 == 0 ? 1 : 0);
+        QVERIFY(!box->isChecked());
+        QCoreApplication::processEvents();
+        QVERIFY(box->isChecked());
         QCOMPARE(shownChanges.count(), 1);
+
+        // A pulse while the frame period is open: shown for one frame, then the current state.
+        set(0);
+        set(1);
+        QCoreApplication::processEvents();
+        QVERIFY(box->isChecked());
+        QTRY_VERIFY(!box->isChecked());
+        QTRY_VERIFY(box->isChecked());
+        QCOMPARE(shownChanges.count(), 3);
+        QCOMPARE(shown.coreCheck(10), 1);
     }
 
     void aWindowThatTakesNoInputIgnoresClicksKeysAndMenus() {

@@ -1,27 +1,19 @@
-// Coalescing of check-state changes into one update a frame.
+// Frames of check-state changes on a single-shot timer.
 #include "check_throttle.h"
 
 namespace winsys::qt {
 
 CheckThrottle::CheckThrottle(Apply apply) : m_apply(std::move(apply)) {
-    m_frame.setSingleShot(true);
-    m_frame.setInterval(kFrame);
-    QObject::connect(&m_frame, &QTimer::timeout, [this] { flush(); });
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { frame(); });
 }
 
 void CheckThrottle::schedule(WindowHandle control, int check) {
-    m_pending[control] = check;
-    // The frame starts with the first change, so no change waits longer than one frame.
-    if (!m_frame.isActive()) m_frame.start();
+    if (m_frames.changed(control, check)) m_timer.start(0);
 }
 
-void CheckThrottle::forget(WindowHandle control) { m_pending.erase(control); }
-
-void CheckThrottle::flush() {
-    m_frame.stop();
-    std::unordered_map<WindowHandle, int> due;
-    due.swap(m_pending);
-    for (const auto& [control, check] : due) m_apply(control, check);
+void CheckThrottle::frame() {
+    if (m_frames.frame(m_apply)) m_timer.start(CheckFrames::kFrame);
 }
 
 }  // namespace winsys::qt

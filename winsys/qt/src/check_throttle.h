@@ -1,33 +1,31 @@
-// Check-state changes, gathered and shown at most once a frame.
+// Check-state changes shown frame by frame, on the Qt event loop's timer.
 #pragma once
 
 #include <QTimer>
-#include <chrono>
-#include <functional>
-#include <unordered_map>
 
+#include "winsys/check_frames.h"
 #include "winsys/types.h"
 
 namespace winsys::qt {
 
-// A box may be set 500 times a second; nobody can see more than a few changes of it a second,
-// and each repaint costs far more than a tick, so each box's latest state is applied once when
-// the frame's timer runs out: about 30 times a second, every other frame of a 60 Hz display.
+// Drives the core's frame rule (CheckFrames) with one timer: at once for a leading edge, so the
+// frame comes after this pass's changes, then every CheckFrames::kFrame while frames show
+// something.
 class CheckThrottle {
   public:
-    using Apply = std::function<void(WindowHandle control, int check)>;
-    static constexpr std::chrono::milliseconds kFrame{33};
+    using Apply = CheckFrames::Show;
 
     explicit CheckThrottle(Apply apply);
 
     void schedule(WindowHandle control, int check);
-    void forget(WindowHandle control);
-    void flush();
+    void forget(WindowHandle control) { m_frames.forget(control); }
 
   private:
+    void frame();
+
     Apply m_apply;
-    QTimer m_frame;
-    std::unordered_map<WindowHandle, int> m_pending;
+    CheckFrames m_frames;
+    QTimer m_timer;
 };
 
 }  // namespace winsys::qt

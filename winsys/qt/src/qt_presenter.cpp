@@ -59,6 +59,7 @@ struct QtPresenter::State {
         std::vector<QWidget*> windows;
         for (const auto& [handle, widget] : widgets) {
             if (widget->isWindow()) windows.push_back(widget);
+            checks->forget(handle);
         }
         widgets.clear();
         for (QWidget* window : windows) delete window;
@@ -123,6 +124,8 @@ void QtPresenter::windowCreated(const Window& window) {
         widget = makeControl(window, parent, m_state->link);
     }
     if (widget != nullptr) m_state->widgets[window.handle] = widget;
+    // A handle a core had before may come again: its frames start afresh.
+    m_state->checks->forget(window.handle);
 }
 
 void QtPresenter::windowChanged(const Window& window, Change change) {

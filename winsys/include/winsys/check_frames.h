@@ -1,0 +1,52 @@
+// Which check states a presenter paints, frame by frame, when a box changes faster than frames.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "winsys/types.h"
+
+namespace winsys {
+
+// A box may change 500 times a second; each painted frame costs far more than a tick, so a
+// presenter paints at most one frame a period. The rule, for every presenter:
+// - Leading edge: a change after a quiet period is shown in a frame made at once.
+// - Later changes wait for the period's next frame, about 30 a second.
+// - Nothing held is lost: a state a box took and left between two frames is shown for one
+//   frame, then the box's current state, in that order, as a logic probe's pulse stretcher
+//   does. A box that keeps changing so alternates from frame to frame.
+// The core's own state stays exact on every tick; only what is painted is coalesced.
+class CheckFrames {
+  public:
+    static constexpr std::chrono::milliseconds kFrame{33};
+    using Show = std::function<void(WindowHandle control, int check)>;
+
+    // The check state the core now holds for a control. True when no period is open: the
+    // presenter makes a frame as soon as it can (after the changes of this same pass), and the
+    // period's next one kFrame after that.
+    bool changed(WindowHandle control, int check);
+
+    // Makes the frame that is due: `show` gets each control whose shown state changes. A frame
+    // that showed something keeps the period open for one more; an empty one closes it. Returns
+    // whether it showed anything.
+    bool frame(const Show& show);
+
+    void forget(WindowHandle control);
+    bool periodOpen() const { return m_open; }
+
+  private:
+    struct Box {
+        WindowHandle control = 0;
+        std::optional<int> shown;  // nothing: not yet shown by this rule
+        int current = 0;
+        std::optional<int> next;  // the first state since the last frame that is not shown
+    };
+    Box& boxOf(WindowHandle control);
+
+    std::vector<Box> m_boxes;  // a dialog's few boxes: a search is cheaper than a hash
+    bool m_open = false;
+};
+
+}  // namespace winsys
