@@ -21,12 +21,13 @@ require_environment xdotool setpriv setsid
 launch=("$quorin")
 
 # A set-user-id-root copy started as nobody reads the port through a reader process of its own.
-privileged=""
+privileged=()
 if [ "$(id -u)" -eq 0 ] && ! findmnt -no OPTIONS -T "$work" | grep -qw nosuid; then
     chmod 0755 "$work"
     mkdir -m 0755 "$work/setuid"
-    cp "$quorin" "$work/setuid/quorin" && chmod 4755 "$work/setuid/quorin" ||
+    if ! cp "$quorin" "$work/setuid/quorin" || ! chmod 4755 "$work/setuid/quorin"; then
         fail "no set-user-id copy"
+    fi
     install -d -m 0700 -o 65534 -g 65534 "$work/home" "$work/runtime-nobody"
     privileged=("$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups --
         env "HOME=$work/home" "XDG_RUNTIME_DIR=$work/runtime-nobody" "$work/setuid/quorin")
@@ -83,7 +84,7 @@ while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((f
 
 for who in ordinary privileged; do
     if [ "$who" = privileged ]; then
-        [ -n "$privileged" ] || continue
+        [ "${#privileged[@]}" -gt 0 ] || continue
         launch=("${privileged[@]}")
     fi
     start_without_display "$who-unset"
@@ -110,7 +111,7 @@ for who in ordinary no-glib privileged; do
     case $who in
         no-glib) export QT_NO_GLIB=1 ;;
         privileged)
-            [ -n "$privileged" ] || continue
+            [ "${#privileged[@]}" -gt 0 ] || continue
             launch=("${privileged[@]}")
             ;;
     esac
