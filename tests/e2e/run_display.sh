@@ -125,10 +125,12 @@ for who in ordinary no-glib privileged; do
     before=$(wc -l <"$work/$run.err")
     kill -KILL "$xvfb_pid"
     killed=$(now_ns)
-    wait "$xvfb_pid" 2>/dev/null
+    # Killed on purpose: bash's "Killed" note about it is noise.
+    { wait "$xvfb_pid"; } 2>/dev/null
     xvfb_pid=""
     while alive "$group_pid"; do
-        (($(now_ns) - killed < 1000000000)) || fail "$run: quorin still runs a second after Xvfb was killed"
+        (($(now_ns) - killed < 1000000000)) ||
+            fail "$run: quorin still runs a second after Xvfb was killed"
         sleep 0.01
     done
     took=$((($(now_ns) - killed) / 1000000))
