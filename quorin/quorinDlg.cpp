@@ -83,8 +83,12 @@ framework::CursorHandle QuorinDlg::onQueryDragIcon() { return m_hIcon; }
 
 void QuorinDlg::onTimer(unsigned int timerId) {
     const int status = _inp(STATUS_PORT);
-    // A failed read is no register value: the boxes keep the last sample.
-    if (status != port::kReadFailed) {
+    // A failed read is no register value: the boxes keep the last sample, greyed while reads
+    // fail, since nothing on screen would tell a dead port from steady lines.
+    if (status == port::kReadFailed) {
+        if (!m_readsFailing) showReadsFailing(true);
+    } else {
+        if (m_readsFailing) showReadsFailing(false);
         m_status = status;
 
         m_pin10 = m_status & kPin10.mask;
@@ -100,6 +104,14 @@ void QuorinDlg::onTimer(unsigned int timerId) {
         if (const auto state = checkStateOf(m_pin15, kPin15.mask)) m_pin15Box.setCheck(*state);
     }
     Dialog::onTimer(timerId);
+}
+
+void QuorinDlg::showReadsFailing(bool failing) {
+    m_readsFailing = failing;
+    for (framework::Button* box :
+         {&m_pin10Box, &m_pin11Box, &m_pin12Box, &m_pin13Box, &m_pin15Box}) {
+        box->enableWindow(!failing);
+    }
 }
 
 constinit const framework::MessageMap AboutDlg::s_messageMap{&Dialog::s_messageMap, {}};

@@ -35,8 +35,11 @@ class QuorinDlg : public framework::Dialog {
     framework::Button m_pin11Box;
     framework::Button m_pin10Box;
     framework::IconHandle m_hIcon;
+    // Set while reads fail: the boxes are greyed, so no one takes the last sample for the lines.
+    bool m_readsFailing = false;
 
   private:
+    void showReadsFailing(bool failing);
     void onSysCommand(std::uint32_t commandId, std::int32_t parameter);
     void onPaint();
     framework::CursorHandle onQueryDragIcon();

@@ -60,6 +60,8 @@ LResult Window::sendMessage(std::uint32_t message, WParam wParam, LParam lParam)
 
 bool Window::isIconic() const { return system().isMinimised(m_handle); }
 
+void Window::enableWindow(bool enabled) { system().enableWindow(m_handle, enabled); }
+
 Rect Window::clientRect() const { return system().clientRect(m_handle); }
 
 IconHandle Window::setIcon(IconHandle icon, bool big) {

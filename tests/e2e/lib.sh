@@ -207,13 +207,14 @@ expected_boxes() { # value -> e.g. 10111, one digit per box in the order of $pin
     echo "$s"
 }
 
-# What the boxes of a screenshot show, by which reference each is clearly closer to (? if none).
-read_boxes() {
+# What the boxes of a screenshot show, by which reference each is clearly closer to (? if none);
+# the references are those of the boxes as they are normally drawn unless named.
+read_boxes() { # screenshot [cleared-reference set-reference]
     local i crop cleared set s=""
     for i in 0 1 2 3 4; do
         crop=${boxes[i]}
-        cleared=$(differ "$1[$crop]" "$work/ref-clear.png[$crop]")
-        set=$(differ "$1[$crop]" "$work/ref-set.png[$crop]")
+        cleared=$(differ "$1[$crop]" "${2:-$work/ref-clear.png}[$crop]")
+        set=$(differ "$1[$crop]" "${3:-$work/ref-set.png}[$crop]")
         if ((cleared * 3 < set)); then
             s+=0
         elif ((set * 3 < cleared)); then

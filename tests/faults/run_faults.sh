@@ -3,8 +3,9 @@
 # unreadable, reads failing with EIO, the file truncated, removed, and truncated for good.
 #
 # Usage: run_faults.sh QUORIN SIMPORT
-# Through every fault the boxes (read from screenshots) keep the last state, each run of failures
-# is reported once on stderr, the About box still opens and closes, and Escape still ends quorin
+# Through every fault the boxes (read from screenshots) keep the last state, greyed while reads
+# fail and drawn as normal from the first good read on, each run of failures is reported once on
+# stderr, the About box still opens and closes, and Escape still ends quorin
 # with status 0. Exit 77: no Xvfb or namespaces.
 set -u
 
@@ -34,16 +35,54 @@ await_reports() { # count what
         fail "$2: $(reported) failure lines where $1 were due: a run of failures is told once"
 }
 
-# The boxes go on showing $1 for a while (some 700 ticks) whatever the register says now.
-boxes_stay() { # 0xNN what
-    local want seen i
+# The boxes go on showing $1 for a while (some 700 ticks) whatever the register says now,
+# greyed (as the greyed references show them) while reads fail.
+boxes_stay() { # 0xNN what [greyed]
+    local want seen i refs=()
     want=$(expected_boxes "$1")
+    [ -z "${3:-}" ] || refs=("$work/grey-clear.png" "$work/grey-set.png")
     for i in 1 2 3 4 5; do
         sleep 0.3
         shoot "$win" "$work/now.png"
-        seen=$(read_boxes "$work/now.png")
-        [ "$seen" = "$want" ] || fail "$2: the boxes show $seen, not the last state $want ($1)"
+        seen=$(read_boxes "$work/now.png" "${refs[@]}")
+        [ "$seen" = "$want" ] ||
+            fail "$2: the boxes show $seen, not the last state $want ($1)${3:+, greyed}"
     done
+}
+
+# How many of the five boxes of screenshot $1 are drawn otherwise than in reference $2.
+boxes_differing() { # screenshot reference
+    local i n=0
+    for i in 0 1 2 3 4; do
+        [ "$(differ "$1[${boxes[i]}]" "$2[${boxes[i]}]")" -eq 0 ] || n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# The boxes greyed while reads fail, at 0x00 and 0xF8: the port file truncated below the
+# register makes every read fail, and quorin-simport grows it back when it next writes. Each
+# box is drawn otherwise than normally, and as normally again after the first good read.
+take_greyed_references() {
+    local value name n deadline
+    for value in 0x00 0xF8; do
+        name=$([ "$value" = 0x00 ] && echo clear || echo set)
+        expect_value "$value"
+        truncate -s 256 "$port" || fail "truncate $port"
+        reports=$((reports + 1))
+        await_reports "$reports" "greyed at $value"
+        shoot "$win" "$work/grey-$name.png"
+        n=$(boxes_differing "$work/grey-$name.png" "$work/ref-$name.png")
+        [ "$n" -eq 5 ] || fail "reads failing at $value: $((5 - n)) of the boxes are drawn as normal"
+    done
+    set_register 0xF8
+    deadline=$((SECONDS + 10))
+    while :; do
+        shoot "$win" "$work/now.png"
+        [ "$(boxes_differing "$work/now.png" "$work/ref-set.png")" -eq 0 ] && break
+        ((SECONDS < deadline)) || fail "reads working again: the boxes are not drawn as normal"
+        sleep 0.05
+    done
+    note "reads failing: the boxes greyed, keeping the last sample; drawn as normal again after"
 }
 
 # The window still takes input: the About box opens from the system menu and closes again.
@@ -56,18 +95,19 @@ responsive() { # what
 start_quorin faults
 take_references
 expect_value 0x58
+reports=0
+take_greyed_references
 
 # --- Unreadable: permissions are checked when a file is opened, so the open port reads on ------
 chmod 000 "$port" || fail "chmod 000 $port"
 sleep 1
-[ "$(reported)" -eq 0 ] || fail "mode 000: quorin reported a failure although its reads work"
+[ "$(reported)" -eq "$reports" ] || fail "mode 000: quorin reported a failure although its reads work"
 chmod 644 "$port" || fail "chmod 644 $port"
 expect_value 0x90
 note "mode 000 while open: no failure, the boxes follow the register"
 
 # --- Every read fails with EIO, injected from outside ------------------------------------------
 # strace makes each pread64 fail without running it, as a port that went away would.
-reports=0
 strace -f -p "$quorin_pid" -o "$work/inject.trace" -e trace=pread64 -e inject=pread64:error=EIO \
     2>"$work/inject.err" &
 strace_pid=$!
@@ -83,7 +123,7 @@ else
     grep "$failure_line" "$work/$run.err" | grep -q EIO ||
         fail "the EIO failure is reported as: $(grep "$failure_line" "$work/$run.err")"
     set_register 0x28
-    boxes_stay 0x90 "reads failing with EIO"
+    boxes_stay 0x90 "reads failing with EIO" greyed
     boxes_seen=$(expected_boxes 0x90)
     responsive "reads failing with EIO"
     kill -INT "$strace_pid" 2>/dev/null
@@ -97,7 +137,7 @@ note "reads working: boxes $boxes_seen"
 truncate -s 256 "$port" || fail "truncate $port"
 reports=$((reports + 1))
 await_reports "$reports" "the port file truncated"
-boxes_stay 0x28 "the port file truncated"
+boxes_stay 0x28 "the port file truncated" greyed
 responsive "the port file truncated"
 # quorin-simport grows the file back to its full size before it writes.
 expect_value 0xC0
@@ -120,7 +160,7 @@ done
 truncate -s 0 "$held" || fail "truncate $held"
 reports=$((reports + 1))
 await_reports "$reports" "the removed port file truncated"
-boxes_stay 0xC0 "the removed port file truncated"
+boxes_stay 0xC0 "the removed port file truncated" greyed
 responsive "the removed port file truncated"
 
 # --- Closing still ends it, with the port still failing -----------------------------------------

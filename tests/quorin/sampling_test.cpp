@@ -128,19 +128,41 @@ TEST_F(Sampling, AClickOnABoxLastsOnlyUntilTheNextTick) {
     dialog.doModal();
 }
 
-TEST_F(Sampling, AFailedReadLeavesTheLastSampleShown) {
-    port.value = 0xF8;
+TEST_F(Sampling, WhileReadsFailTheBoxesKeepTheLastSampleGreyedUntilTheFirstGoodRead) {
+    const auto greyed = [&](winsys::WindowHandle dialog) {
+        std::vector<bool> states;
+        for (const PinRow& row : kPinTable)
+            states.push_back(screen.isGreyed(dialog, row.controlId));
+        return states;
+    };
+    const std::vector<bool> none(5, false);
+    const std::vector<bool> all(5, true);
+    port.value = 0xA8;
     ObservedQuorinDlg dialog;
     screen.then([&] { screen.advance(2ms); });
     screen.then([&] {
+        EXPECT_EQ(greyed(dialog.handle()), none);
+        port.value = std::nullopt;
+        screen.advance(6ms);  // three failed reads
+    });
+    screen.then([&] {
+        EXPECT_EQ(port.ports.size(), 4u);
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{0, 1, 1, 0, 1}));
+        EXPECT_EQ(greyed(dialog.handle()), all);
+        EXPECT_EQ(dialog.m_status, 0xA8);
+        EXPECT_EQ(dialog.defaulted(framework::WM_TIMER).size(), 4u);  // each tick is handed on
+        port.value = 0x40;
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(greyed(dialog.handle()), none) << "the first good read ends the greying";
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 0, 0, 0, 0}));
         port.value = std::nullopt;
         screen.advance(2ms);
     });
     screen.then([&] {
-        EXPECT_EQ(port.ports.size(), 2u);
-        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 1, 1, 1, 1}));
-        EXPECT_EQ(dialog.m_status, 0xF8);
-        EXPECT_EQ(dialog.defaulted(framework::WM_TIMER).size(), 2u);  // the tick is still handed on
+        EXPECT_EQ(greyed(dialog.handle()), all) << "a new run of failures greys them again";
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 0, 0, 0, 0}));
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });
     dialog.doModal();

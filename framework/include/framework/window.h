@@ -21,6 +21,8 @@ class Window : public CommandTarget, private winsys::WindowProcedure {
 
     LResult sendMessage(std::uint32_t message, WParam wParam = 0, LParam lParam = 0);
     bool isIconic() const;
+    // Enabled windows take input; a disabled control is drawn greyed.
+    void enableWindow(bool enabled);
     Rect clientRect() const;
     // Returns the icon that was set before.
     IconHandle setIcon(IconHandle icon, bool big);

@@ -66,10 +66,18 @@ WindowHandle HeadlessPresenter::windowWithCaption(const std::string& caption) co
     return 0;
 }
 
-int HeadlessPresenter::checkState(WindowHandle dialog, int controlId) const {
+const Window& HeadlessPresenter::control(WindowHandle dialog, int controlId) const {
     const Window* control = system().find(system().dialogItem(dialog, controlId));
     if (control == nullptr) throw std::logic_error("no such control");
-    return control->check;
+    return *control;
+}
+
+int HeadlessPresenter::checkState(WindowHandle dialog, int controlId) const {
+    return control(dialog, controlId).check;
+}
+
+bool HeadlessPresenter::isGreyed(WindowHandle dialog, int controlId) const {
+    return !control(dialog, controlId).enabled;
 }
 
 std::vector<std::string> HeadlessPresenter::systemMenuTexts(WindowHandle window) const {

@@ -56,6 +56,7 @@ class HeadlessPresenter : public Presenter {
     std::vector<WindowHandle> openWindows() const;                     // visible top-level windows
     WindowHandle windowWithCaption(const std::string& caption) const;  // 0 when none is open
     int checkState(WindowHandle dialog, int controlId) const;
+    bool isGreyed(WindowHandle dialog, int controlId) const;  // a disabled control
     std::vector<std::string> systemMenuTexts(WindowHandle window) const;
     const std::vector<IconDraw>& iconDraws() const { return m_iconDraws; }
     int iconBackgroundErases() const { return m_iconBackgroundErases; }
@@ -81,6 +82,7 @@ class HeadlessPresenter : public Presenter {
 
   private:
     WindowSystem& system() const;
+    const Window& control(WindowHandle dialog, int controlId) const;
 
     WindowSystem* m_system = nullptr;
     Nanoseconds m_now{0};
