@@ -1,6 +1,7 @@
 // bench_probe: one measured run of a windowed program, its figures printed as NAME=VALUE lines.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "port_trace_reader.h"
 #include "probe_options.h"
 #include "process_meter.h"
+#include "pulse_run.h"
 #include "read_watch.h"
 #include "tick_summary.h"
 #include "window_map_watch.h"
@@ -77,6 +79,39 @@ void printTrace(const bench::PortTrace& trace, std::uint64_t from, std::uint64_t
     printTicks(trace.readTimes, from, to);
 }
 
+// Held: shown at least one frame of a 60 Hz display, long enough for a person to see.
+constexpr double kHeldMs = 16;
+
+void printPulseSummary(const std::string& prefix, const bench::PulseSummary& summary) {
+    std::printf("%spulses=%zu\n", prefix.c_str(), summary.pulses);
+    std::printf("%spulses_drawn=%zu\n", prefix.c_str(), summary.drawn);
+    std::printf("%spulses_held=%zu\n", prefix.c_str(), summary.held);
+    if (summary.latencyMedianMs) {
+        std::printf("%spulse_latency_median_ms=%.3f\n", prefix.c_str(), *summary.latencyMedianMs);
+        std::printf("%spulse_latency_max_ms=%.3f\n", prefix.c_str(), *summary.latencyMaxMs);
+    }
+}
+
+// The figures over all pulses, then those of each width ("w3ms.pulses_drawn=...").
+void printPulses(const bench::PulseRun& run) {
+    const std::vector<bench::PulseOutcome> outcomes = bench::tracePulses(run.pulses, run.samples);
+    printPulseSummary("", bench::summarizePulses(outcomes, kHeldMs));
+    std::vector<double> widths = run.widthsMs;
+    std::sort(widths.begin(), widths.end());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    for (const double width : widths) {
+        std::vector<bench::PulseOutcome> ofWidth;
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            if (run.widthsMs[i] == width) ofWidth.push_back(outcomes[i]);
+        }
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "w%gms.", width);
+        printPulseSummary(prefix, bench::summarizePulses(ofWidth, kHeldMs));
+    }
+    std::printf("pixel_samples=%zu\n", run.samples.size());
+    std::printf("pixel_sample_gap_max_ms=%.3f\n", run.longestSampleGapMs);
+}
+
 int run(const bench::ProbeOptions& options) {
     bench::WindowMapWatch watch;
 
@@ -97,31 +132,39 @@ int run(const bench::ProbeOptions& options) {
 
     const steady_clock::time_point started = steady_clock::now();
     bench::ChildProcess child(plan);
-    steady_clock::time_point mapped;
-    switch (watch.waitForMap(child.pid(), child.pidFd(),
-                             started + toMilliseconds(options.timeoutSeconds), mapped)) {
-        case bench::WindowMapWatch::Outcome::Mapped:
-            break;
-        case bench::WindowMapWatch::Outcome::ProcessEnded:
-            return fail(program + " ended before showing a window: " +
-                        bench::describeWaitStatus(child.stop(milliseconds(0))) + logHint);
-        case bench::WindowMapWatch::Outcome::TimedOut:
-            child.stop(milliseconds(2000));
-            return fail(program + " showed no window in " + std::to_string(options.timeoutSeconds) +
-                        " s" + logHint);
-    }
-    std::printf("startup_ms=%.3f\n", duration<double, std::milli>(mapped - started).count());
-    if (options.measureSeconds == 0) {
-        child.stop(milliseconds(2000));
-        return 0;
-    }
-
     const auto endedEarly = [&](const char* when) {
         return fail(program + " ended " + when + ": " +
                     bench::describeWaitStatus(child.stop(milliseconds(0))) + logHint);
     };
+    if (!options.windowless) {
+        steady_clock::time_point mapped;
+        switch (watch.waitForMap(child.pid(), child.pidFd(),
+                                 started + toMilliseconds(options.timeoutSeconds), mapped)) {
+            case bench::WindowMapWatch::Outcome::Mapped:
+                break;
+            case bench::WindowMapWatch::Outcome::ProcessEnded:
+                return endedEarly("before showing a window");
+            case bench::WindowMapWatch::Outcome::TimedOut:
+                child.stop(milliseconds(2000));
+                return fail(program + " showed no window in " +
+                            std::to_string(options.timeoutSeconds) + " s" + logHint);
+        }
+        std::printf("startup_ms=%.3f\n", duration<double, std::milli>(mapped - started).count());
+        if (options.measureSeconds == 0 && options.pulseFile.empty()) {
+            child.stop(milliseconds(2000));
+            return 0;
+        }
+    }
     if (child.endsWithin(toMilliseconds(options.warmUpSeconds))) {
         return endedEarly("during the warm-up");
+    }
+    if (!options.pulseFile.empty()) {
+        const bench::PulseRun pulses =
+            bench::runPulses(watch.mappedWindow(), options.pulseFile, options.pulsePlan);
+        if (child.endedStatus()) return endedEarly("while pulsed");
+        child.stop(milliseconds(2000));
+        printPulses(pulses);
+        return 0;
     }
     const std::optional<Sample> first = sample(child, options.xServerPid);
     if (!first || child.endsWithin(toMilliseconds(options.measureSeconds))) {

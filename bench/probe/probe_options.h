@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pulse_plan.h"
+
 namespace bench {
 
 struct ProbeOptions {
@@ -16,6 +18,9 @@ struct ProbeOptions {
     std::string preload;                   // a library for the program's LD_PRELOAD
     std::vector<std::string> environment;  // NAME=VALUE for the program
     int xServerPid = 0;                    // a process whose CPU is measured alongside
+    bool windowless = false;               // a program with no window: measured from its exec
+    std::string pulseFile;                 // the port file to pulse Pin 10 in, instead of measuring
+    PulsePlan pulsePlan;
     std::string logPath;
     std::vector<std::string> command;
 };

@@ -79,6 +79,7 @@ WindowMapWatch::Outcome WindowMapWatch::waitForMap(pid_t pid, int pidFd, Clock::
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
             if (map->override_redirect == 0 && belongsTo(map->window, pid)) {
                 mappedAt = seen;
+                m_mappedWindow = map->window;
                 return Outcome::Mapped;
             }
         }

@@ -27,11 +27,15 @@ class WindowMapWatch {
     Outcome waitForMap(pid_t pid, int pidFd, Clock::time_point deadline,
                        Clock::time_point& mappedAt);
 
+    // The window that waitForMap saw mapped.
+    std::uint32_t mappedWindow() const { return m_mappedWindow; }
+
   private:
     bool belongsTo(std::uint32_t window, pid_t pid);
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_pidAtom = 0;
+    std::uint32_t m_mappedWindow = 0;
 };
 
 }  // namespace bench

@@ -82,13 +82,21 @@ const std::vector<Figure>& benchmarkFigures() {
                         Combine::Mean,
                         1,
                         2,
-                        {{Kind::RatioAtMost, 1.1}}});
+                        {{Kind::RatioAtMost, 1.1}},
+                        "quorin",
+                        "reference",
+                        {},
+                        true});
         rows.push_back({"CPU, every line changing every tick (% of one core)",
                         "alternating.cpu_percent",
                         Combine::Mean,
                         1,
                         2,
-                        {{Kind::AtMost, 3}, {Kind::RatioAtMost, 0.5}}});
+                        {{Kind::AtMost, 3}, {Kind::RatioAtMost, 0.5}},
+                        "quorin",
+                        "reference",
+                        {},
+                        true});
         rows.push_back({"X server CPU, lines alternating (% of one core)",
                         "alternating.xserver_cpu_percent",
                         Combine::Mean,
@@ -113,6 +121,56 @@ const std::vector<Figure>& benchmarkFigures() {
                         1,
                         1,
                         {{Kind::RatioAtMost, 1.2}}});
+        // Pin 10 pulsed high for a few milliseconds at a time, the box's indicator watched on
+        // screen: a pulse drawn for less than a frame of a 60 Hz display is as good as lost.
+        rows.push_back({"Pin 10 pulses of 3 to 30 ms drawn at all",
+                        "pin10.pulses_drawn",
+                        Combine::Min,
+                        1,
+                        0,
+                        {{Kind::All, 0}},
+                        "quorin",
+                        "reference",
+                        {},
+                        false,
+                        "pin10.pulses"});
+        rows.push_back({"Pin 10 pulses drawn for ≥ 16 ms",
+                        "pin10.pulses_held",
+                        Combine::Min,
+                        1,
+                        0,
+                        {{Kind::All, 0}},
+                        "quorin",
+                        "reference",
+                        {},
+                        false,
+                        "pin10.pulses"});
+        rows.push_back({"Pin 10 rise to screen, median of the drawn pulses (ms)",
+                        "pin10.pulse_latency_median_ms",
+                        Combine::Worst,
+                        1,
+                        2,
+                        {{Kind::AtMost, 5}},
+                        "quorin",
+                        "reference",
+                        {},
+                        false,
+                        {},
+                        "pin10.pulses",
+                        "none drawn"});
+        rows.push_back({"Pin 10 rise to screen, largest (ms)",
+                        "pin10.pulse_latency_max_ms",
+                        Combine::Worst,
+                        1,
+                        2,
+                        {{Kind::AtMost, 40}},
+                        "quorin",
+                        "reference",
+                        {},
+                        false,
+                        {},
+                        "pin10.pulses",
+                        "none drawn"});
         // The same quorin started set-user-id root by another user, reading the port through
         // its port reader process, against quorin in one process. Its reads are timed from
         // outside in runs of their own ("timed"), since the watch costs the reader CPU.
@@ -141,7 +199,9 @@ const std::vector<Figure>& benchmarkFigures() {
                         2,
                         {{Kind::RatioAtMost, 1.5}},
                         "privileged",
-                        "quorin"});
+                        "quorin",
+                        {},
+                        true});
         rows.push_back({"One tick, port read excluded (ns)",
                         "tick_ns",
                         Combine::Only,
@@ -163,6 +223,7 @@ const std::vector<Figure>& benchmarkFigures() {
 double shortfall(const Condition& condition, double value) {
     switch (condition.kind) {
         case Kind::AtLeast:
+        case Kind::All:
             return condition.bound - value;
         case Kind::AtMost:
         case Kind::Below:
@@ -207,6 +268,7 @@ std::optional<double> combined(const Results& results, const std::string& name, 
 bool holds(const Condition& condition, double quorin, std::optional<double> ratio) {
     switch (condition.kind) {
         case Kind::AtLeast:
+        case Kind::All:
             return quorin >= condition.bound;
         case Kind::AtMost:
             return quorin <= condition.bound;
@@ -241,51 +303,77 @@ std::string describeTarget(const std::vector<Condition>& target) {
             case Kind::RatioAtMost:
                 text += "ratio ≤ " + bound(condition.bound);
                 break;
+            case Kind::All:
+                text += "all";
+                break;
         }
     }
     return text;
 }
 
 Row evaluate(const Figure& figure, const Results& results) {
-    Row row{figure.label,   {}, {}, {}, describeTarget(figure.target), Verdict::Information,
+    // A count's bound is the whole it is out of, which the run measured.
+    std::vector<Condition> target = figure.target;
+    std::optional<double> whole;
+    if (!figure.ofKey.empty()) {
+        whole = combined(results, figure.subject + "." + figure.ofKey, Combine::Max);
+        for (Condition& condition : target) {
+            if (condition.kind == Kind::All) condition.bound = whole.value_or(0);
+        }
+    }
+    Row row{figure.label,   {}, {}, {}, describeTarget(target), Verdict::Information,
             figure.decimals};
+    if (whole) row.label += " (of " + number(*whole, 0) + ")";
     const auto scaled = [&](const std::string& program,
                             const std::string& key) -> std::optional<double> {
-        const std::optional<double> value =
-            combined(results, program + "." + key, figure.combine,
-                     figure.target.empty() ? nullptr : &figure.target.front());
+        const std::optional<double> value = combined(results, program + "." + key, figure.combine,
+                                                     target.empty() ? nullptr : &target.front());
         if (!value) return std::nullopt;
         return *value * figure.scale;
     };
+    const std::string& baseKey = figure.baseKey.empty() ? figure.key : figure.baseKey;
     row.quorin = scaled(figure.subject, figure.key);
-    row.reference = scaled(figure.base, figure.baseKey.empty() ? figure.key : figure.baseKey);
+    row.reference = scaled(figure.base, baseKey);
+    row.floor = scaled("floor", baseKey);
     if (row.quorin && row.reference && *row.reference != 0) {
         row.ratio = *row.quorin / *row.reference;
     }
-    if (figure.target.empty()) return row;
+    if (figure.floorRatio && row.quorin && row.floor && *row.floor != 0) {
+        row.floorRatio = *row.quorin / *row.floor;
+    }
+    if (target.empty()) return row;
 
-    const bool needsRatio =
-        std::any_of(figure.target.begin(), figure.target.end(),
-                    [](const Condition& c) { return c.kind == Kind::RatioAtMost; });
-    if (!row.quorin || (needsRatio && !row.ratio)) {
+    if (!row.quorin && !figure.ranKey.empty() &&
+        results.count(figure.subject + "." + figure.ranKey) != 0) {
+        row.absentText = figure.absentText;
+        row.verdict = Verdict::Fail;
+        return row;
+    }
+    const bool needsRatio = std::any_of(target.begin(), target.end(), [](const Condition& c) {
+        return c.kind == Kind::RatioAtMost;
+    });
+    if (!row.quorin || (needsRatio && !row.ratio) || (!figure.ofKey.empty() && !whole)) {
         row.verdict = Verdict::Missing;
         return row;
     }
-    const bool all =
-        std::all_of(figure.target.begin(), figure.target.end(),
-                    [&](const Condition& c) { return holds(c, *row.quorin, row.ratio); });
+    const bool all = std::all_of(target.begin(), target.end(), [&](const Condition& c) {
+        return holds(c, *row.quorin, row.ratio);
+    });
     row.verdict = all ? Verdict::Pass : Verdict::Fail;
     return row;
 }
 
 std::string formatTable(const std::vector<Row>& rows) {
     std::string table =
-        "| Figure | quorin | reference | ratio | target | result |\n"
-        "|---|--:|--:|--:|---|---|\n";
+        "| Figure | quorin | reference | floor | ratio | ratio to floor | target | result |\n"
+        "|---|--:|--:|--:|--:|--:|---|---|\n";
     for (const Row& row : rows) {
-        table += "| " + row.label + " | " + cell(row.quorin, row.decimals) + " | " +
-                 cell(row.reference, row.decimals) + " | " + cell(row.ratio, 2) + " | " +
-                 row.target + " | " + verdictText(row.verdict) + " |\n";
+        const std::string quorin =
+            row.quorin || row.absentText.empty() ? cell(row.quorin, row.decimals) : row.absentText;
+        table += "| " + row.label + " | " + quorin + " | " + cell(row.reference, row.decimals) +
+                 " | " + cell(row.floor, row.decimals) + " | " + cell(row.ratio, 2) + " | " +
+                 cell(row.floorRatio, 2) + " | " + row.target + " | " + verdictText(row.verdict) +
+                 " |\n";
     }
     return table;
 }

@@ -11,7 +11,8 @@ namespace bench {
 
 // One condition of a target, on quorin's figure or on its ratio to the reference's.
 struct Condition {
-    enum class Kind { AtLeast, AtMost, Below, Within, RatioAtMost };
+    // All: at least the count the figure is out of (Figure::ofKey), which evaluate makes the bound.
+    enum class Kind { AtLeast, AtMost, Below, Within, RatioAtMost, All };
     Kind kind;
     double bound;
     double tolerance = 0;  // Within only: bound ± tolerance
@@ -29,10 +30,20 @@ struct Figure {
     int decimals = 2;
     std::vector<Condition> target;  // empty: shown for information
     // The runs whose figures fill the quorin and the reference column, and make the ratio:
-    // quorin against the reference, or a variant of quorin against quorin itself.
+    // quorin against the reference, or a variant of quorin against quorin itself. The floor
+    // column is always the bare loop's ("floor"), under the base's results name.
     std::string subject = "quorin";
     std::string base = "reference";
     std::string baseKey = {};  // the base's results name, where it differs from `key`
+    // Also shown as a ratio to the floor's figure (a CPU figure against the bare loop's).
+    bool floorRatio = false;
+    // A count out of another: the results name of the whole, which the label shows as "(of N)".
+    std::string ofKey = {};
+    // A figure that a run gives only when there is something to measure (a latency, when a pulse
+    // was drawn at all): when the subject has `ranKey` but not the figure, the figure fails and
+    // its cell says `absentText`.
+    std::string ranKey = {};
+    std::string absentText = {};
 };
 
 enum class Verdict { Pass, Fail, Missing, Information };
@@ -45,6 +56,9 @@ struct Row {
     std::string target;
     Verdict verdict;
     int decimals;
+    std::optional<double> floor = {};       // the bare loop's figure, where it has one
+    std::optional<double> floorRatio = {};  // quorin / floor, for the figures that show it
+    std::string absentText = {};            // shown in the quorin cell for a figure without a value
 };
 
 // The table's figures, in the order shown.

@@ -159,15 +159,112 @@ TEST(Evaluate, ThePrivilegedStartIsJudgedAgainstQuorinInOneProcess) {
     EXPECT_EQ(rate.verdict, bench::Verdict::Pass);
 }
 
+TEST(Evaluate, CpuFiguresAlsoShowTheirRatioToTheFloorWhichJudgesNothing) {
+    const struct {
+        const char* key;
+        const char* subject;
+        const char* text;
+        std::optional<double> floor;
+        std::optional<double> floorRatio;
+        bench::Verdict expected;
+    } cases[] = {
+        {"still.cpu_percent", "quorin",
+         "quorin.still.cpu_percent=0.9\nreference.still.cpu_percent=1\n"
+         "floor.still.cpu_percent=0.6\n",
+         0.6, 1.5, bench::Verdict::Pass},
+        {"still.cpu_percent", "quorin",
+         "quorin.still.cpu_percent=0.9\nreference.still.cpu_percent=1\n", std::nullopt,
+         std::nullopt, bench::Verdict::Pass},  // no floor run: the row is judged as before
+        {"still.cpu_percent", "quorin",
+         "quorin.still.cpu_percent=0.9\nreference.still.cpu_percent=1\n"
+         "floor.still.cpu_percent=0\n",
+         0.0, std::nullopt, bench::Verdict::Pass},  // no ratio to nothing
+        {"still.cpu_percent", "privileged",
+         "privileged.still.cpu_percent=1.2\nquorin.still.cpu_percent=1\n"
+         "floor.still.cpu_percent=0.6\n",
+         0.6, 2.0, bench::Verdict::Pass},
+        {"alternating.cpu_percent", "quorin",
+         "quorin.alternating.cpu_percent=1.5\nreference.alternating.cpu_percent=10\n"
+         "floor.alternating.cpu_percent=0.4\nfloor.alternating.cpu_percent=0.8\n",
+         0.6000000000000001, 2.5, bench::Verdict::Pass},  // the mean of the floor's rounds
+        // The floor's figure is shown where it has one, its ratio only for CPU.
+        {"still.ticks_per_s", "quorin",
+         "quorin.still.ticks_per_s=499\nreference.still.ticks_per_s=499\n"
+         "floor.still.ticks_per_s=500\n",
+         500.0, std::nullopt, bench::Verdict::Pass},
+        // The privileged start's timed runs stand beside the floor's ordinary ones.
+        {"timed.ticks_per_s", "privileged",
+         "privileged.timed.ticks_per_s=499\nquorin.still.ticks_per_s=499\n"
+         "floor.still.ticks_per_s=500\nfloor.timed.ticks_per_s=1\n",
+         500.0, std::nullopt, bench::Verdict::Pass},
+    };
+    for (const auto& c : cases) {
+        const bench::Row row = bench::evaluate(figure(c.key, c.subject), results(c.text));
+        EXPECT_EQ(row.floor, c.floor) << c.text;
+        ASSERT_EQ(row.floorRatio.has_value(), c.floorRatio.has_value()) << c.text;
+        if (c.floorRatio) {
+            EXPECT_DOUBLE_EQ(*row.floorRatio, *c.floorRatio) << c.text;
+        }
+        EXPECT_EQ(row.verdict, c.expected) << c.text;
+    }
+}
+
+TEST(Evaluate, PulsesCountOutOfTheWholeAndLatencyFailsWhenNoneWasDrawn) {
+    const struct {
+        const char* key;
+        const char* text;
+        std::optional<double> quorin;
+        std::string label;  // what the label ends with
+        std::string quorinCell;
+        bench::Verdict expected;
+    } cases[] = {
+        {"pin10.pulses_drawn", "quorin.pin10.pulses=50\nquorin.pin10.pulses_drawn=50\n", 50.0,
+         "(of 50)", "50", bench::Verdict::Pass},
+        {"pin10.pulses_drawn", "quorin.pin10.pulses=50\nquorin.pin10.pulses_drawn=49\n", 49.0,
+         "(of 50)", "49", bench::Verdict::Fail},
+        {"pin10.pulses_held", "quorin.pin10.pulses=100\nquorin.pin10.pulses_held=0\n", 0.0,
+         "(of 100)", "0", bench::Verdict::Fail},
+        {"pin10.pulses_held", "quorin.pin10.pulses_held=3\n", 3.0, "16 ms", "3",
+         bench::Verdict::Missing},  // out of an unknown whole
+        {"pin10.pulses_drawn", "reference.pin10.pulses=50\n", std::nullopt, "drawn at all", "—",
+         bench::Verdict::Missing},
+        {"pin10.pulse_latency_max_ms",
+         "quorin.pin10.pulses=50\nquorin.pin10.pulse_latency_max_ms=40\n", 40.0, "(ms)", "40.00",
+         bench::Verdict::Pass},
+        {"pin10.pulse_latency_max_ms",
+         "quorin.pin10.pulses=50\nquorin.pin10.pulse_latency_max_ms=40.1\n", 40.1, "(ms)", "40.10",
+         bench::Verdict::Fail},
+        {"pin10.pulse_latency_median_ms", "quorin.pin10.pulses=50\nquorin.pin10.pulses_drawn=0\n",
+         std::nullopt, "(ms)", "none drawn", bench::Verdict::Fail},
+        {"pin10.pulse_latency_median_ms", "quorin.still.cpu_percent=1\n", std::nullopt, "(ms)", "—",
+         bench::Verdict::Missing},  // no pulse run at all
+    };
+    for (const auto& c : cases) {
+        const bench::Row row = bench::evaluate(figure(c.key), results(c.text));
+        EXPECT_EQ(row.quorin, c.quorin) << c.key << " with " << c.text;
+        EXPECT_TRUE(row.label.ends_with(c.label)) << row.label;
+        EXPECT_EQ(row.verdict, c.expected) << c.key << " with " << c.text;
+        const std::string line = bench::formatTable({row});
+        EXPECT_NE(line.find("| " + c.quorinCell + " |"), std::string::npos) << line;
+    }
+}
+
 TEST(FormatTable, OneMarkdownLinePerRow) {
-    const bench::Row row = bench::evaluate(
+    const bench::Row cpu = bench::evaluate(
         figure("alternating.cpu_percent"),
-        results("quorin.alternating.cpu_percent=2\nreference.alternating.cpu_percent=5\n"));
-    EXPECT_EQ(bench::formatTable({row}),
-              "| Figure | quorin | reference | ratio | target | result |\n"
-              "|---|--:|--:|--:|---|---|\n"
-              "| CPU, every line changing every tick (% of one core) | 2.00 | 5.00 | 0.40 | "
-              "≤ 3 and ratio ≤ 0.5 | pass |\n");
+        results("quorin.alternating.cpu_percent=2\nreference.alternating.cpu_percent=5\n"
+                "floor.alternating.cpu_percent=0.5\n"));
+    const bench::Row pulses =
+        bench::evaluate(figure("pin10.pulses_drawn"),
+                        results("quorin.pin10.pulses=50\nquorin.pin10.pulses_drawn=0\n"
+                                "reference.pin10.pulses=50\nreference.pin10.pulses_drawn=50\n"));
+    EXPECT_EQ(bench::formatTable({cpu, pulses}),
+              "| Figure | quorin | reference | floor | ratio | ratio to floor | target | result |\n"
+              "|---|--:|--:|--:|--:|--:|---|---|\n"
+              "| CPU, every line changing every tick (% of one core) | 2.00 | 5.00 | 0.50 | 0.40 | "
+              "4.00 | ≤ 3 and ratio ≤ 0.5 | pass |\n"
+              "| Pin 10 pulses of 3 to 30 ms drawn at all (of 50) | 0 | 50 | — | 0.00 | — | all | "
+              "**FAIL** |\n");
 }
 
 }  // namespace

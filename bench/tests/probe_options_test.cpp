@@ -32,6 +32,49 @@ TEST(ProbeOptions, WatchingReadsTakesTheFileInsteadOfATrace) {
     EXPECT_TRUE(parsed.options->tracePath.empty());
 }
 
+TEST(ProbeOptions, APulseRunTakesThePortFileAndItsPlan) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<double> widthsMs;
+        int perWidth;
+        double gapMinMs;
+        double gapMaxMs;
+    } cases[] = {
+        {{"--pulses", "/tmp/port", "p"}, {3, 6, 10, 20, 30}, 10, 150, 250},  // the defaults
+        {{"--pulses", "/tmp/port", "--pulse-count", "20", "--pulse-widths", "2.5,40", "--pulse-gap",
+          "100-300", "p"},
+         {2.5, 40},
+         20,
+         100,
+         300},
+        {{"--pulse-widths", "7", "--pulse-gap", "80", "--pulses", "/tmp/port", "p"},
+         {7},
+         10,
+         80,
+         80},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = bench::parseProbeOptions(c.arguments);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        const bench::ProbeOptions& o = *parsed.options;
+        EXPECT_EQ(o.pulseFile, "/tmp/port");
+        EXPECT_EQ(o.pulsePlan.widthsMs, c.widthsMs);
+        EXPECT_EQ(o.pulsePlan.perWidth, c.perWidth);
+        EXPECT_EQ(o.pulsePlan.gapMinMs, c.gapMinMs);
+        EXPECT_EQ(o.pulsePlan.gapMaxMs, c.gapMaxMs);
+        EXPECT_EQ(o.command, (std::vector<std::string>{"p"}));
+        EXPECT_FALSE(o.windowless);
+    }
+}
+
+TEST(ProbeOptions, AWindowlessProgramIsAFlagWithoutAValue) {
+    const auto parsed = bench::parseProbeOptions({"--no-window", "--measure", "5", "floor", "-x"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->windowless);
+    EXPECT_EQ(parsed.options->measureSeconds, 5);
+    EXPECT_EQ(parsed.options->command, (std::vector<std::string>{"floor", "-x"}));
+}
+
 TEST(ProbeOptions, TheProgramMayFollowTheOptionsWithoutADoubleDash) {
     const auto parsed = bench::parseProbeOptions({"--measure", "1", "quorin_reference", "-x"});
     ASSERT_TRUE(parsed.options) << parsed.error;
@@ -57,6 +100,22 @@ TEST(ProbeOptions, RefusesWithTheReason) {
         {{"--watch-reads", "/tmp/port", "p"}, "needs a measuring window"},
         {{"--measure", "1", "--watch-reads", "/tmp/port", "--trace", "/tmp/t", "p"}, "choose one"},
         {{"--frobnicate", "1", "p"}, "unknown option"},
+        {{"--no-window", "p"}, "needs a measuring window"},
+        {{"--pulses", "/tmp/port", "--measure", "5", "p"}, "run of its own"},
+        {{"--pulses", "/tmp/port", "--no-window", "--measure", "5", "p"}, "run of its own"},
+        {{"--pulse-count", "5", "p"}, "need --pulses"},
+        {{"--pulse-gap", "100-200", "--measure", "5", "p"}, "need --pulses"},
+        {{"--pulses", "/f", "--pulse-count", "0", "p"}, "number of pulses"},
+        {{"--pulses", "/f", "--pulse-count", "3x", "p"}, "number of pulses"},
+        {{"--pulses", "/f", "--pulse-widths", "", "p"}, "takes milliseconds"},
+        {{"--pulses", "/f", "--pulse-widths", "3,,6", "p"}, "takes milliseconds"},
+        {{"--pulses", "/f", "--pulse-widths", "3,6,", "p"}, "takes milliseconds"},
+        {{"--pulses", "/f", "--pulse-widths", "0,6", "p"}, "takes milliseconds"},
+        {{"--pulses", "/f", "--pulse-widths", "3ms", "p"}, "takes milliseconds"},
+        {{"--pulses", "/f", "--pulse-gap", "250-150", "p"}, "MIN-MAX"},
+        {{"--pulses", "/f", "--pulse-gap", "150-", "p"}, "MIN-MAX"},
+        {{"--pulses", "/f", "--pulse-gap", "-150", "p"}, "MIN-MAX"},
+        {{"--pulses", "/f", "--pulse-gap", "0-150", "p"}, "MIN-MAX"},
     };
     for (const auto& c : cases) {
         const auto parsed = bench::parseProbeOptions(c.arguments);
