@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "winsys/qt/qt_presenter.h"
+
 namespace framework {
 namespace {
 
-bool hasDisplay() {
+bool hasDisplay(const std::string& programName) {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     // Platforms that show nothing would leave an invisible box waiting forever.
     if (platform != nullptr && (std::strncmp(platform, "offscreen", 9) == 0 ||
@@ -22,14 +24,16 @@ bool hasDisplay() {
     }
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+    // A display named but not there would make Qt abort in the child, with its own lines.
+    return !winsys::qt::unreachableDisplay(programName);
 }
 
 }  // namespace
 
 void showStartupErrorBox(const std::string& programName, const std::string& title,
                          const std::string& text) {
-    if (!hasDisplay()) return;
+    if (!hasDisplay(programName)) return;
     const pid_t child = fork();
     if (child < 0) return;
     if (child == 0) {

@@ -97,6 +97,23 @@ launch=("$quorin")
 start_without_display missing-plugin QT_QPA_PLATFORM=quorin-no-such-plugin
 expect_one_line "$run" "$exit_status" 'Qt could start none of its platforms (quorin-no-such-plugin;'
 
+# No port either: the refusal goes to stderr only, and no message box is tried on the display
+# that is not there (Qt would abort in the box's process, with lines of its own). A namespace
+# whose /dev is empty and which cannot gain CAP_SYS_RAWIO refuses every way to the port.
+run=refused-absent
+setsid env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM "DISPLAY=:$free" \
+    "${namespace[@]}" sh -c 'mount -t tmpfs -o mode=0755 quorin-display-empty /dev && exec "$@"' \
+    display-refusal setpriv --bounding-set=-sys_rawio --inh-caps=-sys_rawio -- "$quorin" \
+    >"$work/$run.out" 2>"$work/$run.err" &
+group_pid=$!
+await_exit "$group_pid" 20 "quorin ($run)"
+group_pid=""
+[ "$exit_status" -eq 1 ] || fail "$run: exit status $exit_status, expected 1"
+grep -q "cannot read the parallel port" "$work/$run.err" || fail "$run: no refusal on stderr"
+! grep -q "qt\.qpa\|platform plugin\|Abort" "$work/$run.err" ||
+    fail "$run: a message box was tried on a display that is not there: $(cat "$work/$run.err")"
+note "$run: the port refusal on stderr only, status 1"
+
 # --- The X server goes away while quorin runs -------------------------------------------------
 reader_of() { # pid: its one child, the port reader
     local stat

@@ -33,13 +33,16 @@ std::string noPlatformLine(const std::string& programName, const DisplayEnvironm
 
 }  // namespace
 
+std::optional<std::string> unreachableDisplay(const std::string& programName) {
+    const auto problem = unreachableDisplays(currentDisplayEnvironment(), systemDisplayProbes());
+    if (!problem) return std::nullopt;
+    return *problem + "; " + advice(programName);
+}
+
 std::unique_ptr<QApplication> startApplication(const std::string& programName, int& argc,
                                                char** argv) {
-    const DisplayEnvironment environment = currentDisplayEnvironment();
-    if (const auto problem = unreachableDisplays(environment, systemDisplayProbes())) {
-        throw DisplayUnavailable(*problem + "; " + advice(programName));
-    }
-    const DisplayStartGuard guard(noPlatformLine(programName, environment));
+    if (const auto problem = unreachableDisplay(programName)) throw DisplayUnavailable(*problem);
+    const DisplayStartGuard guard(noPlatformLine(programName, currentDisplayEnvironment()));
     return std::make_unique<QApplication>(argc, argv);
 }
 

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,10 @@ class DisplayUnavailable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Null when one of the displays Qt would try opens; otherwise DisplayUnavailable's line. For a
+// caller that shows something with Qt outside the presenter (the start-up error box).
+std::optional<std::string> unreachableDisplay(const std::string& programName);
 
 class QtPresenter final : public Presenter {
   public:
