@@ -50,7 +50,10 @@ void ReadWatch::watch() {
         const ssize_t got = read(inotify_, events, sizeof events);
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            if ((event->mask & IN_ACCESS) != 0) times_.push_back(now);
+            if ((event->mask & IN_ACCESS) != 0) {
+                times_.push_back(now);
+                ++seen_;
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }

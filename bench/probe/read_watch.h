@@ -3,6 +3,7 @@
 // for which the C library ignores LD_PRELOAD paths).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@ class ReadWatch {
 
     // Stops watching; the times of the reads seen, in order.
     std::vector<std::uint64_t> stop();
+    // How many reads have been stamped so far.
+    std::size_t seen() const { return seen_.load(); }
 
   private:
     void watch();
@@ -30,6 +33,7 @@ class ReadWatch {
     int inotify_ = -1;
     int wake_ = -1;
     std::vector<std::uint64_t> times_;
+    std::atomic<std::size_t> seen_{0};
     std::thread thread_;
 };
 

@@ -21,10 +21,15 @@ TEST(ReadWatch, TimesEachReadOfTheFileAndNothingElse) {
     {
         bench::ReadWatch watch{name};
         char byte = 0;
-        for (int i = 0; i < 20; ++i) {
+        for (std::size_t i = 0; i < 20; ++i) {
             ASSERT_EQ(pread(fd, &byte, 1, 0x379), 1);
             ASSERT_EQ(pwrite(fd, &byte, 1, 0x379), 1);  // a write is no read
-            // Apart, so that the probe's thread sees each event before the next one comes.
+            // The watch stamps each read before the next one comes, however busy the machine
+            // (two reads it has not taken apart yet would merge into one).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (watch.seen() <= i && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         times = watch.stop();
