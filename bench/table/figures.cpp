@@ -171,6 +171,13 @@ const std::vector<Figure>& benchmarkFigures() {
                         {},
                         "pin10.pulses",
                         "none drawn"});
+        // A stall of the sampling itself hides what was on screen meanwhile.
+        rows.push_back({"Pin 10 pulses: largest gap between pixel samples (ms)",
+                        "pin10.pixel_sample_gap_max_ms",
+                        Combine::Max,
+                        1,
+                        1,
+                        {}});
         // The same quorin started set-user-id root by another user, reading the port through
         // its port reader process, against quorin in one process. Its reads are timed from
         // outside in runs of their own ("timed"), since the watch costs the reader CPU.
