@@ -12,6 +12,7 @@
 #include "dialog_widget.h"
 #include "display_start.h"
 #include "input_filter.h"
+#include "platform_conventions.h"
 #include "qt_conversions.h"
 #include "wake_up.h"
 #include "window_widgets.h"
@@ -32,6 +33,7 @@ struct QtPresenter::State {
         application = startApplication(name, argc, argv);
         filter = std::make_unique<InputFilter>(link);
         application->installEventFilter(filter.get());
+        installPlatformConventions(*application);
         wakeUp = makeWakeUp();
         checks = std::make_unique<CheckThrottle>(
             [this](WindowHandle control, int check) { showCheck(control, check); });

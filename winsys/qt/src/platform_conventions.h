@@ -1,0 +1,12 @@
+// What the presenter adds to Qt's application so that our windows look and read as dialogs.
+#pragma once
+
+#include <QApplication>
+
+namespace winsys::qt {
+
+// Once, right after the input filter is installed: the control style, the keyboard cues (which
+// must see keys before that filter) and the dialogs' accessibility.
+void installPlatformConventions(QApplication& application);
+
+}  // namespace winsys::qt
