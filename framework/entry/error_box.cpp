@@ -15,7 +15,7 @@
 namespace framework {
 namespace {
 
-bool hasDisplay(const std::string& programName) {
+bool hasDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     // Platforms that show nothing would leave an invisible box waiting forever.
     if (platform != nullptr && (std::strncmp(platform, "offscreen", 9) == 0 ||
@@ -24,16 +24,17 @@ bool hasDisplay(const std::string& programName) {
     }
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-    // A display named but not there would make Qt abort in the child, with its own lines.
-    return !winsys::qt::unreachableDisplay(programName);
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
 }  // namespace
 
 void showStartupErrorBox(const std::string& programName, const std::string& title,
                          const std::string& text) {
-    if (!hasDisplay(programName)) return;
+    if (!hasDisplay()) return;
+    // A display named but not there would make Qt abort in the child, with its own lines.
+    const winsys::qt::DisplayCheck display(programName);
+    if (display.problem()) return;
     const pid_t child = fork();
     if (child < 0) return;
     if (child == 0) {

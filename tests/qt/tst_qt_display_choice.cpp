@@ -158,7 +158,8 @@ class DisplayChoiceTest : public QObject {
         QTemporaryDir directory;
         QVERIFY(directory.isValid());
         const std::string path = directory.filePath("wayland-test").toStdString();
-        const auto accepts = winsys::qt::systemDisplayProbes().waylandAccepts;
+        winsys::qt::SystemDisplayProbes system;
+        const auto accepts = system.probes().waylandAccepts;
         QVERIFY(!accepts(path));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -173,9 +174,9 @@ class DisplayChoiceTest : public QObject {
     void x11ProbeFailsWithoutServer() {
         const QByteArray saved = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":97");  // no test machine runs a server there
-        QVERIFY(!winsys::qt::systemDisplayProbes().x11Opens());
+        QVERIFY(!winsys::qt::SystemDisplayProbes().probes().x11Opens());
         qunsetenv("DISPLAY");
-        QVERIFY(!winsys::qt::systemDisplayProbes().x11Opens());
+        QVERIFY(!winsys::qt::SystemDisplayProbes().probes().x11Opens());
         if (!saved.isNull()) qputenv("DISPLAY", saved);
     }
 

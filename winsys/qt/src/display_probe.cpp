@@ -12,14 +12,6 @@
 namespace winsys::qt {
 namespace {
 
-bool x11Opens() {
-    // Null: DISPLAY and XAUTHORITY as the environment has them, which is what Qt uses too.
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);  // also frees a connection that failed
-    return opened;
-}
-
 bool waylandAccepts(const std::string& socketPath) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -37,6 +29,24 @@ bool waylandAccepts(const std::string& socketPath) {
 
 }  // namespace
 
-DisplayProbes systemDisplayProbes() { return DisplayProbes{x11Opens, waylandAccepts}; }
+SystemDisplayProbes::~SystemDisplayProbes() {
+    if (m_x11 != nullptr) xcb_disconnect(m_x11);
+}
+
+DisplayProbes SystemDisplayProbes::probes() {
+    return DisplayProbes{[this] { return x11Opens(); }, waylandAccepts};
+}
+
+bool SystemDisplayProbes::x11Opens() {
+    if (m_x11 != nullptr) return true;
+    // Null: DISPLAY and XAUTHORITY as the environment has them, which is what Qt uses too.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);  // frees a connection that failed, too
+        return false;
+    }
+    m_x11 = connection;
+    return true;
+}
 
 }  // namespace winsys::qt

@@ -33,17 +33,23 @@ std::string noPlatformLine(const std::string& programName, const DisplayEnvironm
 
 }  // namespace
 
-std::optional<std::string> unreachableDisplay(const std::string& programName) {
-    const auto problem = unreachableDisplays(currentDisplayEnvironment(), systemDisplayProbes());
-    if (!problem) return std::nullopt;
-    return *problem + "; " + advice(programName);
+struct DisplayCheck::Held {
+    SystemDisplayProbes probes;
+};
+
+DisplayCheck::DisplayCheck(const std::string& programName) : m_held(std::make_unique<Held>()) {
+    m_problem = unreachableDisplays(currentDisplayEnvironment(), m_held->probes.probes());
+    if (m_problem) *m_problem += "; " + advice(programName);
 }
+
+DisplayCheck::~DisplayCheck() = default;
 
 std::unique_ptr<QApplication> startApplication(const std::string& programName, int& argc,
                                                char** argv) {
-    if (const auto problem = unreachableDisplay(programName)) throw DisplayUnavailable(*problem);
+    const DisplayCheck check(programName);
+    if (check.problem()) throw DisplayUnavailable(*check.problem());
     const DisplayStartGuard guard(noPlatformLine(programName, currentDisplayEnvironment()));
-    return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);  // connected before `check` lets go
 }
 
 }  // namespace winsys::qt

@@ -51,9 +51,25 @@ class DisplayUnavailable : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Null when one of the displays Qt would try opens; otherwise DisplayUnavailable's line. For a
-// caller that shows something with Qt outside the presenter (the start-up error box).
-std::optional<std::string> unreachableDisplay(const std::string& programName);
+// Whether one of the displays Qt would try opens, for a caller that shows something with Qt
+// outside the presenter (the start-up error box). It keeps the display it opened open while it
+// lives: an X server with no other client resets when the last one leaves, and refuses Qt
+// meanwhile. So start Qt while it lives.
+class DisplayCheck {
+  public:
+    explicit DisplayCheck(const std::string& programName);
+    ~DisplayCheck();
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    // Null when a display opens; otherwise DisplayUnavailable's line.
+    const std::optional<std::string>& problem() const { return m_problem; }
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+    std::optional<std::string> m_problem;
+};
 
 class QtPresenter final : public Presenter {
   public:
