@@ -136,6 +136,23 @@ class FocusAndAccessTest : public QObject {
         QTRY_VERIFY(shown.look(IDOK) != ok);
     }
 
+    void aWindowThatTakesNoInputGetsNoFocusFrames() {
+        ShownProgramDialog monitor(kMonitor);
+        QVERIFY(monitor.isActive());
+        const winsys::WindowHandle about =
+            monitor.system.createDialog(programDialog(kAbout), monitor.dialog, &monitor.procedure);
+        QVERIFY(about != 0);
+        bool marked = true;
+        // During the About box's modal run the core drops the monitor's keys, Tab included.
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(monitor.window->windowHandle(), Qt::Key_Tab);
+            marked = monitor.window->testAttribute(Qt::WA_KeyboardFocusChange);
+            monitor.system.endDialog(about, IDCANCEL);
+        });
+        QCOMPARE(testing_support::runModalWithin(monitor.system, about), IDCANCEL);
+        QVERIFY(!marked);
+    }
+
     void indicatorsFitInsideTheirBoxes_data() {
         QTest::addColumn<int>("dialogUnitsHigh");
         QTest::newRow("the template's 8 units") << 8;

@@ -22,6 +22,7 @@ bool KeyboardCues::eventFilter(QObject* watched, QEvent* event) {
     auto* window = dynamic_cast<DialogWidget*>(static_cast<QWidget*>(watched)->window());
     if (window == nullptr || window->testAttribute(Qt::WA_KeyboardFocusChange)) return false;
     if (!movesTheFocus(*static_cast<QKeyEvent*>(event))) return false;
+    if (m_link.system == nullptr || !m_link.system->acceptsInput(window->handle())) return false;
     window->setAttribute(Qt::WA_KeyboardFocusChange);
     // The focus may stay where it is (a window with one tab stop), so nothing else repaints it.
     window->update();

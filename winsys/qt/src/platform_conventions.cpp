@@ -9,10 +9,10 @@
 
 namespace winsys::qt {
 
-void installPlatformConventions(QApplication& application) {
+void installPlatformConventions(QApplication& application, const CoreLink& link) {
     // The style Qt chose stays the base; the application owns its style and the filter.
     QApplication::setStyle(new ControlStyle(QApplication::style()->name()));
-    application.installEventFilter(new KeyboardCues(&application));
+    application.installEventFilter(new KeyboardCues(link, &application));
     installDialogAccessibility();
 }
 

@@ -33,7 +33,7 @@ struct QtPresenter::State {
         application = startApplication(name, argc, argv);
         filter = std::make_unique<InputFilter>(link);
         application->installEventFilter(filter.get());
-        installPlatformConventions(*application);
+        installPlatformConventions(*application, link);
         wakeUp = makeWakeUp();
         checks = std::make_unique<CheckThrottle>(
             [this](WindowHandle control, int check) { showCheck(control, check); });
