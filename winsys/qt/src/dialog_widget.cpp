@@ -1,9 +1,14 @@
-// A top-level window: close box, minimise and restore, system menu, focus and placement.
+// A top-level window: close box, minimise and restore, system menu, focus and placement, and the
+// title bar it draws itself where Qt's would offer buttons the window does not have.
 #include "dialog_widget.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -12,14 +17,37 @@
 
 namespace winsys::qt {
 
+namespace {
+
+// The frame drawn around a window with its own title bar, and the bar (below the frame's top).
+constexpr int kFrame = 1;
+constexpr int kCaptionHeight = 26;
+constexpr int kCaptionIcon = 16;
+constexpr int kCloseButton = 18;
+constexpr int kCaptionMargin = 6;
+
+}  // namespace
+
 DialogWidget::DialogWidget(CoreLink& link, WindowHandle handle, Qt::WindowFlags flags,
-                           QWidget* owner, bool transient)
+                           QWidget* owner, bool transient, bool ownCaption)
     : QWidget(nullptr, flags),
       m_link(link),
       m_handle(handle),
       m_owner(owner),
       m_transient(transient && owner != nullptr),
-      m_systemMenu(new QMenu(this)) {}
+      m_systemMenu(new QMenu(this)),
+      m_client(ownCaption ? new QWidget(this) : nullptr) {
+    if (m_client != nullptr) m_client->move(kFrame, kFrame + kCaptionHeight);
+}
+
+void DialogWidget::setClientSize(int width, int height) {
+    if (m_client == nullptr) {
+        setFixedSize(width, height);
+        return;
+    }
+    m_client->setFixedSize(width, height);
+    setFixedSize(width + 2 * kFrame, height + kCaptionHeight + 2 * kFrame);
+}
 
 void DialogWidget::showFromCore(bool minimised) {
     if (!m_placed) placeFirstTime();
@@ -109,8 +137,12 @@ void DialogWidget::changeEvent(QEvent* event) {
             }
         }
         if (!minimised) system->exposed(m_handle);
-    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        applyFocus();
+    } else if (event->type() == QEvent::ActivationChange) {
+        if (m_client != nullptr) update(captionRect());
+        if (isActiveWindow()) applyFocus();
+    } else if (m_client != nullptr && (event->type() == QEvent::WindowTitleChange ||
+                                       event->type() == QEvent::WindowIconChange)) {
+        update(captionRect());
     }
 }
 
@@ -130,9 +162,82 @@ void DialogWidget::resizeEvent(QResizeEvent* event) {
     if (system == nullptr) return;
     // The size is fixed, but a window manager may still impose one; the core hears of it.
     const Rect client = system->clientRect(m_handle);
-    if (client.width() != width() || client.height() != height()) {
-        system->clientResized(m_handle, width(), height());
+    const QSize size = m_client != nullptr ? m_client->size() : this->size();
+    if (client.width() != size.width() || client.height() != size.height()) {
+        system->clientResized(m_handle, size.width(), size.height());
     }
+}
+
+QRect DialogWidget::captionRect() const {
+    return QRect(kFrame, kFrame, width() - 2 * kFrame, kCaptionHeight);
+}
+
+QRect DialogWidget::closeButtonRect() const {
+    const QRect bar = captionRect();
+    return QRect(bar.right() - kCaptionMargin - kCloseButton + 1,
+                 bar.top() + (bar.height() - kCloseButton) / 2, kCloseButton, kCloseButton);
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (m_client == nullptr) return;
+    QPainter painter(this);
+    const bool active = isActiveWindow();
+    const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(palette().color(group, QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    const QRect bar = captionRect();
+    painter.fillRect(bar, palette().color(group, QPalette::Button));
+    const QRect icon(bar.left() + kCaptionMargin, bar.top() + (bar.height() - kCaptionIcon) / 2,
+                     kCaptionIcon, kCaptionIcon);
+    windowIcon().paint(&painter, icon);
+
+    // The title centred on the bar, as far as it fits between the icon and the close button.
+    const QRect close = closeButtonRect();
+    const int room =
+        2 * std::min(bar.center().x() - icon.right(), close.left() - bar.center().x()) -
+        2 * kCaptionMargin;
+    const QColor text = active ? palette().color(QPalette::Active, QPalette::WindowText)
+                               : palette().color(QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(text);
+    painter.drawText(QRect(bar.center().x() - room / 2, bar.top(), room, bar.height()),
+                     Qt::AlignCenter,
+                     fontMetrics().elidedText(windowTitle(), Qt::ElideRight, room));
+
+    // The close button: a cross, as on other title bars.
+    QPen cross(text, 1.5);
+    painter.setPen(cross);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark = QRectF(close).adjusted(4.5, 4.5, -4.5, -4.5);
+    painter.drawLine(mark.topLeft(), mark.bottomRight());
+    painter.drawLine(mark.topRight(), mark.bottomLeft());
+}
+
+void DialogWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (m_client == nullptr || event->button() != Qt::LeftButton || !captionRect().contains(at)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (closeButtonRect().contains(at)) {
+        m_closePressed = true;
+    } else if (QWindow* window = windowHandle()) {
+        // The compositor moves the window: under Wayland a client cannot place itself.
+        window->startSystemMove();
+    }
+}
+
+void DialogWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_closePressed || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    m_closePressed = false;
+    // As with any close button: only a release over the button closes.
+    if (closeButtonRect().contains(event->position().toPoint())) close();
 }
 
 }  // namespace winsys::qt

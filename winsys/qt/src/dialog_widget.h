@@ -1,4 +1,5 @@
-// The Qt window of one of the core's top-level windows: its frame, system menu and state.
+// The Qt window of one of the core's top-level windows: its frame, system menu and state, and
+// where it draws its own title bar, that title bar.
 #pragma once
 
 #include <QMenu>
@@ -12,10 +13,17 @@ namespace winsys::qt {
 class DialogWidget final : public QWidget {
   public:
     // `owner`: the owner's window, to centre over and, when `transient`, to belong to.
+    // `ownCaption`: the window draws its title bar and frame itself (drawsOwnCaption) around its
+    // client area; `flags` must then make it frameless.
     DialogWidget(CoreLink& link, WindowHandle handle, Qt::WindowFlags flags, QWidget* owner,
-                 bool transient);
+                 bool transient, bool ownCaption = false);
 
     WindowHandle handle() const { return m_handle; }
+
+    // The client area: the parent of the window's controls, at the core's client coordinates.
+    QWidget* clientArea() { return m_client != nullptr ? m_client : this; }
+    // Fixes the client area at `width` x `height`, the window at that and its own frame.
+    void setClientSize(int width, int height);
 
     // Shows the window; the first time, centred over its owner or on the screen.
     void showFromCore(bool minimised);
@@ -33,10 +41,15 @@ class DialogWidget final : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void placeFirstTime();
     void applyFocus();
+    QRect captionRect() const;
+    QRect closeButtonRect() const;
 
     CoreLink& m_link;
     WindowHandle m_handle;
@@ -46,6 +59,8 @@ class DialogWidget final : public QWidget {
     bool m_applyingState = false;
     QPointer<QWidget> m_focusTarget;
     QMenu* m_systemMenu;
+    QWidget* m_client = nullptr;  // only with its own title bar
+    bool m_closePressed = false;
 };
 
 }  // namespace winsys::qt

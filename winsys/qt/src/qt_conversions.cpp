@@ -65,6 +65,13 @@ Qt::WindowFlags windowFlags(std::uint32_t style, bool transient) {
     return flags;
 }
 
+bool drawsOwnCaption(std::uint32_t style, std::string_view platformName) {
+    // "wayland", "wayland-egl" and the like: every Wayland platform plugin uses Qt's decoration.
+    if (!platformName.starts_with("wayland")) return false;
+    if ((style & WS_CAPTION) == 0) return false;
+    return (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0;
+}
+
 QImage toQImage(const IconBitmap& bitmap) {
     const auto pixels = static_cast<std::size_t>(std::max(bitmap.width, 0)) *
                         static_cast<std::size_t>(std::max(bitmap.height, 0));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "winsys/window.h"
@@ -26,6 +27,11 @@ Qt::Alignment staticAlignment(std::uint32_t style);
 
 // Title bar and frame of a top-level window; `transient` when it belongs to its owner.
 Qt::WindowFlags windowFlags(std::uint32_t style, bool transient);
+
+// Whether a top-level window draws its own title bar on the Qt platform `platformName`: under
+// Wayland Qt's own title bar offers minimise and maximise whatever the flags say, so a window with
+// a title bar and neither box draws one with the close button alone (and is frameless for Qt).
+bool drawsOwnCaption(std::uint32_t style, std::string_view platformName);
 
 QImage toQImage(const IconBitmap& bitmap);
 // Every image of every icon given, as one icon for the window manager to choose from; of two

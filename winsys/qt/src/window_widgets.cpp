@@ -1,6 +1,7 @@
 // Making the widgets of windows and controls, and showing their texts, icons and geometry.
 #include "window_widgets.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -64,16 +65,22 @@ QRect controlGeometry(const Window& control) {
 
 DialogWidget* makeTopLevel(const Window& window, QWidget* owner, CoreLink& link) {
     const bool transient = owner != nullptr && (window.exStyle & WS_EX_APPWINDOW) == 0;
-    auto* dialog = new DialogWidget(link, window.handle, windowFlags(window.style, transient),
-                                    owner, transient);
+    const bool ownCaption =
+        drawsOwnCaption(window.style, QGuiApplication::platformName().toStdString());
+    Qt::WindowFlags flags = windowFlags(window.style, transient);
+    // Only the window type stays: Qt gives a frameless window that asks for title bar hints a
+    // frame after all.
+    if (ownCaption) flags = (flags & Qt::WindowType_Mask) | Qt::FramelessWindowHint;
+    auto* dialog = new DialogWidget(link, window.handle, flags, owner, transient, ownCaption);
     dialog->setFont(toQFont(window.font));
-    dialog->setFixedSize(window.rect.width(), window.rect.height());
+    dialog->setClientSize(window.rect.width(), window.rect.height());
     showText(window, *dialog);
     showIcon(window, *dialog, link);
     return dialog;
 }
 
 QWidget* makeControl(const Window& control, QWidget* parent, CoreLink& link) {
+    if (auto* dialog = dynamic_cast<DialogWidget*>(parent)) parent = dialog->clientArea();
     QWidget* widget = nullptr;
     if (control.kind == WindowKind::Button) {
         widget = makeButton(control, parent, link);
