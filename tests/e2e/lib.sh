@@ -1,6 +1,7 @@
 # Shared by the scripts that run the real quorin under Xvfb on a simulated port (the end-to-end
 # test, the port-fault test, scripts/soak): the X server, quorin through scripts/demo, its window,
-# the five boxes read from screenshots, the About box, closing, and ticks traced from outside.
+# the five boxes read from screenshots, the About box, closing, and ticks traced from outside; and
+# for the Wayland test, weston in that X server and quorin as its client.
 #
 # The sourcing bash script calls lib_init NAME QUORIN SIMPORT first. Afterwards $work is a private
 # temporary directory (removed at exit), $port the simulated port file, and every process started
@@ -12,7 +13,7 @@ readonly SKIP=77
 lib_init() { # name quorin simport
     lib_name=$1 quorin=$2 simport=$3
     demo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/demo
-    xvfb_pid="" group_pid="" quorin_pid="" strace_pid="" run="" work=""
+    xvfb_pid="" weston_pid="" group_pid="" quorin_pid="" strace_pid="" run="" work=""
     trap lib_cleanup EXIT
     trap 'exit 1' USR1
     trap 'exit 130' INT
@@ -76,6 +77,7 @@ stop() { # pid [group: the whole process group it leads]
 lib_cleanup() {
     stop "$strace_pid"
     stop "$group_pid" group
+    stop "${weston_pid:-}"
     stop "$xvfb_pid"
     [ -z "$work" ] || rm -rf "$work"
 }
@@ -172,8 +174,12 @@ base_for() { # size_px units divisor
     return 1
 }
 locate_boxes() {
-    local bx by i
     read -r win_x win_y win_w win_h <<<"$(geometry "$win")"
+    boxes_in_window
+}
+# The boxes' areas from the client area's size, $win_w x $win_h.
+boxes_in_window() {
+    local bx by i
     local size="the window is ${win_w}x${win_h} px"
     bx=$(base_for "$win_w" 131 4) || fail "$size: no font base makes that 131 dialog units wide"
     by=$(base_for "$win_h" 86 8) || fail "$size: no font base makes that 86 dialog units high"
@@ -359,4 +365,166 @@ trace_ticks() { # seconds
          }
          END { if (n >= 2) printf "%.0f %d %.2f\n", (n - 1) / (t - first), n, t - first }' \
         "$work/ticks.trace"
+}
+
+# --- Weston (Wayland) ---------------------------------------------------------------------------
+# quorin as a Wayland client of weston. Weston 10's headless backend has no seat (no wl_seat, so no
+# key could reach a client), so weston runs on its X11 backend inside the Xvfb that start_xvfb
+# started: keys sent there with XTEST reach weston's seat and the focused client. Weston renders with
+# pixman; the debug protocol gives weston-screenshooter (whole-output pictures) and weston-debug's
+# scene graph (each client window's title, process and position), the only view from outside.
+# Call start_xvfb first. Skips (77) without weston or without Qt's Wayland platform plugin.
+require_weston() {
+    command -v weston >/dev/null 2>&1 || skip "weston is not installed (scripts/install-deps)"
+    local plugins
+    plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null) ||
+        plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
+    compgen -G "$plugins/platforms/libqwayland-*.so" >/dev/null ||
+        skip "Qt's Wayland platform plugin is not installed (qt6-wayland, scripts/install-deps)"
+    local tool
+    for tool in weston-screenshooter weston-debug convert; do
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps installs it)"
+    done
+}
+
+# A private socket in the private XDG_RUNTIME_DIR; quorin sees only Wayland (no DISPLAY).
+start_weston() { # width height
+    local socket=quorin-$lib_name-$$
+    # No animations (a window fading in is neither its cleared nor its checked picture), a plain
+    # background and no panel.
+    cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+background-color=0xff303030
+panel-position=none
+INI
+    weston --backend=x11-backend.so --use-pixman --width="$1" --height="$2" --socket="$socket" \
+        --config="$work/weston.ini" --debug >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    local deadline=$((SECONDS + 20))
+    # Weston's log names its X window ("x11 output WxH, window id N").
+    until [ -S "$XDG_RUNTIME_DIR/$socket" ] &&
+        weston_window=$(sed -n 's/.*x11 output .*, window id \([0-9][0-9]*\).*/\1/p' \
+            "$work/weston.log") && [ -n "$weston_window" ]; do
+        alive "$weston_pid" || fail "weston ended at start-up: $(tail -n 5 "$work/weston.log")"
+        ((SECONDS < deadline)) || fail "weston showed no output within 20 s: $(tail -n 5 "$work/weston.log")"
+        sleep 0.1
+    done
+    export WAYLAND_DISPLAY=$socket
+    mkdir -p "$work/shots"
+    note "weston $(weston --version | awk '{ print $2 }') on $WAYLAND_DISPLAY (X11 backend in $DISPLAY, pixman)"
+}
+
+# Weston's scene graph: one line "TITLE<TAB>PID<TAB>X Y X2 Y2" for each top-level window, its
+# whole surface (title bar and frame included), in output pixels.
+toplevels() {
+    weston-debug scene-graph 2>"$work/weston-debug.err" |
+        awk '
+            /^\tView [0-9]+ \(role xdg_toplevel/ {
+                pid = $0; sub(/.*PID /, "", pid); sub(/,.*/, "", pid)
+                title = $0; sub(/.*top-level window \047/, "", title); sub(/\047 of .*/, "", title)
+                next
+            }
+            title != "" && /position: / {
+                pos = $0; gsub(/[^0-9]+/, " ", pos); sub(/^ /, "", pos); sub(/ $/, "", pos)
+                print title "\t" pid "\t" pos
+                title = ""
+            }'
+}
+
+# Waits for one top-level window named $1 of one process; sets $wl_pid, the window's frame
+# ($frame_x $frame_y $frame_w $frame_h) and its client area of $client_w x $client_h pixels (the
+# size the same window has under X without a window manager), both as the shoot geometry $wl_win
+# (WxH+X+Y) and as $win_x $win_y $win_w $win_h. Weston shows only the whole surface: the client
+# area is taken to sit at the bottom, as far from the frame's bottom as from its sides, the title
+# bar above it, as every title bar we meet draws it (Qt's own and quorin's).
+# shellcheck disable=SC2034  # $wl_win is for the sourcing script
+await_toplevel() { # title seconds client_w client_h
+    local deadline=$((SECONDS + $2)) found x y x2 y2 side
+    while :; do
+        found=$(toplevels | awk -F'\t' -v t="$1" '$1 == t')
+        [ -n "$found" ] && break
+        alive "$group_pid" || fail "quorin ended before showing a window \"$1\" ($run)"
+        ((SECONDS < deadline)) || fail "no window \"$1\" on weston within $2 s ($run)"
+        sleep 0.1
+    done
+    [ "$(wc -l <<<"$found")" -eq 1 ] || fail "more than one window \"$1\": $found"
+    IFS=$'\t' read -r _ wl_pid frame <<<"$found"
+    read -r x y x2 y2 <<<"$frame"
+    frame_x=$x frame_y=$y frame_w=$((x2 - x)) frame_h=$((y2 - y))
+    side=$(((frame_w - $3) / 2))
+    ((side >= 0 && frame_w - $3 == 2 * side && frame_h - $4 >= 2 * side)) ||
+        fail "the window \"$1\" is ${frame_w}x${frame_h}: no ${3}x${4} client area in a frame"
+    win_w=$3 win_h=$4 win_x=$((frame_x + side)) win_y=$((frame_y + frame_h - side - $4))
+    wl_win=${win_w}x${win_h}+${win_x}+${win_y}
+}
+
+# A picture of weston's whole output, cropped to $1 (WxH+X+Y) when given.
+shoot_output() { # file [geometry]
+    rm -f "$work"/shots/*.png
+    (cd "$work/shots" && weston-screenshooter) >"$work/shooter.err" 2>&1 ||
+        fail "weston-screenshooter: $(cat "$work/shooter.err")"
+    local shot
+    shot=$(compgen -G "$work/shots/*.png") || fail "weston-screenshooter wrote no picture"
+    if [ -n "${2:-}" ]; then
+        convert "$shot" -crop "$2" +repage "$1" || fail "convert could not crop $shot to $2"
+    else
+        mv "$shot" "$1"
+    fi
+}
+
+# Keys for weston's focused client, through weston's X window: XTEST input, as weston's X11
+# backend takes no synthetic events.
+wl_keys() { # key...
+    timeout 20 xdotool windowfocus --sync "$weston_window" ||
+        fail "xdotool could not focus weston's window"
+    timeout 20 xdotool key "$@" || fail "xdotool could not send $*"
+}
+
+# The pointer on weston's output, also through weston's X window.
+wl_pointer() { # xdotool pointer commands, with positions in output pixels
+    timeout 20 xdotool "$@" || fail "xdotool could not do $*"
+}
+
+# The button shapes in the title bar of a window's frame (from await_toplevel) in picture $1, one
+# line each with the x of its centre on the output: in the bar's right half, without its top rows
+# and its edge (where the frame's rounded corners let the background through), the dark shapes
+# (told apart by at least 8 columns without ink) at most 16 pixels wide that reach neither end.
+# The title is centred, so it reaches the left end.
+title_buttons() { # whole-output picture
+    local bar_h=$((win_y - frame_y - 6)) half=$((frame_w / 2 - 3))
+    local left=$((frame_x + frame_w - 3 - half))
+    ((bar_h > 0)) || fail "the window has no title bar above its client area"
+    convert "$1" -crop "${half}x${bar_h}+${left}+$((frame_y + 6))" +repage -colorspace gray \
+        -threshold 50% -negate -scale "${half}x1!" -depth 8 txt:- 2>"$work/convert.err" \
+        >"$work/title.txt" || fail "convert: $(cat "$work/convert.err")"
+    awk -F'[(),:]' -v end=$((half - 1)) -v left="$left" '
+        function close_shape() {
+            if (n && first > 0 && last < end && last - first < 16) print left + int((first + last) / 2)
+        }
+        NR > 1 && ($4 + 0) > 0 {
+            x = $1 + 0
+            if (!n || x - last > 8) { close_shape(); n++; first = x }
+            last = x
+        }
+        END { close_shape() }' "$work/title.txt"
+}
+
+# One run of quorin on weston through scripts/demo, as start_quorin does under X; sets $group_pid,
+# $quorin_pid and the monitor's geometry (await_toplevel, the client area WIDTH x HEIGHT).
+start_quorin_wayland() { # run width height [pattern]
+    run=$1
+    "$simport" "$port" set 0x00 >/dev/null || fail "quorin-simport could not write $port"
+    setsid env -u DISPLAY QT_QPA_PLATFORM=wayland "$demo" --simport "$simport" --file "$port" \
+        --pattern "${4:-set 0x00}" "$quorin" >"$work/$run.out" 2>"$work/$run.err" &
+    group_pid=$!
+    await_toplevel quorin 30 "$2" "$3"
+    quorin_pid=$wl_pid
+    [ "$(cat "/proc/$quorin_pid/comm" 2>/dev/null)" = quorin ] ||
+        fail "the window \"quorin\" belongs to process $quorin_pid, not to quorin"
 }
