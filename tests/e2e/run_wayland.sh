@@ -40,14 +40,20 @@ start_weston 800 600
 # client area on weston's output (WxH+X+Y).
 shoot() { shoot_output "$2" "$1"; }
 
-# The buttons in the title bar of the window await_toplevel found last; keeps the picture.
+# The buttons in the title bar of the window await_toplevel found last, once it is drawn (bounded:
+# a window just mapped may not be painted yet); keeps the picture.
 expect_close_button_only() { # name
-    shoot_output "$out/$1-frame.png" "${frame_w}x${frame_h}+${frame_x}+${frame_y}"
-    shoot_output "$work/output.png"
-    local buttons
-    buttons=$(title_buttons "$work/output.png" | wc -l)
-    [ "$buttons" -eq 1 ] ||
-        fail "the $1's title bar shows $buttons buttons, expected the close button alone"
+    local buttons deadline=$((SECONDS + 10))
+    while :; do
+        shoot_output "$work/output.png"
+        buttons=$(title_buttons "$work/output.png" | wc -l)
+        [ "$buttons" -eq 1 ] && break
+        ((SECONDS < deadline)) ||
+            fail "the $1's title bar shows $buttons buttons, expected the close button alone"
+        sleep 0.1
+    done
+    convert "$work/output.png" -crop "${frame_w}x${frame_h}+${frame_x}+${frame_y}" +repage \
+        "$out/$1-frame.png" || fail "convert could not keep the $1's picture"
     note "$1: ${frame_w}x${frame_h} frame, title bar $((win_y - frame_y)) px, close button only"
 }
 
