@@ -5,6 +5,12 @@
 
 using namespace std::chrono_literals;
 
+namespace winsys::headless {
+void PrintTo(const CheckChange& change, std::ostream* out) {
+    *out << "(" << change.controlId << ", " << change.state << ")";
+}
+}  // namespace winsys::headless
+
 TEST(PinTable, DecodesRegisterValuesWithoutInvertingAnyBit) {
     struct Case {
         int status;
@@ -166,4 +172,32 @@ TEST_F(Sampling, WhileReadsFailTheBoxesKeepTheLastSampleGreyedUntilTheFirstGoodR
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });
     dialog.doModal();
+}
+
+TEST_F(Sampling, EachTickChangesTheBoxesInPinOrder) {
+    using winsys::headless::CheckChange;
+    port.value = 0x00;
+    ObservedQuorinDlg dialog;
+    screen.then([&] { screen.advance(2ms); });
+    screen.then([&] {
+        EXPECT_TRUE(screen.checkChanges().empty()) << "nothing changed yet";
+        port.value = 0xF8;  // every pin's line goes high at once
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        port.value = 0x00;  // and low at once
+        screen.advance(2ms);
+    });
+    screen.then([&] { screen.pressKey(dialog.handle(), winsys::Key::Escape); });
+    dialog.doModal();
+    EXPECT_EQ(screen.checkChanges(), (std::vector<CheckChange>{{IDC_PIN10, 1},
+                                                               {IDC_PIN11, 1},
+                                                               {IDC_PIN12, 1},
+                                                               {IDC_PIN13, 1},
+                                                               {IDC_PIN15, 1},
+                                                               {IDC_PIN10, 0},
+                                                               {IDC_PIN11, 0},
+                                                               {IDC_PIN12, 0},
+                                                               {IDC_PIN13, 0},
+                                                               {IDC_PIN15, 0}}));
 }

@@ -2,7 +2,8 @@
 //
 // Supports: a virtual clock (advance lets each tick fall due in turn; stall jumps at once, as a
 // presenter that fell behind), clicks, keys, the close box, system-menu choices, minimise and
-// restore, client sizes, and a log of what was painted. Does not: render pixels or move windows.
+// restore, client sizes, a log of what was painted and of check changes in the order they were
+// seen. Does not: render pixels or move windows.
 #pragma once
 
 #include <chrono>
@@ -22,6 +23,13 @@ class ScriptRanDry : public std::logic_error {
   public:
     ScriptRanDry()
         : std::logic_error("the run waited for input but the script has no steps left") {}
+};
+
+// A check box whose shown check state changed: its control id and the state it shows now.
+struct CheckChange {
+    int controlId;
+    int state;
+    bool operator==(const CheckChange&) const = default;
 };
 
 struct IconDraw {
@@ -60,6 +68,8 @@ class HeadlessPresenter : public Presenter {
     std::vector<std::string> systemMenuTexts(WindowHandle window) const;
     const std::vector<IconDraw>& iconDraws() const { return m_iconDraws; }
     int iconBackgroundErases() const { return m_iconBackgroundErases; }
+    // Every change of a check box's shown state, oldest first, as a person would see them follow.
+    const std::vector<CheckChange>& checkChanges() const { return m_checkChanges; }
 
     // Presenter.
     void attach(WindowSystem* system) override { m_system = system; }
@@ -68,7 +78,9 @@ class HeadlessPresenter : public Presenter {
     FontMetrics measureFont(const Font& font) override;
     int systemMetric(int index) override;
     void windowCreated(const Window&) override {}
-    void windowChanged(const Window&, Change) override {}
+    void windowChanged(const Window& window, Change change) override {
+        if (change == Change::Check) m_checkChanges.push_back({window.id, window.check});
+    }
     void windowDestroyed(const Window&) override {}
     void eraseIconBackground(const Window&) override { ++m_iconBackgroundErases; }
     void drawIcon(const Window& window, Point topLeft, IconHandle icon,
@@ -90,6 +102,7 @@ class HeadlessPresenter : public Presenter {
     std::deque<Step> m_steps;
     std::vector<IconDraw> m_iconDraws;
     int m_iconBackgroundErases = 0;
+    std::vector<CheckChange> m_checkChanges;
 };
 
 }  // namespace winsys::headless
