@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "../support/dialog_endings.h"
+#include "../support/edited_module.h"
 #include "quorin_fixture.h"
 
 using namespace std::chrono_literals;
+using resources::ResourceType;
 using winsys::Key;
 
 class MonitorDialog : public QuorinFixture {
@@ -33,6 +35,53 @@ TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
         EXPECT_EQ(system.send(h, framework::WM_QUERYDRAGICON),
                   static_cast<framework::LResult>(dialog.m_hIcon));
         EXPECT_EQ(window->focus, system.dialogItem(h, IDOK));
+    });
+}
+
+TEST_F(MonitorDialog, TheAboutEntryIsAppendedOnlyWhenString101HasText) {
+    struct Case {
+        const char* table;
+        std::optional<std::map<std::uint16_t, std::u16string>> block;  // none: no block at all
+        std::vector<std::string> menu;
+    };
+    const std::vector<std::string> standard{"&Move", "&Close\tAlt+F4"};
+    const Case cases[] = {
+        {"no block for 101", std::nullopt, standard},
+        {"101 empty between texts", {{{100, u"before"}, {102, u"after"}}}, standard},
+        {"101 with another text", {{{101, u"&Info"}}}, {"&Move", "&Close\tAlt+F4", "-", "&Info"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::EditedModule edited(resources::programModule());
+        const std::uint16_t block = testing_support::stringBlockId(IDS_ABOUT_MENU);
+        if (c.block) {
+            edited.replace(ResourceType::String, block, testing_support::stringBlock(*c.block));
+        } else {
+            edited.remove(ResourceType::String, block);
+        }
+        framework::setProgramResources(&edited.module());
+        ObservedQuorinDlg dialog;
+        run(dialog, [&](winsys::WindowHandle h) {
+            EXPECT_EQ(screen.systemMenuTexts(h), c.menu) << c.table;
+        });
+    }
+}
+
+TEST_F(MonitorDialog, WithoutASystemMenuNoneIsMadeForTheAboutEntry) {
+    testing_support::EditedModule edited(resources::programModule());
+    std::vector<std::uint8_t> monitor = edited.data(ResourceType::Dialog, IDD_MONITOR);
+    ASSERT_GE(monitor.size(), 16u);
+    ASSERT_EQ(monitor[2] | monitor[3] << 8, 0xFFFF) << "an extended template, style at byte 12";
+    monitor[14] &= static_cast<std::uint8_t>(~(WS_SYSMENU >> 16));
+    edited.replace(ResourceType::Dialog, IDD_MONITOR, monitor);
+    framework::setProgramResources(&edited.module());
+    ObservedQuorinDlg dialog;
+    run(dialog, [&](winsys::WindowHandle h) {
+        const winsys::Window* window = system.find(h);
+        EXPECT_EQ(window->style & WS_SYSMENU, 0u);
+        EXPECT_EQ(window->systemMenu, 0u);
+        EXPECT_TRUE(screen.systemMenuTexts(h).empty());
+        // The rest of the initialisation still happens.
+        EXPECT_EQ(window->bigIcon, dialog.m_hIcon);
     });
 }
 
@@ -144,6 +193,31 @@ TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
     dialog.doModal();
     ASSERT_EQ(shown.size(), std::size(testing_support::kDialogEndings));
     for (const auto& texts : shown) EXPECT_EQ(texts, shown.front());
+}
+
+TEST_F(MonitorDialog, TheAboutBoxShowsTheApplicationIcon) {
+    ObservedQuorinDlg dialog;
+    screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT); });
+    screen.then([&] {
+        ASSERT_NE(about(), 0u);
+        std::vector<winsys::IconHandle> shown;
+        for (const winsys::WindowHandle child : system.find(about())->children) {
+            const winsys::Window* control = system.find(child);
+            if (control->kind == winsys::WindowKind::Static &&
+                (control->style & SS_TYPEMASK) == SS_ICON) {
+                shown.push_back(control->staticIcon);
+            }
+        }
+        const winsys::IconHandle appIcon = app.loadIcon(IDI_APP);
+        ASSERT_NE(appIcon, 0u);
+        EXPECT_EQ(shown, std::vector<winsys::IconHandle>{appIcon});
+        const std::vector<winsys::IconBitmap>* images = system.iconImages(appIcon);
+        ASSERT_NE(images, nullptr);
+        EXPECT_FALSE(images->empty());
+        screen.pressKey(about(), Key::Escape);
+    });
+    screen.then([&] { screen.pressKey(dialog.handle(), Key::Escape); });
+    dialog.doModal();
 }
 
 TEST_F(MonitorDialog, MinimisedPaintCentresTheIconTruncatingTowardZero) {
