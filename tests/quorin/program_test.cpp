@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/fake_port.h"
+#include "../support/template_builder.h"
 #include "framework/application.h"
+#include "framework/dialog.h"
 #include "framework/lifecycle.h"
 #include "framework/window.h"
 #include "quorin.h"
@@ -11,6 +13,25 @@
 
 using framework::LifecycleStep;
 using namespace std::chrono_literals;
+
+namespace {
+
+// A dialog with no commands of its own beyond OK and Cancel, that records which commands reach
+// its default handling.
+class CommandRecordingDialog : public framework::Dialog {
+  public:
+    CommandRecordingDialog() : Dialog(testing_support::smallDialog(u"plain")) {}
+    std::vector<framework::WParam> defaultedCommands;
+
+  protected:
+    framework::LResult defWindowProc(std::uint32_t message, framework::WParam wParam,
+                                     framework::LParam lParam) override {
+        if (message == framework::WM_COMMAND) defaultedCommands.push_back(wParam);
+        return Dialog::defWindowProc(message, wParam, lParam);
+    }
+};
+
+}  // namespace
 
 // The program's static initialisation has run before any test: the module's start-up step,
 // then the application object.
@@ -51,4 +72,31 @@ TEST(Program, StartsUpInOrderRunsTheMonitorAsMainWindowAndEndsWithoutALoop) {
                        LifecycleStep::ModuleStartup, LifecycleStep::ApplicationConstructed,
                        LifecycleStep::MainRoutine, LifecycleStep::InitInstance,
                        LifecycleStep::ExitInstance}));
+}
+
+// The program has no help viewer: its Help command is taken by the application, so that no
+// window handles it as a command of its own, and it does nothing else.
+TEST(Program, TheHelpCommandIsTakenByTheApplicationAndDoesNothingElse) {
+    framework::Application* app = framework::application();
+    ASSERT_NE(dynamic_cast<QuorinApp*>(app), nullptr);
+    framework::LResult result = 7;
+    EXPECT_TRUE(app->dispatch(framework::WM_COMMAND, framework::ID_HELP, 0, result));
+    EXPECT_EQ(result, 0);
+
+    winsys::headless::HeadlessPresenter screen;
+    winsys::WindowSystem system(screen);
+    CommandRecordingDialog dialog;
+    constexpr framework::WParam kUnknownCommand = 0xE145;
+    screen.then([&] {
+        system.post(dialog.handle(), framework::WM_COMMAND, framework::ID_HELP);
+        system.post(dialog.handle(), framework::WM_COMMAND, kUnknownCommand);
+    });
+    screen.then([&] {
+        // Only the command the application does not take reaches the dialog's default handling.
+        EXPECT_EQ(dialog.defaultedCommands, std::vector<framework::WParam>{kUnknownCommand});
+        EXPECT_EQ(screen.openWindows(), std::vector<winsys::WindowHandle>{dialog.handle()});
+        EXPECT_EQ(app->mainWindow(), nullptr);
+        screen.pressKey(dialog.handle(), winsys::Key::Escape);
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
 }
