@@ -1,38 +1,52 @@
-// The program's main entry on Linux: port access, then the Qt presenter and the main routine.
+// The process's main() on Linux, the composition root: it joins the port, the Qt presenter, the
+// window system and the framework's main routine for the program linked with it.
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "error_box.h"
+#include "descriptor_limit.h"
 #include "framework/application.h"
 #include "port/status_port.h"
 #include "winsys/qt/qt_presenter.h"
+#include "winsys/qt/startup_error_box.h"
 #include "winsys/window_system.h"
 
-namespace {
-// The name Qt and the window manager know the program by; the command line is not read.
-constexpr const char* kProgramName = "quorin";
-}  // namespace
-
 int main() {
+    // Static construction has made the program's application object by now; its name is the one
+    // Qt and the window manager know the program by. The command line is not read.
+    const framework::Application* app = framework::application();
+    if (app == nullptr) {
+        std::fputs("this program has no application object\n", stderr);
+        return 1;
+    }
+    const std::string name = app->name();
+
+    // Before the port, the port reader's pipes or the display take a descriptor: a soft limit
+    // too low for them leaves the window black and frozen, with no word why.
+    if (const std::optional<std::string> refusal = entry::raiseDescriptorLimit(name)) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        return 1;
+    }
+
     // Before any window or thread: the one step that may need a privilege, after which the
     // process holds none.
     port::StatusPortAccess access = port::openStatusPort();
     if (!access.ok()) {
         // Never show cleared boxes as if the port read zero: say why, and stop.
         std::fputs(access.message().c_str(), stderr);
-        framework::showStartupErrorBox(kProgramName, "quorin cannot read the parallel port",
-                                       access.message());
+        winsys::qt::showStartupErrorBox(name, name + " cannot read the parallel port",
+                                        access.message());
         return 1;
     }
 
     try {
-        winsys::qt::QtPresenter screen(kProgramName);
+        winsys::qt::QtPresenter screen(name);
         winsys::WindowSystem system(screen);
         return framework::applicationMain();
     } catch (const winsys::qt::DisplayUnavailable& error) {
         // No message box: there is no display to show one on. Returning lets `access` close the
         // port (and end a port reader process) as on every other way out.
-        std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
         return 1;
     }
 }

@@ -1,7 +1,11 @@
 // The application object, its registration, and the framework's main routine.
 #include "framework/application.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <stdexcept>
+#include <string>
 
 #include "framework/lifecycle.h"
 #include "framework/program_resources.h"
@@ -12,6 +16,24 @@ namespace framework {
 namespace {
 Application* g_application = nullptr;
 constexpr const char* kDefaultName = "application";
+
+// The name of a program that passes none: its executable's file name, as the kernel started it
+// (not argv[0], which whoever starts it chooses), so Qt, the window manager's class and the
+// desktop entry agree on it. kDefaultName only where the file cannot be named.
+const char* defaultName() {
+    static const std::string name = [] {
+        char path[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (length <= 0) return std::string(kDefaultName);
+        std::string file(path, static_cast<std::size_t>(length));
+        // An executable replaced while it runs (a package upgrade) reads "name (deleted)".
+        const std::string deleted = " (deleted)";
+        if (file.ends_with(deleted)) file.resize(file.size() - deleted.size());
+        file.erase(0, file.find_last_of('/') + 1);
+        return file.empty() ? std::string(kDefaultName) : file;
+    }();
+    return name.c_str();
+}
 }  // namespace
 
 constinit const MessageMapEntry Application::s_entries[] = {
@@ -21,7 +43,7 @@ constinit const MessageMap Application::s_messageMap{&CommandTarget::s_messageMa
 
 const MessageMap* Application::messageMap() const { return &s_messageMap; }
 
-Application::Application(const char* name) : m_name(name != nullptr ? name : kDefaultName) {
+Application::Application(const char* name) : m_name(name != nullptr ? name : defaultName()) {
     if (g_application != nullptr) throw std::logic_error("a second application object");
     g_application = this;
     recordLifecycleStep(LifecycleStep::ApplicationConstructed);

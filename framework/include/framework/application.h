@@ -10,7 +10,7 @@ class Window;
 
 class Application : public CommandTarget {
   public:
-    // A null name gives the default name.
+    // A null name gives the default name: the executable's file name.
     explicit Application(const char* name = nullptr);
     ~Application() override;
     Application(const Application&) = delete;

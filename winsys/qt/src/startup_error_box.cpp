@@ -1,5 +1,5 @@
 // The start-up error box: a QMessageBox in a child process.
-#include "error_box.h"
+#include "winsys/qt/startup_error_box.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include "winsys/qt/qt_presenter.h"
 
-namespace framework {
+namespace winsys::qt {
 namespace {
 
 bool hasDisplay() {
@@ -33,7 +33,7 @@ void showStartupErrorBox(const std::string& programName, const std::string& titl
                          const std::string& text) {
     if (!hasDisplay()) return;
     // A display named but not there would make Qt abort in the child, with its own lines.
-    const winsys::qt::DisplayCheck display(programName);
+    const DisplayCheck display(programName);
     if (display.problem()) return;
     const pid_t child = fork();
     if (child < 0) return;
@@ -52,4 +52,4 @@ void showStartupErrorBox(const std::string& programName, const std::string& titl
     }
 }
 
-}  // namespace framework
+}  // namespace winsys::qt
