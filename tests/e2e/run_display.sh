@@ -16,7 +16,7 @@ fi
 . "$(dirname "$0")/lib.sh"
 lib_init display "$1" "$2"
 
-require_environment xdotool setpriv setsid
+require_environment xdotool import compare identify setpriv setsid
 "$simport" "$port" set 0x00 >/dev/null || fail "quorin-simport could not write $port"
 launch=("$quorin")
 
@@ -205,4 +205,39 @@ for who in ordinary no-glib privileged; do
     rm -rf "$XDG_RUNTIME_DIR"
     unset QT_NO_GLIB
 done
+# --- Too few file descriptors -----------------------------------------------------------------
+# A shell's ulimit -Sn 8 left the window black and frozen: quorin raises its soft limit towards
+# the hard one (1024, or the hard limit if lower) before it opens anything, and works. Under the
+# least hard limit it works with (64) it says so in one line, status 1, before the port or a
+# display: here the display is one that is not there, whose line would come first otherwise.
+with_limits() { # ulimit arguments for quorin alone
+    launch=("$(command -v bash)" -c "ulimit $1 && exec \"\$@\"" descriptor-limits "$quorin")
+}
+start_xvfb
+hard=$(ulimit -Hn)
+want=1024
+[ "$hard" = unlimited ] || ((hard >= want)) || want=$hard
+with_limits "-Sn 8"
+start_quorin soft-limit-8
+soft=$(awk '/^Max open files/ { print $4 }' "/proc/$quorin_pid/limits")
+[ "$soft" = "$want" ] || fail "$run: quorin's soft descriptor limit is $soft, expected $want"
+take_references
+for value in 0x78 0x07; do expect_value "$value"; done
+close_monitor_with Escape
+note "$run: soft limit raised to $soft; the boxes follow the register"
+if [ "$hard" = unlimited ] || ((hard >= 64)); then
+    with_limits "-n 64"
+    start_quorin hard-limit-64
+    expect_value 0xF8
+    close_monitor_with Escape
+    note "$run: the least hard limit works"
+fi
+stop "$xvfb_pid"
+xvfb_pid=""
+rm -rf "$XDG_RUNTIME_DIR"
+with_limits "-n 63"
+start_without_display hard-limit-63 "DISPLAY=:$free"
+expect_one_line "$run" "$exit_status" \
+    '^quorin: too few file descriptors: the hard limit (ulimit -Hn) is 63, quorin needs at least 64'
+launch=("$quorin")
 note "PASS"
