@@ -11,9 +11,10 @@ namespace entry {
 // The soft limit asked for: enough for every connection, pipe and font file the toolkit opens,
 // and no more than select(2)'s FD_SETSIZE, which a library may still use.
 inline constexpr rlim_t kWantedDescriptors = 1024;
-// Below this hard limit the program refuses to start. One run under X needs 9 (the standard
-// three, the port, the X connection, Qt's event fds); Wayland buffers, the accessibility bus,
-// the port reader's pipes and the error box's child add more, so this leaves room for them.
+// Below this hard limit the program refuses to start. Measured: a run under X needs 9 (the
+// standard three, the port, the X connection, Qt's event fds), under Wayland 13 (its socket and
+// pipes); the accessibility bus, the port reader's pipes, fonts and the error box's child add
+// more, and this leaves room for them.
 inline constexpr rlim_t kLeastDescriptors = 64;
 
 // The soft limit to set for `soft` and `hard` (RLIM_INFINITY for none): kWantedDescriptors, or

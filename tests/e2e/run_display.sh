@@ -225,12 +225,21 @@ take_references
 for value in 0x78 0x07; do expect_value "$value"; done
 close_monitor_with Escape
 note "$run: soft limit raised to $soft; the boxes follow the register"
+# The set-user-id copy has the port reader's two pipes on top.
 if [ "$hard" = unlimited ] || ((hard >= 64)); then
-    with_limits "-n 64"
-    start_quorin hard-limit-64
-    expect_value 0xF8
-    close_monitor_with Escape
-    note "$run: the least hard limit works"
+    for who in ordinary privileged; do
+        if [ "$who" = privileged ]; then
+            [ "${#privileged[@]}" -gt 0 ] || continue
+            launch=("$(command -v bash)" -c 'ulimit -n 64 && exec "$@"' descriptor-limits
+                "${privileged[@]}")
+        else
+            with_limits "-n 64"
+        fi
+        start_quorin "$who-hard-limit-64"
+        expect_value 0xF8
+        close_monitor_with Escape
+        note "$run: the least hard limit works"
+    done
 fi
 stop "$xvfb_pid"
 xvfb_pid=""
