@@ -1,14 +1,28 @@
 // The framework dialog's modal run, data exchange and its own OK and cancel handling.
 #include "framework/dialog.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "framework/application.h"
 #include "framework/program_resources.h"
+#include "resources/decode_error.h"
 #include "winsys/window_system.h"
 
 namespace framework {
+namespace {
+
+// A dialog that cannot be made ends its run with -1 and one line on stderr, so that a broken
+// resource names itself and its fault instead of ending the program with an uncaught exception.
+int notMade(const std::string& dialog, const std::string& why) {
+    std::fprintf(stderr, "%s: %s not shown: %s\n", program_invocation_short_name, dialog.c_str(),
+                 why.c_str());
+    return -1;
+}
+
+}  // namespace
 
 constinit const MessageMapEntry Dialog::s_entries[] = {
     messageEntry<winsys::WM_INITDIALOG, &Dialog::handleInitDialog>(),
@@ -26,10 +40,19 @@ Dialog::Dialog(resources::DialogTemplate dialogTemplate, Window* parent)
     : m_template(std::move(dialogTemplate)), m_parent(parent) {}
 
 int Dialog::doModal() {
+    const auto name = [this] {
+        return m_template ? std::string("dialog from a template in memory")
+                          : "dialog " + std::to_string(m_templateId);
+    };
     std::optional<resources::DialogTemplate> fromResources;
     if (!m_template) {
-        fromResources = loadDialogTemplate(m_templateId);
-        if (!fromResources) return -1;
+        try {
+            fromResources = loadDialogTemplate(m_templateId);
+        } catch (const resources::DecodeError& error) {
+            return notMade(name(),
+                           std::string("its template cannot be decoded (") + error.what() + ")");
+        }
+        if (!fromResources) return notMade(name(), "the program's resources have no such template");
     }
     const resources::DialogTemplate& dialogTemplate = m_template ? *m_template : *fromResources;
 
@@ -47,7 +70,11 @@ int Dialog::doModal() {
     core.setIconLoader([](std::uint16_t id) { return loadProgramIcon(id); });
     try {
         const winsys::WindowHandle window = core.createDialog(dialogTemplate, owner, procedure());
-        if (window == 0) return -1;
+        if (window == 0) {
+            return notMade(name(),
+                           "its window could not be made (a control of an unknown class, "
+                           "or the window went while it was being made)");
+        }
         const int code = core.runModal(window);
         destroyWindow();
         return code;

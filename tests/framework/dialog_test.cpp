@@ -1,11 +1,17 @@
 // The framework dialog: modal run end codes, control binding, the main-window reference.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <memory>
+
 #include "../support/dialog_endings.h"
+#include "../support/edited_module.h"
 #include "../support/template_builder.h"
 #include "framework/application.h"
 #include "framework/button.h"
 #include "framework/dialog.h"
+#include "framework/program_resources.h"
 #include "winsys/headless/headless_presenter.h"
 
 using winsys::Key;
@@ -128,4 +134,45 @@ TEST_F(FrameworkDialog, ACommandNoWindowTakesGoesOnToTheApplication) {
     });
     EXPECT_EQ(dialog.doModal(), IDCANCEL);
     EXPECT_EQ(app.helps, 1);
+}
+
+TEST_F(FrameworkDialog, ADialogThatCannotBeMadeEndsItsRunWithOneLineNamingItAndTheCause) {
+    testing_support::EditedModule edited;
+    edited.replace(resources::ResourceType::Dialog, 7, {0x01, 0x00, 0xFF});  // cut off at byte 3
+    framework::setProgramResources(&edited.module());
+    resources::DialogTemplate unknownClass = testing_support::smallDialog();
+    unknownClass.items.push_back(testing_support::item(testing_support::named(u"edit"), 20, u"",
+                                                       WS_CHILD | WS_VISIBLE, 7, 40, 30, 8));
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<framework::Dialog>()> make;
+        std::vector<std::string> saying;
+    };
+    const Case cases[] = {
+        {"a truncated template",
+         [] { return std::make_unique<framework::Dialog>(7); },
+         {"dialog 7 not shown", "cannot be decoded", "dialog template: truncated"}},
+        {"no template",
+         [] { return std::make_unique<framework::Dialog>(8); },
+         {"dialog 8 not shown", "no such template"}},
+        {"a control of an unknown class",
+         [&] { return std::make_unique<framework::Dialog>(unknownClass); },
+         {"dialog from a template in memory not shown", "could not be made"}},
+    };
+    const std::string program = std::string(program_invocation_short_name) + ": ";
+    for (const Case& c : cases) {
+        const std::unique_ptr<framework::Dialog> dialog = c.make();
+        testing::internal::CaptureStderr();
+        const int code = dialog->doModal();
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, -1) << c.what;
+        EXPECT_TRUE(system.topLevelWindows().empty()) << c.what;
+        EXPECT_EQ(error.rfind(program, 0), 0u) << c.what << ": " << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << c.what << ": " << error;
+        EXPECT_TRUE(!error.empty() && error.back() == '\n') << c.what;
+        for (const std::string& part : c.saying) {
+            EXPECT_NE(error.find(part), std::string::npos) << c.what << ": " << error;
+        }
+    }
+    framework::setProgramResources(nullptr);
 }

@@ -85,6 +85,54 @@ TEST_F(MonitorDialog, WithoutASystemMenuNoneIsMadeForTheAboutEntry) {
     });
 }
 
+// A template cut short: its first `length` bytes.
+static std::vector<std::uint8_t> truncated(std::vector<std::uint8_t> data, std::size_t length) {
+    data.resize(length);
+    return data;
+}
+
+TEST_F(MonitorDialog, AMonitorTemplateThatCannotBeDecodedEndsTheRunWithOneLine) {
+    testing_support::EditedModule edited(resources::programModule());
+    edited.replace(ResourceType::Dialog, IDD_MONITOR,
+                   truncated(edited.data(ResourceType::Dialog, IDD_MONITOR), 30));
+    framework::setProgramResources(&edited.module());
+    ObservedQuorinDlg dialog;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog.doModal(), -1);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(system.topLevelWindows().empty());
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("dialog 102 not shown: its template cannot be decoded"), std::string::npos)
+        << error;
+}
+
+TEST_F(MonitorDialog, AnAboutTemplateThatCannotBeDecodedLeavesTheMonitorRunning) {
+    testing_support::EditedModule edited(resources::programModule());
+    edited.replace(ResourceType::Dialog, IDD_ABOUT,
+                   truncated(edited.data(ResourceType::Dialog, IDD_ABOUT), 10));
+    framework::setProgramResources(&edited.module());
+    ObservedQuorinDlg dialog;
+    std::string error;
+    screen.then([&] {
+        testing::internal::CaptureStderr();
+        screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT);
+    });
+    screen.then([&] {
+        error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(screen.openWindows(), std::vector<winsys::WindowHandle>{dialog.handle()});
+        port.value = 0x40;
+        screen.advance(2ms);
+    });
+    screen.then([&] {
+        EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 0, 0, 0, 0})) << "still sampling";
+        screen.pressKey(dialog.handle(), Key::Escape);
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("dialog 100 not shown: its template cannot be decoded"), std::string::npos)
+        << error;
+}
+
 TEST_F(MonitorDialog, EveryWayOfClosingEndsTheRunWithItsCode) {
     for (const testing_support::DialogEnding& ending : testing_support::kDialogEndings) {
         ObservedQuorinDlg dialog;

@@ -22,7 +22,9 @@ class EditedModule {
   public:
     using Data = std::vector<std::uint8_t>;
 
-    // Starts from every entry of `base`, which must outlive this object.
+    // Starts with no entries.
+    EditedModule() = default;
+    // Starts from every entry of `base`.
     explicit EditedModule(const resources::Module& base) {
         for (const resources::ResourceEntry& entry : base.entries()) {
             m_entries.push_back({entry.type, entry.name, entry.language,

@@ -18,7 +18,9 @@ class Dialog : public Window {
     explicit Dialog(resources::DialogTemplate dialogTemplate, Window* parent = nullptr);
 
     // Makes the window from the template, runs it until it ends, destroys it and returns the
-    // end code; -1 when the dialog could not be made.
+    // end code. When the dialog cannot be made (no template, a template that cannot be decoded,
+    // a window that cannot be made) returns -1 and writes one line to stderr naming the dialog
+    // and the cause.
     virtual int doModal();
     void endDialog(int code);
     // Runs the data exchange; with `saveAndValidate` from the controls to the members.
