@@ -13,6 +13,7 @@ root=$1
 failed=0
 
 # "file:line: header" for every #include in the C++ files under directory $1.
+# shellcheck disable=SC2016  # the $0 is awk's
 includes() {
     find "$root/$1" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
         xargs -0 awk '/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]/ {
