@@ -100,16 +100,25 @@ note "Escape closed the monitor; exit status 0"
 # --- The title bar with the pointer: system menu, move, close button ----------------------------
 start_quorin_wayland pointer "${monitor_size[@]}"
 bar_x=$((frame_x + frame_w / 4)) bar_y=$(((frame_y + win_y) / 2))
-wl_pointer mousemove --window "$weston_window" "$bar_x" "$bar_y" click 3
+menu_shown() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; }
+# A window just mapped may not take a click yet: click again, a second apart (longer than a
+# double click), until the menu shows.
 deadline=$((SECONDS + 10))
-until weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; do
+until menu_shown; do
     ((SECONDS < deadline)) || fail "a right click on the title bar showed no system menu"
-    sleep 0.05
+    # From elsewhere first: a pointer already at the spot makes no motion, and weston, which
+    # hears of the pointer only through motion, would not know where it is.
+    wl_pointer mousemove --window "$weston_window" 1 1 sleep 0.05 \
+        mousemove --window "$weston_window" "$bar_x" "$bar_y" sleep 0.05 click 3
+    for _ in $(seq 20); do
+        menu_shown && break
+        sleep 0.05
+    done
 done
 # Escape closes the menu alone.
 wl_keys Escape
 deadline=$((SECONDS + 10))
-while weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; do
+while menu_shown; do
     ((SECONDS < deadline)) || fail "Escape did not close the system menu"
     sleep 0.05
 done
