@@ -102,8 +102,9 @@ await_exit() {
 }
 
 # --- The X server -------------------------------------------------------------------------------
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+# With -terminate, the server ends when its last client leaves instead of staying (-noreset).
+start_xvfb() { # [-terminate]
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "${1:--noreset}" 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local deadline=$((SECONDS + 20))
@@ -118,7 +119,7 @@ start_xvfb() {
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     unset WAYLAND_DISPLAY
-    note "Xvfb on $DISPLAY"
+    note "Xvfb${1:+ $1} on $DISPLAY"
 }
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }

@@ -123,26 +123,6 @@ reader_of() { # pid: its one child, the port reader
     done
 }
 
-# An Xvfb that ends when its last client leaves (-terminate): quorin's look at the display
-# before Qt starts must not be that client. Without -noreset, as xvfb-run starts it, the server
-# would reset there instead and refuse Qt for a moment. Otherwise as lib.sh's start_xvfb.
-start_xvfb_terminating() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -terminate 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local deadline=$((SECONDS + 20))
-    until grep -q '[0-9]' "$work/display" 2>/dev/null; do
-        alive "$xvfb_pid" || fail "Xvfb ended at start-up: $(tail -n 5 "$work/xvfb.log")"
-        ((SECONDS < deadline)) || fail "Xvfb named no display within 20 s"
-        sleep 0.1
-    done
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    unset WAYLAND_DISPLAY
-    note "Xvfb -terminate on $DISPLAY"
-}
-
 # On glib's main loop (Qt's usual one) and on Qt's own dispatcher, whose wake-ups differ.
 for who in ordinary no-glib privileged; do
     case $who in
@@ -153,9 +133,12 @@ for who in ordinary no-glib privileged; do
             ;;
     esac
     if [ "$who" = ordinary ]; then
-        # No X client may come and go here (xdotool would end this server): quorin has its X
-        # connection once Qt's xcb event thread is there.
-        start_xvfb_terminating
+        # An Xvfb that ends when its last client leaves: quorin's look at the display before Qt
+        # starts must not be that client. Without -noreset, as xvfb-run starts it, the server
+        # would reset there instead and refuse Qt for a moment. No X client may come and go
+        # here (xdotool would end this server): quorin has its X connection once Qt's xcb event
+        # thread is there.
+        start_xvfb -terminate
         run=$who-server-gone
         setsid "$demo" --simport "$simport" --file "$port" --pattern "walk 20" "$quorin" \
             >"$work/$run.out" 2>"$work/$run.err" &
