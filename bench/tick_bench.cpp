@@ -22,10 +22,17 @@ class AlternatingPort : public port::PortReader {
     std::uint8_t m_value = 0;
 };
 
+// The headless presenter without its log of check changes, which for tests keeps every change
+// and would grow by five entries a tick here: what is measured is the program's tick.
+class UnloggedPresenter final : public winsys::headless::HeadlessPresenter {
+  public:
+    void windowChanged(const winsys::Window&, winsys::Change) override {}
+};
+
 // Runs `body` inside the monitor's modal run, with its window made and its timer started.
 template <class Body>
 void insideMonitor(Body body) {
-    winsys::headless::HeadlessPresenter screen;
+    UnloggedPresenter screen;
     winsys::WindowSystem system(screen);
     AlternatingPort port;
     port::installReader(&port);
