@@ -20,11 +20,14 @@
 // - a display that cannot be opened: checked before Qt is started, for the platforms Qt would
 //   try (QT_QPA_PLATFORM, else wayland when WAYLAND_DISPLAY is set, then xcb); Qt's xcb plugin
 //   itself ends the process (status 1, one line) when the X server goes away later.
-// - timers to the nearest tens of microseconds: waiting uses a timerfd on the steady clock.
-// - check-state changes applied to the screen at most once a frame (33 ms); the core's
-//   state is always current. Everything else applies at once.
+// - timers to the nearest tens of microseconds: on glib's main loop the wait is the loop's own
+//   poll, to the nanosecond (ppoll); on Qt's own dispatcher a timerfd on the steady clock.
+// - check-state changes painted by the core's frame rule (CheckFrames): a change after a quiet
+//   spell at once, later ones once a frame (33 ms), every held state shown for a frame; the
+//   core's state is always current. Everything else applies at once.
 // Does not:
-// - grey out a window that the core disabled for a modal run (the core drops its input).
+// - grey out a top-level window that the core disabled for a modal run (the core drops its
+//   input); a disabled control is greyed.
 // - draw while minimised: drawIcon and eraseIconBackground do nothing, the window manager shows
 //   the window icon instead.
 // - let the window be resized (WS_THICKFRAME included), or move a window itself afterwards.
