@@ -10,7 +10,7 @@ PaintContext::PaintContext(Window& window)
 
 PaintContext::~PaintContext() {
     if (winsys::WindowSystem* core = winsys::WindowSystem::currentOrNull()) {
-        core->endPaint(m_window.handle(), m_device);
+        core->endPaint(m_device);
     }
 }
 

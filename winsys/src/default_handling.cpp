@@ -74,7 +74,7 @@ LResult WindowSystem::windowDefault(WindowHandle handle, std::uint32_t message, 
             destroyWindow(handle);
             return 0;
         case WM_PAINT:
-            endPaint(handle, beginPaint(handle));
+            endPaint(beginPaint(handle));
             return 0;
         case WM_ICONERASEBKGND:
             if (const Window* window = lookup(handle)) m_presenter.eraseIconBackground(*window);

@@ -384,7 +384,7 @@ DeviceHandle WindowSystem::beginPaint(WindowHandle handle) {
     return device;
 }
 
-void WindowSystem::endPaint(WindowHandle, DeviceHandle device) { m_devices.erase(device); }
+void WindowSystem::endPaint(DeviceHandle device) { m_devices.erase(device); }
 
 bool WindowSystem::drawIcon(DeviceHandle device, int x, int y, IconHandle icon) {
     const auto target = m_devices.find(device);

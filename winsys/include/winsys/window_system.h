@@ -104,7 +104,7 @@ class WindowSystem {
     // Painting.
     void invalidate(WindowHandle window);
     DeviceHandle beginPaint(WindowHandle window);
-    void endPaint(WindowHandle window, DeviceHandle device);
+    void endPaint(DeviceHandle device);
     bool drawIcon(DeviceHandle device, int x, int y, IconHandle icon);
     int systemMetric(int index) { return m_presenter.systemMetric(index); }
 
