@@ -32,7 +32,9 @@ std::optional<std::string> loadProgramString(unsigned int id) {
 winsys::IconHandle loadProgramIcon(unsigned int id) {
     winsys::WindowSystem* core = winsys::WindowSystem::currentOrNull();
     if (g_module == nullptr || core == nullptr) return 0;
-    // Loaded once and shared, as the platform does for resource icons.
+    // A resource icon is decoded once and its handle shared by every caller: the same icon asked
+    // for again (the monitor's window icon, then each About box's icon static) costs no
+    // decoding, and the handle stays valid while the window system lives, so no caller frees it.
     return core->sharedIcon(id, [id] {
         std::vector<winsys::IconBitmap> bitmaps;
         for (const resources::IconImage& image :

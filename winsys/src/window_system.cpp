@@ -81,7 +81,8 @@ WindowHandle WindowSystem::createWindow(const WindowDescription& description) {
 void WindowSystem::destroyWindow(WindowHandle handle) {
     Window* window = lookup(handle);
     if (window == nullptr) return;
-    // The window still exists while it hears of its end, as it does on the original platform.
+    // WM_DESTROY reaches the window while it and its controls still exist, so its handler can
+    // still read them (a dialog's data exchange, its focus) before anything is torn down.
     send(handle, WM_DESTROY);
     window = lookup(handle);
     if (window == nullptr) return;
