@@ -32,41 +32,41 @@ std::string openRefusalHint(int error, Lockdown lockdown) {
 class DevPortRegister final : public StatusRegister {
   public:
     DevPortRegister(Syscalls& calls, std::string path, int fd)
-        : calls_(calls), path_(std::move(path)), fd_(fd) {}
+        : m_calls(calls), m_path(std::move(path)), m_fd(fd) {}
     ~DevPortRegister() override {
-        if (fd_ >= 0) calls_.close(fd_);
+        if (m_fd >= 0) m_calls.close(m_fd);
     }
     DevPortRegister(const DevPortRegister&) = delete;
     DevPortRegister& operator=(const DevPortRegister&) = delete;
 
-    std::string path() const override { return path_; }
+    std::string path() const override { return m_path; }
 
     RegisterRead read() override {
         std::uint8_t byte = 0;
         long got = 0;
         do {
-            got = calls_.pread(fd_, &byte, 1, kStatusPort);
+            got = m_calls.pread(m_fd, &byte, 1, kStatusPort);
         } while (got == -EINTR);
         if (got == 1) return {byte, 0};
         return {std::nullopt, got == 0 ? 0 : static_cast<int>(-got)};
     }
 
     std::string describeFailure(int error) const override {
-        if (error == 0) return path_ + ": reading offset 0x379 found the end of the file";
-        return path_ + ": reading offset 0x379 failed: " + describeErrno(error);
+        if (error == 0) return m_path + ": reading offset 0x379 found the end of the file";
+        return m_path + ": reading offset 0x379 failed: " + describeErrno(error);
     }
 
-    ReadCall readCall() const override { return {ReadCall::Kind::PreadStatus, fd_}; }
+    ReadCall readCall() const override { return {ReadCall::Kind::PreadStatus, m_fd}; }
 
     void letGoAfterFork() override {
-        calls_.close(fd_);
-        fd_ = -1;
+        m_calls.close(m_fd);
+        m_fd = -1;
     }
 
   private:
-    Syscalls& calls_;
-    std::string path_;
-    int fd_;
+    Syscalls& m_calls;
+    std::string m_path;
+    int m_fd;
 };
 
 }  // namespace

@@ -22,15 +22,15 @@ std::string iopermRefusalHint(int error, Lockdown lockdown) {
 
 class IopermRegister final : public StatusRegister {
   public:
-    explicit IopermRegister(Syscalls& calls) : calls_(calls) {}
+    explicit IopermRegister(Syscalls& calls) : m_calls(calls) {}
     ~IopermRegister() override {
-        if (held_) calls_.ioperm(kStatusPort, 1, 0);
+        if (m_held) m_calls.ioperm(kStatusPort, 1, 0);
     }
     IopermRegister(const IopermRegister&) = delete;
     IopermRegister& operator=(const IopermRegister&) = delete;
 
     std::string path() const override { return "ioperm"; }
-    RegisterRead read() override { return {calls_.inb(kStatusPort), 0}; }
+    RegisterRead read() override { return {m_calls.inb(kStatusPort), 0}; }
     // inb cannot fail: a port without a device behind it reads 0xff.
     std::string describeFailure(int error) const override {
         return "ioperm: " + describeErrno(error);
@@ -40,13 +40,13 @@ class IopermRegister final : public StatusRegister {
     // A forked child shares the permission until one of the two changes it, so giving it back
     // here leaves the child's.
     void letGoAfterFork() override {
-        calls_.ioperm(kStatusPort, 1, 0);
-        held_ = false;
+        m_calls.ioperm(kStatusPort, 1, 0);
+        m_held = false;
     }
 
   private:
-    Syscalls& calls_;
-    bool held_ = true;
+    Syscalls& m_calls;
+    bool m_held = true;
 };
 
 }  // namespace

@@ -46,33 +46,33 @@ int awaitReadable(int fd, int milliseconds) {
 
 PortReaderClient::PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes,
                                    pid_t reader)
-    : origin_(std::move(origin)), pipes_(pipes), reader_(reader) {}
+    : m_origin(std::move(origin)), m_pipes(pipes), m_reader(reader) {}
 
 PortReaderClient::~PortReaderClient() { stopReader(); }
 
 void PortReaderClient::stopReader() {
-    if (pipes_.requests < 0) return;
-    closePipes(pipes_);
-    howItEnded_ = endReader(reader_);
+    if (m_pipes.requests < 0) return;
+    closePipes(m_pipes);
+    m_howItEnded = endReader(m_reader);
 }
 
 RegisterRead PortReaderClient::read() {
-    if (pipes_.requests < 0) return {std::nullopt, kReaderEnded};
+    if (m_pipes.requests < 0) return {std::nullopt, kReaderEnded};
     const char request = reader::kRequest;
     ssize_t sent = 0;
     do {
-        sent = ::write(pipes_.requests, &request, 1);
+        sent = ::write(m_pipes.requests, &request, 1);
     } while (sent < 0 && errno == EINTR);
     if (sent != 1) return lose(kReaderEnded);
 
     // A reader that was stopped, or hangs, is given up like one that ended, since a late answer
     // could no longer be told from the next one.
-    const int ready = awaitReadable(pipes_.answers, kReaderAnswerTimeoutMs);
+    const int ready = awaitReadable(m_pipes.answers, kReaderAnswerTimeoutMs);
     if (ready == 0) return lose(kReaderSilent);
     reader::Answer answer{};
     ssize_t got = 0;
     do {
-        got = ::read(pipes_.answers, &answer, sizeof answer);
+        got = ::read(m_pipes.answers, &answer, sizeof answer);
     } while (got < 0 && errno == EINTR);
     if (ready < 0 || got != sizeof answer) return lose(kReaderEnded);
     if (answer.hasValue != 0) return {answer.value, 0};
@@ -85,19 +85,19 @@ RegisterRead PortReaderClient::lose(int why) {
 }
 
 std::string PortReaderClient::describeFailure(int error) const {
-    const std::string reader = "the port reader process (pid " + std::to_string(reader_) + ")";
+    const std::string reader = "the port reader process (pid " + std::to_string(m_reader) + ")";
     switch (error) {
         case kReaderEnded:
-            return origin_->path() + ": " + reader + " has ended (" + howItEnded_ + ")";
+            return m_origin->path() + ": " + reader + " has ended (" + m_howItEnded + ")";
         case kReaderSilent:
-            return origin_->path() + ": " + reader + " gave no answer within " +
+            return m_origin->path() + ": " + reader + " gave no answer within " +
                    std::to_string(kReaderAnswerTimeoutMs) + " ms and was stopped";
         default:
-            return origin_->describeFailure(error);
+            return m_origin->describeFailure(error);
     }
 }
 
 // The reader is this process's child, not the new one's: that one only drops the pipes.
-void PortReaderClient::letGoAfterFork() { closePipes(pipes_); }
+void PortReaderClient::letGoAfterFork() { closePipes(m_pipes); }
 
 }  // namespace port

@@ -28,7 +28,7 @@ class PortReaderClient final : public StatusRegister {
     PortReaderClient(const PortReaderClient&) = delete;
     PortReaderClient& operator=(const PortReaderClient&) = delete;
 
-    std::string path() const override { return origin_->path(); }
+    std::string path() const override { return m_origin->path(); }
     RegisterRead read() override;
     std::string describeFailure(int error) const override;
     ReadCall readCall() const override { return {}; }
@@ -43,10 +43,10 @@ class PortReaderClient final : public StatusRegister {
     // Closes the pipes and ends the reader, once.
     void stopReader();
 
-    std::unique_ptr<StatusRegister> origin_;
-    ReaderPipes pipes_;  // all -1 once the reader is stopped
-    pid_t reader_;
-    std::string howItEnded_;  // once it has: "killed by SIGSYS", "exited with status 0"
+    std::unique_ptr<StatusRegister> m_origin;
+    ReaderPipes m_pipes;  // all -1 once the reader is stopped
+    pid_t m_reader;
+    std::string m_howItEnded;  // once it has: "killed by SIGSYS", "exited with status 0"
 };
 
 // Closes the three ends, where open, and marks them closed.

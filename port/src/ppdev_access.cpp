@@ -54,42 +54,42 @@ std::string openRefusalHint(int error) {
 class PpdevRegister final : public StatusRegister {
   public:
     PpdevRegister(Syscalls& calls, std::string path, int fd)
-        : calls_(calls), path_(std::move(path)), fd_(fd) {}
+        : m_calls(calls), m_path(std::move(path)), m_fd(fd) {}
     ~PpdevRegister() override {
-        if (fd_ < 0) return;
-        calls_.ioctl(fd_, PPRELEASE, nullptr);
-        calls_.close(fd_);
+        if (m_fd < 0) return;
+        m_calls.ioctl(m_fd, PPRELEASE, nullptr);
+        m_calls.close(m_fd);
     }
     PpdevRegister(const PpdevRegister&) = delete;
     PpdevRegister& operator=(const PpdevRegister&) = delete;
 
-    std::string path() const override { return path_; }
+    std::string path() const override { return m_path; }
 
     RegisterRead read() override {
         unsigned char status = 0;
-        const int result = calls_.ioctl(fd_, PPRSTATUS, &status);
+        const int result = m_calls.ioctl(m_fd, PPRSTATUS, &status);
         if (result < 0) return {std::nullopt, -result};
         return {status, 0};
     }
 
     std::string describeFailure(int error) const override {
-        return path_ + ": PPRSTATUS failed: " + describeErrno(error);
+        return m_path + ": PPRSTATUS failed: " + describeErrno(error);
     }
 
-    ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, fd_}; }
+    ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, m_fd}; }
 
     // The claim belongs to the open file, which the other process still holds: PPRELEASE here
     // would release it for that process too, so only this descriptor is closed. The kernel
     // releases the claim when the last descriptor of the file is closed.
     void letGoAfterFork() override {
-        calls_.close(fd_);
-        fd_ = -1;
+        m_calls.close(m_fd);
+        m_fd = -1;
     }
 
   private:
-    Syscalls& calls_;
-    std::string path_;
-    int fd_;
+    Syscalls& m_calls;
+    std::string m_path;
+    int m_fd;
 };
 
 struct FoundPort {

@@ -53,11 +53,11 @@ class FilterProgram {
   public:
     FilterProgram() {
         load(offsetof(seccomp_data, arch));
-        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0));
+        m_program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0));
         kill();
 #if defined(__x86_64__)
         load(offsetof(seccomp_data, nr));
-        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
+        m_program.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, __X32_SYSCALL_BIT, 0, 1));
         kill();
 #endif
     }
@@ -66,23 +66,23 @@ class FilterProgram {
     void allow(long number, const std::vector<Word>& words = {}) {
         // The call number, each word, then the verdict: a failed test skips the rest of the rule.
         const std::size_t length = 2 + 2 * words.size() + 1;
-        const std::size_t start = program_.size();
+        const std::size_t start = m_program.size();
         const auto toNextRule = [&] {
-            return static_cast<std::uint8_t>(start + length - program_.size() - 1);
+            return static_cast<std::uint8_t>(start + length - m_program.size() - 1);
         };
         load(offsetof(seccomp_data, nr));
-        program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number),
-                                    0, toNextRule()));
+        m_program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number),
+                                     0, toNextRule()));
         for (const Word& word : words) {
             load(word.offset);
-            program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word.value, 0, toNextRule()));
+            m_program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word.value, 0, toNextRule()));
         }
-        program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        m_program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     }
 
     int install() {
         kill();  // whatever no rule allowed
-        const sock_fprog program{static_cast<unsigned short>(program_.size()), program_.data()};
+        const sock_fprog program{static_cast<unsigned short>(m_program.size()), m_program.data()};
         // Without no_new_privs only CAP_SYS_ADMIN may install a filter; the drop has usually set
         // it.
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -errno;
@@ -92,11 +92,11 @@ class FilterProgram {
 
   private:
     void load(std::uint32_t offset) {
-        program_.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
+        m_program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset));
     }
-    void kill() { program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS)); }
+    void kill() { m_program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS)); }
 
-    std::vector<sock_filter> program_;
+    std::vector<sock_filter> m_program;
 };
 
 // Arguments equal to their values in all 64 bits: (index, value) pairs.

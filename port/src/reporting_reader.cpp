@@ -10,7 +10,7 @@ FailureSink stderrSink() {
 }
 
 ReportingReader::ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSink sink)
-    : reg_(std::move(reg)), sink_(std::move(sink)) {}
+    : m_reg(std::move(reg)), m_sink(std::move(sink)) {}
 
 std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
     if (portNumber != kStatusPort) {
@@ -19,15 +19,15 @@ std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
                       unsigned{portNumber});
         return fail(text);
     }
-    const RegisterRead result = reg_->read();
-    if (!result.value) return fail(reg_->describeFailure(result.error));
-    failing_ = false;
+    const RegisterRead result = m_reg->read();
+    if (!result.value) return fail(m_reg->describeFailure(result.error));
+    m_failing = false;
     return result.value;
 }
 
 std::optional<std::uint8_t> ReportingReader::fail(const std::string& why) {
-    if (!failing_) sink_("quorin: cannot read the parallel port status: " + why);
-    failing_ = true;
+    if (!m_failing) m_sink("quorin: cannot read the parallel port status: " + why);
+    m_failing = true;
     return std::nullopt;
 }
 

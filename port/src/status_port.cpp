@@ -9,7 +9,7 @@
 namespace port {
 
 StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message)
-    : reader_(std::move(reader)), message_(std::move(message)) {}
+    : m_reader(std::move(reader)), m_message(std::move(message)) {}
 
 StatusPortAccess::~StatusPortAccess() { uninstall(); }
 
@@ -18,17 +18,17 @@ StatusPortAccess::StatusPortAccess(StatusPortAccess&&) noexcept = default;
 StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept {
     if (this != &other) {
         uninstall();
-        reader_ = std::move(other.reader_);
-        message_ = std::move(other.message_);
+        m_reader = std::move(other.m_reader);
+        m_message = std::move(other.m_message);
     }
     return *this;
 }
 
-std::string StatusPortAccess::method() const { return reader_ ? reader_->path() : std::string{}; }
+std::string StatusPortAccess::method() const { return m_reader ? m_reader->path() : std::string{}; }
 
 void StatusPortAccess::uninstall() {
-    if (reader_ && installedReader() == reader_.get()) installReader(nullptr);
-    reader_.reset();
+    if (m_reader && installedReader() == m_reader.get()) installReader(nullptr);
+    m_reader.reset();
 }
 
 StatusPortAccess openStatusPort() { return openStatusPort(linuxSyscalls(), linuxPrivilegeCalls()); }

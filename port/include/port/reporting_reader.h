@@ -24,14 +24,14 @@ class ReportingReader final : public PortReader {
     explicit ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSink sink = stderrSink());
 
     std::optional<std::uint8_t> read(std::uint16_t portNumber) override;
-    std::string path() const { return reg_->path(); }
+    std::string path() const { return m_reg->path(); }
 
   private:
     std::optional<std::uint8_t> fail(const std::string& why);
 
-    std::unique_ptr<StatusRegister> reg_;
-    FailureSink sink_;
-    bool failing_ = false;
+    std::unique_ptr<StatusRegister> m_reg;
+    FailureSink m_sink;
+    bool m_failing = false;
 };
 
 }  // namespace port

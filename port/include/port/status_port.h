@@ -22,18 +22,18 @@ class StatusPortAccess {
     StatusPortAccess& operator=(const StatusPortAccess&) = delete;
 
     // True when the port reads and every privilege is gone: the program may go on.
-    bool ok() const { return message_.empty(); }
+    bool ok() const { return m_message.empty(); }
     // Otherwise the one message to show (stderr, and a message box where there is a display)
     // before exiting with status 1. Several lines, ending in a newline.
-    const std::string& message() const { return message_; }
+    const std::string& message() const { return m_message; }
     // The way in that won: "/dev/port", "ioperm" or "/dev/parportN"; empty when none did.
     std::string method() const;
 
   private:
     void uninstall();
 
-    std::unique_ptr<ReportingReader> reader_;
-    std::string message_;
+    std::unique_ptr<ReportingReader> m_reader;
+    std::string m_message;
 };
 
 // Call once, on the thread that will call _inp, before any window or thread exists. Tries the

@@ -5,17 +5,17 @@
 
 namespace simport {
 
-RawTerminal::RawTerminal(int fd) : fd_(fd) {
-    if (!::isatty(fd_) || ::tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
+RawTerminal::RawTerminal(int fd) : m_fd(fd) {
+    if (!::isatty(m_fd) || ::tcgetattr(m_fd, &m_saved) != 0) return;
+    termios raw = m_saved;
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    active_ = ::tcsetattr(fd_, TCSAFLUSH, &raw) == 0;
+    m_active = ::tcsetattr(m_fd, TCSAFLUSH, &raw) == 0;
 }
 
 RawTerminal::~RawTerminal() {
-    if (active_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+    if (m_active) ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
 }
 
 }  // namespace simport

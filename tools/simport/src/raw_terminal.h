@@ -13,12 +13,12 @@ class RawTerminal {
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    bool active() const { return active_; }
+    bool active() const { return m_active; }
 
   private:
-    int fd_;
-    termios saved_{};
-    bool active_ = false;
+    int m_fd;
+    termios m_saved{};
+    bool m_active = false;
 };
 
 }  // namespace simport

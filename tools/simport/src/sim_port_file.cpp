@@ -49,18 +49,18 @@ std::unique_ptr<SimPortFile> SimPortFile::open(const std::string& path, std::str
     return file;
 }
 
-SimPortFile::~SimPortFile() { ::close(fd_); }
+SimPortFile::~SimPortFile() { ::close(m_fd); }
 
 bool SimPortFile::write(std::uint8_t status, std::string& error) {
     // One byte in place: a reader's 1-byte pread sees either the old or the new value.
-    if (::pwrite(fd_, &status, 1, kStatusOffset) == 1) return true;
-    error = systemError("cannot write the status byte of " + path_);
+    if (::pwrite(m_fd, &status, 1, kStatusOffset) == 1) return true;
+    error = systemError("cannot write the status byte of " + m_path);
     return false;
 }
 
 std::optional<std::uint8_t> SimPortFile::read() {
     std::uint8_t status = 0;
-    if (::pread(fd_, &status, 1, kStatusOffset) != 1) return std::nullopt;
+    if (::pread(m_fd, &status, 1, kStatusOffset) != 1) return std::nullopt;
     return status;
 }
 

@@ -24,9 +24,9 @@ class SimPortFile {
     std::optional<std::uint8_t> read();
 
   private:
-    SimPortFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::string path_;
-    int fd_;
+    SimPortFile(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    std::string m_path;
+    int m_fd;
 };
 
 }  // namespace simport
