@@ -1,6 +1,9 @@
 // Message maps: lookup through base tables, dispatch to handlers, default handling, signatures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "../support/template_builder.h"
 #include "framework/dialog.h"
 #include "winsys/headless/headless_presenter.h"
@@ -93,11 +96,15 @@ TEST(MessageMapLookup, FindsTheFirstEntryThroughTheBaseChain) {
     EXPECT_EQ(framework::findEntry(map, winsys::WM_COMMAND, command(10)),
               &DerivedDialog::s_entries[0]);
     EXPECT_EQ(framework::findEntry(map, winsys::WM_TIMER, 1), &BaseDialog::s_entries[0]);
-    // The framework dialog's own entries are reached last.
+    // The framework dialog's own entries are reached last: OK's entry is found in its table.
     const framework::MessageMapEntry* ok =
         framework::findEntry(map, winsys::WM_COMMAND, command(IDOK));
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->signature, framework::Signature::Command);
+    const std::span<const framework::MessageMapEntry> frameworkDialog =
+        BaseDialog::s_map.base->entries;
+    EXPECT_TRUE(std::ranges::any_of(
+        frameworkDialog, [&](const framework::MessageMapEntry& entry) { return &entry == ok; }));
+    EXPECT_EQ(ok->firstId, static_cast<std::uint32_t>(IDOK));
     // Commands match on id and notification code; nothing else matches.
     EXPECT_EQ(framework::findEntry(map, winsys::WM_COMMAND, command(12)), nullptr);
     EXPECT_EQ(framework::findEntry(map, winsys::WM_COMMAND, command(10, 1)), nullptr);

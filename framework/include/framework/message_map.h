@@ -22,15 +22,6 @@ namespace framework {
 class CommandTarget;
 using CursorHandle = winsys::IconHandle;
 
-enum class Signature {
-    Command,        // void ()
-    SysCommand,     // void (std::uint32_t, std::int32_t)
-    NoArguments,    // void ()
-    ReturnsCursor,  // CursorHandle ()
-    TimerId,        // void (unsigned int)
-    Raw,            // LResult (WParam, LParam)
-};
-
 using Thunk = winsys::LResult (*)(CommandTarget& target, winsys::WParam wParam,
                                   winsys::LParam lParam);
 
@@ -39,7 +30,6 @@ struct MessageMapEntry {
     std::uint32_t code;     // WM_COMMAND: the notification code
     std::uint32_t firstId;  // WM_COMMAND: the range of control or command ids
     std::uint32_t lastId;
-    Signature signature;
     Thunk handler;
 };
 
@@ -79,27 +69,22 @@ winsys::LResult callWithoutArguments(CommandTarget& target, winsys::WParam, wins
 }
 
 // An entry for any message but WM_COMMAND: no notification code, no range of ids.
-constexpr MessageMapEntry entryFor(std::uint32_t message, Signature signature, Thunk handler) {
-    return {message, 0, 0, 0, signature, handler};
+constexpr MessageMapEntry entryFor(std::uint32_t message, Thunk handler) {
+    return {message, 0, 0, 0, handler};
 }
 }  // namespace detail
 
 template <std::uint16_t Id, auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)()>
 constexpr MessageMapEntry commandEntry() {
-    return {winsys::WM_COMMAND,
-            winsys::BN_CLICKED,
-            Id,
-            Id,
-            Signature::Command,
-            &detail::callWithoutArguments<Handler>};
+    return {winsys::WM_COMMAND, winsys::BN_CLICKED, Id, Id, &detail::callWithoutArguments<Handler>};
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(std::uint32_t, std::int32_t)>
 constexpr MessageMapEntry sysCommandEntry() {
     return detail::entryFor(
-        winsys::WM_SYSCOMMAND, Signature::SysCommand,
+        winsys::WM_SYSCOMMAND,
         [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
             (detail::receiver<Handler>(target).*Handler)(static_cast<std::uint32_t>(wParam),
                                                          static_cast<std::int32_t>(lParam));
@@ -110,15 +95,14 @@ constexpr MessageMapEntry sysCommandEntry() {
 template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)()>
 constexpr MessageMapEntry paintEntry() {
-    return detail::entryFor(winsys::WM_PAINT, Signature::NoArguments,
-                            &detail::callWithoutArguments<Handler>);
+    return detail::entryFor(winsys::WM_PAINT, &detail::callWithoutArguments<Handler>);
 }
 
 template <auto Handler>
 requires detail::HandlerOf<Handler, CursorHandle (detail::ClassOf<Handler>::*)()>
 constexpr MessageMapEntry queryDragIconEntry() {
     return detail::entryFor(
-        winsys::WM_QUERYDRAGICON, Signature::ReturnsCursor,
+        winsys::WM_QUERYDRAGICON,
         [](CommandTarget& target, winsys::WParam, winsys::LParam) -> winsys::LResult {
             return static_cast<winsys::LResult>((detail::receiver<Handler>(target).*Handler)());
         });
@@ -128,7 +112,7 @@ template <auto Handler>
 requires detail::HandlerOf<Handler, void (detail::ClassOf<Handler>::*)(unsigned int)>
 constexpr MessageMapEntry timerEntry() {
     return detail::entryFor(
-        winsys::WM_TIMER, Signature::TimerId,
+        winsys::WM_TIMER,
         [](CommandTarget& target, winsys::WParam wParam, winsys::LParam) -> winsys::LResult {
             (detail::receiver<Handler>(target).*Handler)(static_cast<unsigned int>(wParam));
             return 0;
@@ -140,7 +124,7 @@ requires detail::HandlerOf<Handler, winsys::LResult (detail::ClassOf<Handler>::*
                                                                                   winsys::LParam)>
 constexpr MessageMapEntry messageEntry() {
     return detail::entryFor(
-        Message, Signature::Raw,
+        Message,
         [](CommandTarget& target, winsys::WParam wParam, winsys::LParam lParam) -> winsys::LResult {
             return (detail::receiver<Handler>(target).*Handler)(wParam, lParam);
         });
