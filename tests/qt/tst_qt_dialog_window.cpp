@@ -177,7 +177,9 @@ class DialogWindowTest : public QObject {
         QCOMPARE(push != nullptr && push->isDefault(), isDefault);
     }
 
-    void staticsShowTheirTextAsThePlatformDoes_data() {
+    // A static's "&" marks its mnemonic and is not shown ("&&" shows one ampersand), so one text
+    // serves the label and its key; SS_NOPREFIX is for text whose ampersands are its own.
+    void staticsHideMnemonicMarksAndAlignByStyle_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::uint32_t>("style");
         QTest::addColumn<QString>("shown");
@@ -193,7 +195,7 @@ class DialogWindowTest : public QObject {
             << "0x379" << std::uint32_t{SS_RIGHT} << "0x379" << Qt::Alignment(Qt::AlignRight);
     }
 
-    void staticsShowTheirTextAsThePlatformDoes() {
+    void staticsHideMnemonicMarksAndAlignByStyle() {
         QFETCH(QString, text);
         QFETCH(std::uint32_t, style);
         QFETCH(QString, shown);

@@ -33,8 +33,8 @@ class Application : public CommandTarget {
     // Hosting of embedded controls in dialogs. This window system has no embedded controls, so
     // there is nothing to turn on; the call exists so programs written for it keep their shape.
     void enableControlContainer(void* manager = nullptr);
-    // The 3-D look of dialog controls: the presenters always draw the platform's own look, so
-    // this only reports success.
+    // The 3-D look of dialog controls: the Qt presenter always draws them in the style Qt chose for
+    // the desktop, and there is no other look to turn on, so this only reports success.
     bool enable3dControls();
 
   protected:

@@ -19,7 +19,8 @@ using StringBlock = std::array<std::u16string, kStringsPerBlock>;
 StringBlock decodeStringBlock(std::span<const std::uint8_t> data);
 
 // String `id`: nothing when its block is absent; an empty string when the block has no text for
-// it (the platform does not tell those apart within a block).
+// it. A block stores all 16 of its strings, each as a length and its text, and one without text
+// is stored as length 0, so within a block a missing string and an empty one are the same bytes.
 std::optional<std::u16string> loadString(const Module& module, std::uint16_t id,
                                          std::uint16_t language = kEnglishUnitedStates);
 

@@ -9,8 +9,10 @@
 
 namespace resources {
 
-// VS_FIXEDFILEINFO without its signature; versions as the platform packs them, major part in the
-// high word of the "MS" half.
+// VS_FIXEDFILEINFO without its signature, each field as the block stores it: the decoder only
+// reads, and splitting a version is left to whoever shows one. A version is two 32-bit halves, the
+// "MS" half major (high word) and minor, the "LS" half build and revision: 1.0.0.1 is MS
+// 0x00010000, LS 0x00000001.
 struct FixedFileInfo {
     std::uint32_t structVersion = 0;
     std::uint32_t fileVersionMS = 0;
