@@ -8,7 +8,7 @@ namespace port {
 
 // One way of reading an I/O port. The real Linux access methods and the tests' fakes implement it.
 class PortReader {
-public:
+  public:
     virtual ~PortReader() = default;
     // The byte the port delivers now, or nothing when the read failed.
     virtual std::optional<std::uint8_t> read(std::uint16_t port) = 0;
