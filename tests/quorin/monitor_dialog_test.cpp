@@ -156,6 +156,8 @@ TEST_F(MonitorDialog, AboutOpensForCommandsTenToNineteenHexOnly) {
     for (std::uint32_t id : {0x00u, 0x0Fu, 0x20u, 0x30u, 0xF000u, 0xF010u, 0xF012u, 0xF100u}) {
         cases.push_back({id, false});
     }
+    // Move is the desktop's here, so that the keys below stay the dialogs'.
+    screen.setDesktopMoves(true);
     ObservedQuorinDlg dialog;
     for (const Case& c : cases) {
         screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), c.id); });

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "winsys/headless/headless_presenter.h"
+#include "winsys/messages.h"
 
 namespace storm {
 
@@ -40,10 +41,11 @@ class CensusPresenter : public winsys::headless::HeadlessPresenter {
         const int width = window.rect.width();
         const int height = window.rect.height();
         // Centred with the division truncating toward zero, also where the area is smaller.
-        const winsys::Point centred{(width - kIconSize + 1) / 2, (height - kIconSize + 1) / 2};
+        const int side = winsys::WindowSystem::systemMetric(winsys::SM_CXICON);
+        const winsys::Point centred{(width - side + 1) / 2, (height - side + 1) / 2};
         EXPECT_EQ(topLeft, centred)
             << "icon drawn off centre in a " << width << "x" << height << " client area";
-        if (width < kIconSize || height < kIconSize) ++m_drawsSmallerThanIcon;
+        if (width < side || height < side) ++m_drawsSmallerThanIcon;
     }
 
     std::ptrdiff_t liveWindows() const { return m_liveWindows; }

@@ -43,7 +43,8 @@ enum Category {
 // Closing the monitor is rare enough that a run of the program lasts some hundred events.
 constexpr double kWeights[kCategories] = {40, 20, 10, 2, 3, 3, 0.2, 3, 3, 5, 1, 2, 8};
 
-const char* const kKeyNames[] = {"Enter", "Escape", "Space", "Tab", "BackTab"};
+const char* const kKeyNames[] = {"Enter", "Escape", "Space", "Tab",    "BackTab", "Left",
+                                 "Right", "Up",     "Down",  "Alt+F4", "Menu",    "Shift+F10"};
 
 WindowHandle monitorWindow() {
     const framework::Application* app = framework::application();
@@ -152,6 +153,7 @@ void MessageStorm::checkBoxes(WindowHandle monitor) {
 
 void MessageStorm::finish(WindowHandle monitor, WindowHandle about) {
     if (about != 0) {
+        endKeyboardMove(about);
         m_last = {"closing the About box before the end", Target::About, 0};
         m_screen.pressKey(about, Key::Escape);
         expectEnd(about, true);
@@ -165,6 +167,11 @@ void MessageStorm::finish(WindowHandle monitor, WindowHandle about) {
         expectEnd(monitor, false);
         m_finalCloseSent = true;
     }
+}
+
+void MessageStorm::endKeyboardMove(WindowHandle window) {
+    // The keyboard move takes Enter and Escape for itself; Enter ends it where it stands.
+    if (m_system.isMovingByKeyboard(window)) m_screen.pressKey(window, Key::Enter);
 }
 
 void MessageStorm::expectEnd(WindowHandle window, bool isAbout) {
@@ -280,19 +287,28 @@ void MessageStorm::click(WindowHandle window, bool isAbout) {
 
 void MessageStorm::key(WindowHandle window, bool isAbout) {
     // Mostly the keys that keep the window open.
-    static constexpr Key kKeys[] = {Key::Enter,   Key::Escape,  Key::Space,   Key::Space,
-                                    Key::Space,   Key::Space,   Key::Tab,     Key::Tab,
-                                    Key::Tab,     Key::Tab,     Key::Tab,     Key::Tab,
-                                    Key::BackTab, Key::BackTab, Key::BackTab, Key::BackTab,
-                                    Key::BackTab, Key::BackTab, Key::Space,   Key::Space};
+    static constexpr Key kKeys[] = {
+        Key::Enter,   Key::Escape,  Key::Space,   Key::Space,   Key::Space,    Key::Space,
+        Key::Tab,     Key::Tab,     Key::Tab,     Key::Tab,     Key::Tab,      Key::Tab,
+        Key::BackTab, Key::BackTab, Key::BackTab, Key::BackTab, Key::BackTab,  Key::BackTab,
+        Key::Space,   Key::Space,   Key::Left,    Key::Menu,    Key::ShiftF10, Key::AltF4};
     const Key pressed = kKeys[random(0, static_cast<int>(std::size(kKeys)) - 1)];
     m_last = {kKeyNames[static_cast<int>(pressed)], isAbout ? Target::About : Target::Monitor, 0};
     const WindowHandle focus = m_system.find(window)->focus;
     const bool focusOnPushButton = focus != 0 && m_system.find(focus)->id == IDOK;
+    // After Move from the system menu, every key is the keyboard move's until Enter or Escape.
+    const bool moving = m_system.isMovingByKeyboard(window);
     m_screen.pressKey(window, pressed);
+    if (moving) {
+        EXPECT_TRUE(m_system.isMovingByKeyboard(window) ==
+                    (pressed != Key::Enter && pressed != Key::Escape))
+            << "a key of the keyboard move ended it or left it running wrongly";
+        return;
+    }
     switch (pressed) {
         case Key::Enter:
         case Key::Escape:
+        case Key::AltF4:
             // Enter reaches the default push button wherever the focus is.
             expectEnd(window, isAbout);
             break;
@@ -305,6 +321,12 @@ void MessageStorm::key(WindowHandle window, bool isAbout) {
             break;
         case Key::Tab:
         case Key::BackTab:
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+        case Key::Menu:  // the menu is shown; no choice follows
+        case Key::ShiftF10:
             break;
     }
 }
@@ -317,7 +339,8 @@ void MessageStorm::closeBox(WindowHandle window, bool isAbout) {
 
 void MessageStorm::resize(WindowHandle window) {
     // Half the sizes lie around the icon's, the others anywhere up to the largest.
-    const int limit = random(0, 1) == 0 ? 2 * CensusPresenter::kIconSize : kMaxClientSide;
+    const int limit = random(0, 1) == 0 ? 2 * winsys::WindowSystem::systemMetric(winsys::SM_CXICON)
+                                        : kMaxClientSide;
     const int width = random(0, limit);
     const int height = random(0, limit);
     m_last = {"a resize and paint", m_last.target,
@@ -336,6 +359,7 @@ void MessageStorm::openAbout(WindowHandle monitor) {
 }
 
 void MessageStorm::closeAbout(WindowHandle about) {
+    endKeyboardMove(about);
     m_last = {"", Target::About, 0};
     switch (random(0, 4)) {
         case 0:

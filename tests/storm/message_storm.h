@@ -66,6 +66,7 @@ class MessageStorm {
     void closeAbout(winsys::WindowHandle about);
 
     // The monitor's or the About box's end, as the last event must bring it.
+    void endKeyboardMove(winsys::WindowHandle window);
     void expectEnd(winsys::WindowHandle window, bool isAbout);
     // The check boxes may now differ from the register until the next value is read.
     void mayToggleBoxes() {

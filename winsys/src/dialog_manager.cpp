@@ -75,10 +75,15 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
         control.id = item.id;
         if (!item.title.ordinal) control.text = resources::toUtf8(item.title.name);
         control.rect = toPixels(item.x, item.y, item.cx, item.cy, base);
+        if (control.kind == WindowKind::Static && (item.style & SS_TYPEMASK) == SS_ICON) {
+            // An icon static takes its icon's size at its template corner: an icon is never
+            // scaled, so the template's width and height would only be wrong by a few pixels.
+            control.rect.right = control.rect.left + systemMetric(SM_CXICON);
+            control.rect.bottom = control.rect.top + systemMetric(SM_CYICON);
+        }
         control.font = font;
         const WindowHandle handle = createWindow(control);
-        if (item.title.ordinal && control.kind == WindowKind::Static &&
-            (item.style & SS_TYPEMASK) == SS_ICON && m_iconLoader) {
+        if (item.title.ordinal && lookup(handle)->isIconStatic() && m_iconLoader) {
             lookup(handle)->staticIcon = m_iconLoader(*item.title.ordinal);
             m_presenter.windowChanged(*lookup(handle), Change::Icon);
         }

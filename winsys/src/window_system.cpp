@@ -11,6 +11,8 @@ namespace winsys {
 namespace {
 WindowSystem* g_current = nullptr;
 const std::vector<MenuItem> kNoItems;
+// One size for every icon a window or an icon static shows: the images are drawn unscaled.
+constexpr int kIconSize = 32;
 
 // The timer due first; the list must not be empty.
 template <typename Timers>
@@ -98,6 +100,8 @@ void WindowSystem::destroyWindow(WindowHandle handle) {
     window = lookup(handle);
     if (window == nullptr) return;
 
+    if (isMovingByKeyboard(handle)) m_keyboardMove.reset();
+    std::erase(m_takenAway, handle);
     std::erase_if(m_timers, [&](const Timer& timer) { return timer.window == handle; });
     std::erase_if(m_posted, [&](const PostedMessage& posted) { return posted.window == handle; });
     std::erase_if(m_devices, [&](const auto& device) { return device.second == handle; });
@@ -141,6 +145,8 @@ void WindowSystem::enableWindow(WindowHandle handle, bool enabled) {
     Window* window = lookup(handle);
     if (window == nullptr || window->enabled == enabled) return;
     window->enabled = enabled;
+    // A window that takes no keys can no longer be moved by them: it stays where it is.
+    if (!enabled && isMovingByKeyboard(handle)) m_keyboardMove.reset();
     m_presenter.windowChanged(*window, Change::Enabled);
 }
 
@@ -148,6 +154,7 @@ void WindowSystem::showWindow(WindowHandle handle, bool visible) {
     Window* window = lookup(handle);
     if (window == nullptr || window->visible == visible) return;
     window->visible = visible;
+    if (!visible && isMovingByKeyboard(handle)) m_keyboardMove.reset();
     if (visible && window->isTopLevel()) window->needsPaint = true;
     m_presenter.windowChanged(*window, Change::Visible);
 }
@@ -198,6 +205,18 @@ void WindowSystem::post(WindowHandle window, std::uint32_t message, WParam wPara
     m_posted.push_back({window, message, wParam, lParam});
 }
 
+void WindowSystem::postInput(WindowHandle window, std::uint32_t message, WParam wParam,
+                             LParam lParam) {
+    if (!isWindow(window)) return;
+    m_posted.push_back({window, message, wParam, lParam, true});
+}
+
+WindowHandle WindowSystem::topLevelOf(WindowHandle handle) const {
+    const Window* window = lookup(handle);
+    if (window == nullptr) return 0;
+    return window->isTopLevel() ? handle : window->parent;
+}
+
 int WindowSystem::runModal(WindowHandle dialog) {
     if (!isWindow(dialog)) return -1;
     m_endCodes.erase(dialog);
@@ -240,14 +259,24 @@ void WindowSystem::endDialog(WindowHandle dialog, int code) {
 
 void WindowSystem::runUntil(const std::function<bool()>& done) {
     while (!done()) {
-        if (!dispatchOne()) m_presenter.waitForInput(nextTimerDue());
+        if (!dispatchOne()) {
+            m_presenter.waitForInput(nextTimerDue());
+            m_inputTakenSinceTick = true;
+        }
     }
 }
 
 bool WindowSystem::dispatchOne() {
+    if (!m_takenAway.empty()) {
+        closeTakenAway();
+        return true;
+    }
     if (!m_posted.empty()) {
         const PostedMessage posted = m_posted.front();
         m_posted.pop_front();
+        // Input handled after its window stopped taking input is dropped: a second menu choice
+        // typed ahead must not reach a window that the first one's modal run has disabled.
+        if (posted.fromInput && !acceptsInput(topLevelOf(posted.window))) return true;
         send(posted.window, posted.message, posted.wParam, posted.lParam);
         return true;
     }
@@ -262,6 +291,15 @@ bool WindowSystem::dispatchOne() {
     const auto now = m_presenter.now();
     const auto due = earliestDue(m_timers);
     if (due->due > now) return false;
+    // A tick is the least urgent message: when ticks follow each other without a wait (each
+    // took its period or more), the input that came meanwhile is taken in before the next. On
+    // the usual path the wait before the tick has just done that, so it costs nothing there.
+    if (!m_inputTakenSinceTick) {
+        m_inputTakenSinceTick = true;
+        m_presenter.takePendingInput();
+        return true;
+    }
+    m_inputTakenSinceTick = false;
     // A late tick merges with the ones it missed: the next is one period on, never in the past.
     due->due += due->period;
     if (due->due <= now) due->due = now + due->period;
@@ -342,6 +380,10 @@ bool WindowSystem::appendMenu(MenuHandle menu, std::uint32_t flags, std::uint32_
 const std::vector<MenuItem>& WindowSystem::menuItems(MenuHandle menu) const {
     const auto it = m_menus.find(menu);
     return it == m_menus.end() ? kNoItems : it->second;
+}
+
+int WindowSystem::systemMetric(int index) {
+    return index == SM_CXICON || index == SM_CYICON ? kIconSize : 0;
 }
 
 IconHandle WindowSystem::createIcon(std::vector<IconBitmap> images) {

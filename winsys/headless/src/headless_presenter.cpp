@@ -15,6 +15,10 @@ void HeadlessPresenter::advance(std::chrono::nanoseconds duration) {
 }
 
 void HeadlessPresenter::waitForInput(std::optional<Nanoseconds> deadline) {
+    if (!m_arrived.empty()) {
+        takePendingInput();
+        return;
+    }
     if (m_now < m_advanceTo) {
         m_now = deadline ? std::min(std::max(*deadline, m_now), m_advanceTo) : m_advanceTo;
         return;
@@ -25,17 +29,24 @@ void HeadlessPresenter::waitForInput(std::optional<Nanoseconds> deadline) {
     step();
 }
 
-FontMetrics HeadlessPresenter::measureFont(const Font&) { return kFontMetrics; }
-
-int HeadlessPresenter::systemMetric(int index) {
-    return index == SM_CXICON || index == SM_CYICON ? kIconSize : 0;
+void HeadlessPresenter::takePendingInput() {
+    // Input that arrives while these steps run waits for the next time.
+    std::deque<Step> arrived;
+    arrived.swap(m_arrived);
+    for (Step& input : arrived) input();
 }
+
+FontMetrics HeadlessPresenter::measureFont(const Font&) { return kFontMetrics; }
 
 void HeadlessPresenter::click(WindowHandle dialog, int controlId) {
     system().click(system().dialogItem(dialog, controlId));
 }
 
 void HeadlessPresenter::pressKey(WindowHandle window, Key key) { system().pressKey(window, key); }
+
+void HeadlessPresenter::rightClick(WindowHandle window, Point screen) {
+    system().contextClick(window, screen);
+}
 
 void HeadlessPresenter::closeBox(WindowHandle window) { system().closeBox(window); }
 
@@ -50,6 +61,8 @@ void HeadlessPresenter::restore(WindowHandle window) { system().requestRestore(w
 void HeadlessPresenter::resizeClient(WindowHandle window, int width, int height) {
     system().clientResized(window, width, height);
 }
+
+void HeadlessPresenter::takeAway(WindowHandle window) { system().takenAway(window); }
 
 std::vector<WindowHandle> HeadlessPresenter::openWindows() const {
     std::vector<WindowHandle> open;

@@ -17,7 +17,7 @@ struct FontMetrics {
 };
 
 // What changed about a window, so a presenter updates only that.
-enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus };
+enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus, Position };
 
 // A presenter mirrors the core's windows on some output and reports user input back through
 // the core's input calls (WindowSystem::click, pressKey, ...). It holds no semantics of its own.
@@ -36,14 +36,22 @@ class Presenter {
     // Returns once input has been reported to the core, or when `deadline` (a now() value) has
     // passed; with no deadline, waits for input only.
     virtual void waitForInput(std::optional<Nanoseconds> deadline) = 0;
+    // Reports to the core the input that has arrived, without waiting for any.
+    virtual void takePendingInput() = 0;
 
     virtual FontMetrics measureFont(const Font& font) = 0;
-    // GetSystemMetrics-style values (SM_CXICON, ...).
-    virtual int systemMetric(int index) = 0;
 
     virtual void windowCreated(const Window& window) = 0;
     virtual void windowChanged(const Window& window, Change change) = 0;
     virtual void windowDestroyed(const Window& window) = 0;
+
+    // Shows `items`, the window's system menu, as a popup at `at` (screen coordinates), or at
+    // the window's top-left corner without one; a choice goes to chooseSystemMenuItem.
+    virtual void showSystemMenu(const Window& window, const std::vector<MenuItem>& items,
+                                std::optional<Point> at) = 0;
+    // Hands the window to the desktop's own interactive move; false where the desktop has none
+    // or refuses, and the core then runs its keyboard move.
+    virtual bool startInteractiveMove(const Window& window) = 0;
 
     // Painting of a top-level window's client area while it is minimised.
     virtual void eraseIconBackground(const Window& window) = 0;

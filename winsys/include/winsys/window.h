@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_constants.h"
 #include "winsys/types.h"
 
 namespace winsys {
@@ -53,6 +54,29 @@ struct Window {
     WindowProcedure* procedure = nullptr;
 
     bool isTopLevel() const { return kind == WindowKind::TopLevel || kind == WindowKind::Dialog; }
+
+    // What kind of control this is, read from its class and style: the one reading that the
+    // core's handling and every presenter share.
+    bool isCheckBox() const {
+        return kind == WindowKind::Button &&
+               (buttonType() == BS_CHECKBOX || buttonType() == BS_AUTOCHECKBOX);
+    }
+    bool isAutoCheckBox() const {
+        return kind == WindowKind::Button && buttonType() == BS_AUTOCHECKBOX;
+    }
+    bool isPushButton() const {
+        return kind == WindowKind::Button &&
+               (buttonType() == BS_PUSHBUTTON || buttonType() == BS_DEFPUSHBUTTON);
+    }
+    bool isDefaultPushButton() const {
+        return kind == WindowKind::Button && buttonType() == BS_DEFPUSHBUTTON;
+    }
+    bool isIconStatic() const {
+        return kind == WindowKind::Static && (style & SS_TYPEMASK) == SS_ICON;
+    }
+
+  private:
+    std::uint32_t buttonType() const { return style & BS_TYPEMASK; }
 };
 
 // One image of an icon, in ARGB pixels, rows top-down.

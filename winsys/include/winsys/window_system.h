@@ -17,7 +17,21 @@
 
 namespace winsys {
 
-enum class Key { Enter, Escape, Space, Tab, BackTab };
+// The keys the core gives a meaning to; a presenter reports these and no others.
+enum class Key {
+    Enter,
+    Escape,
+    Space,
+    Tab,
+    BackTab,
+    Left,
+    Right,
+    Up,
+    Down,
+    AltF4,  // the close command
+    Menu,   // the system menu, as does Shift+F10
+    ShiftF10,
+};
 
 struct WindowDescription {
     WindowKind kind = WindowKind::TopLevel;
@@ -80,6 +94,8 @@ class WindowSystem {
     // Dispatches until `done` is true (the loop of a modal run, also usable without one).
     void runUntil(const std::function<bool()>& done);
     // Dispatches one pending message (posted, then paint, then timer); false when none is due.
+    // Before a tick, input that is waiting is taken in first, so ticks that take longer than
+    // their period cannot keep input out.
     bool dispatchOne();
 
     // Timers: a tick is made only when nothing else is pending, at most one per timer, and
@@ -106,18 +122,35 @@ class WindowSystem {
     DeviceHandle beginPaint(WindowHandle window);
     void endPaint(DeviceHandle device);
     bool drawIcon(DeviceHandle device, int x, int y, IconHandle icon);
-    int systemMetric(int index) { return m_presenter.systemMetric(index); }
+    // GetSystemMetrics-style values: SM_CXICON and SM_CYICON, the size of an icon; 0 for any
+    // other index. The core owns them, so every presenter shows an icon at the same size.
+    static int systemMetric(int index);
 
-    // Input, as presenters report it. Input for a window that takes none is dropped.
+    // Input, as presenters report it. Input for a window that takes none is dropped, also when
+    // the window stopped taking it between the input's arrival and its handling (type-ahead
+    // meant for a window that a modal run has disabled since).
     bool acceptsInput(WindowHandle topLevel) const;
     void click(WindowHandle control);
     void pressKey(WindowHandle topLevel, Key key);
+    // A right-button press in the window, at `screen`: the system menu opens there, for every
+    // press, however soon it follows the one before.
+    void contextClick(WindowHandle topLevel, Point screen);
     void closeBox(WindowHandle topLevel);
     void chooseSystemMenuItem(WindowHandle topLevel, std::uint32_t id);
     void requestMinimise(WindowHandle topLevel);
     void requestRestore(WindowHandle topLevel);
     void clientResized(WindowHandle topLevel, int width, int height);
+    // The desktop moved the window: its client area's top-left corner is at x, y on the screen.
+    void clientMoved(WindowHandle topLevel, int x, int y);
     void exposed(WindowHandle topLevel) { invalidate(topLevel); }
+    // The display destroyed the window (another client did): it is closed as by its close box,
+    // even while a modal run disables it, together with the windows it owns, before anything
+    // else is dispatched. A window that refuses to close is destroyed: nothing would show it.
+    void takenAway(WindowHandle topLevel);
+    // Whether the keyboard move of the system menu's Move runs for this window.
+    bool isMovingByKeyboard(WindowHandle topLevel) const {
+        return m_keyboardMove && m_keyboardMove->window == topLevel;
+    }
 
   private:
     struct PostedMessage {
@@ -125,6 +158,11 @@ class WindowSystem {
         std::uint32_t message;
         WParam wParam;
         LParam lParam;
+        bool fromInput = false;  // dropped when its window takes no input by then
+    };
+    struct KeyboardMove {
+        WindowHandle window;
+        Rect start;  // where Escape puts the window back
     };
     struct Timer {
         WindowHandle window;
@@ -138,6 +176,13 @@ class WindowSystem {
     LResult controlProc(Window& control, std::uint32_t message, WParam wParam, LParam lParam);
     LResult dialogDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
     LResult windowDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+    void postInput(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
+    WindowHandle topLevelOf(WindowHandle window) const;
+    void closeTakenAway();
+    void openSystemMenu(WindowHandle topLevel, std::optional<Point> at);
+    void startMove(WindowHandle topLevel);
+    void keyboardMoveKey(Window& topLevel, Key key);
+    void moveBy(Window& topLevel, int dx, int dy);
     void setMinimised(WindowHandle window, bool minimised);
     void toggleAutoCheckBox(Window& control);
     void notifyClicked(const Window& control);
@@ -163,6 +208,10 @@ class WindowSystem {
     DeviceHandle m_nextDevice = 1;
     std::unordered_map<WindowHandle, int> m_endCodes;  // dialogs whose modal run is to end
     std::vector<WindowHandle> m_modalRuns;             // innermost last
+    std::vector<WindowHandle> m_takenAway;             // windows the display destroyed
+    std::optional<KeyboardMove> m_keyboardMove;
+    // Whether the presenter has been asked for input since the last tick.
+    bool m_inputTakenSinceTick = false;
 };
 
 }  // namespace winsys

@@ -98,11 +98,10 @@ void DialogWidget::applyFocus() {
     target->setFocus(Qt::OtherFocusReason);
 }
 
-void DialogWidget::openSystemMenu(const QPoint& globalPosition) {
-    WindowSystem* system = m_link.system;
-    if (system == nullptr || !system->acceptsInput(m_handle)) return;
+void DialogWidget::showSystemMenu(const std::vector<MenuItem>& items,
+                                  const QPoint& globalPosition) {
     m_systemMenu->clear();
-    for (const MenuItem& item : system->menuItems(system->systemMenu(m_handle, false))) {
+    for (const MenuItem& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             m_systemMenu->addSeparator();
             continue;
@@ -116,6 +115,12 @@ void DialogWidget::openSystemMenu(const QPoint& globalPosition) {
     }
     if (!m_systemMenu->isEmpty()) m_systemMenu->popup(globalPosition);
 }
+
+QPoint DialogWidget::clientOrigin() const {
+    return m_client != nullptr ? m_client->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
+}
+
+void DialogWidget::moveClientTo(const QPoint& origin) { move(pos() + (origin - clientOrigin())); }
 
 void DialogWidget::closeEvent(QCloseEvent* event) {
     // The core decides: the close box is a request, and the core destroys the window itself.
@@ -147,13 +152,20 @@ void DialogWidget::changeEvent(QEvent* event) {
 }
 
 void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // The input filter has reported the press that this event follows; the core opens the menu.
     event->accept();
-    openSystemMenu(event->globalPos());
 }
 
 void DialogWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_link.system != nullptr) m_link.system->exposed(m_handle);
+}
+
+void DialogWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_link.system == nullptr || !isVisible()) return;
+    const QPoint origin = clientOrigin();
+    m_link.system->clientMoved(m_handle, origin.x(), origin.y());
 }
 
 void DialogWidget::resizeEvent(QResizeEvent* event) {

@@ -31,9 +31,14 @@ class DialogWidget final : public QWidget {
     void applyMinimised(bool minimised);
     // The control the core has given the focus, null for the window itself.
     void setFocusTarget(QWidget* control);
-    // Opens the system menu at `globalPosition`, unless the window takes no input.
-    void openSystemMenu(const QPoint& globalPosition);
+    // Shows the core's system menu items as a popup at `globalPosition`; a choice goes to the
+    // core.
+    void showSystemMenu(const std::vector<MenuItem>& items, const QPoint& globalPosition);
     QMenu* systemMenu() const { return m_systemMenu; }
+    // The screen position of the client area's top-left corner.
+    QPoint clientOrigin() const;
+    // Moves the window so that its client area's top-left corner is at `origin` on the screen.
+    void moveClientTo(const QPoint& origin);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +46,7 @@ class DialogWidget final : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,53 +2,58 @@
 #include "input_filter.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <optional>
 
 #include "dialog_widget.h"
-#include "winsys/messages.h"
 
 namespace winsys::qt {
 namespace {
 
-enum class KeyAction { CoreKey, SystemMenu, CloseCommand };
-
-struct KeyMeaning {
-    KeyAction action;
-    Key key = Key::Enter;
-};
-
-std::optional<KeyMeaning> meaningOf(const QKeyEvent& event) {
+// The core's key for a Qt key press; none for a key the core gives no meaning.
+std::optional<Key> coreKeyOf(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
     switch (event.key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (plain) return KeyMeaning{KeyAction::CoreKey, Key::Enter};
+            if (plain) return Key::Enter;
             break;
         case Qt::Key_Escape:
-            if (plain) return KeyMeaning{KeyAction::CoreKey, Key::Escape};
+            if (plain) return Key::Escape;
             break;
         case Qt::Key_Space:
-            if (plain) return KeyMeaning{KeyAction::CoreKey, Key::Space};
+            if (plain) return Key::Space;
             break;
         case Qt::Key_Tab:
-            if (plain) return KeyMeaning{KeyAction::CoreKey, Key::Tab};
-            if (modifiers == Qt::ShiftModifier) return KeyMeaning{KeyAction::CoreKey, Key::BackTab};
+            if (plain) return Key::Tab;
+            if (shift) return Key::BackTab;
             break;
         case Qt::Key_Backtab:
-            if (modifiers == Qt::ShiftModifier || plain) {
-                return KeyMeaning{KeyAction::CoreKey, Key::BackTab};
-            }
+            if (shift || plain) return Key::BackTab;
+            break;
+        case Qt::Key_Left:
+            if (plain) return Key::Left;
+            break;
+        case Qt::Key_Right:
+            if (plain) return Key::Right;
+            break;
+        case Qt::Key_Up:
+            if (plain) return Key::Up;
+            break;
+        case Qt::Key_Down:
+            if (plain) return Key::Down;
             break;
         case Qt::Key_Menu:
-            if (plain) return KeyMeaning{KeyAction::SystemMenu};
+            if (plain) return Key::Menu;
             break;
         case Qt::Key_F10:
-            if (modifiers == Qt::ShiftModifier) return KeyMeaning{KeyAction::SystemMenu};
+            if (shift) return Key::ShiftF10;
             break;
         case Qt::Key_F4:
-            if (modifiers == Qt::AltModifier) return KeyMeaning{KeyAction::CloseCommand};
+            if (modifiers == Qt::AltModifier) return Key::AltF4;
             break;
         default:
             break;
@@ -72,23 +77,23 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
     DialogWidget* dialog = system != nullptr ? dialogOf(watched) : nullptr;
     if (dialog == nullptr) return false;
 
-    // A window that takes no input (its owner's modal run) does not even show a pressed button.
-    if (press) return !system->acceptsInput(dialog->handle());
-
-    const std::optional<KeyMeaning> meaning = meaningOf(*static_cast<QKeyEvent*>(event));
-    if (!meaning) return false;
-    if (type == QEvent::KeyRelease) return true;
-    switch (meaning->action) {
-        case KeyAction::CoreKey:
-            system->pressKey(dialog->handle(), meaning->key);
-            break;
-        case KeyAction::SystemMenu:
-            dialog->openSystemMenu(dialog->mapToGlobal(QPoint(0, 0)));
-            break;
-        case KeyAction::CloseCommand:
-            system->chooseSystemMenuItem(dialog->handle(), SC_CLOSE);
-            break;
+    if (press) {
+        // Every right press is the core's, the second of a double click too (Qt makes that one
+        // no context menu event), so each opens the system menu.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QPoint at = mouse->globalPosition().toPoint();
+            system->contextClick(dialog->handle(), Point{at.x(), at.y()});
+            return true;
+        }
+        // A window that takes no input (its owner's modal run) does not even show a pressed
+        // button.
+        return !system->acceptsInput(dialog->handle());
     }
+
+    const std::optional<Key> coreKey = coreKeyOf(*static_cast<QKeyEvent*>(event));
+    if (!coreKey) return false;
+    if (type == QEvent::KeyPress) system->pressKey(dialog->handle(), *coreKey);
     return true;
 }
 

@@ -4,11 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QWindow>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "check_throttle.h"
 #include "core_link.h"
+#include "destroyed_window_watch.h"
 #include "dialog_widget.h"
 #include "display_start.h"
 #include "input_filter.h"
@@ -34,6 +36,9 @@ struct QtPresenter::State {
         filter = std::make_unique<InputFilter>(link);
         application->installEventFilter(filter.get());
         installPlatformConventions(*application, link);
+        destroyedWatch = std::make_unique<DestroyedWindowWatch>(
+            [this](std::uint32_t windowId) { windowDestroyedByDisplay(windowId); });
+        application->installNativeEventFilter(destroyedWatch.get());
         wakeUp = makeWakeUp();
         checks = std::make_unique<CheckThrottle>(
             [this](WindowHandle control, int check) { showCheck(control, check); });
@@ -42,6 +47,8 @@ struct QtPresenter::State {
     ~State() {
         destroyAllWidgets();
         checks.reset();
+        application->removeNativeEventFilter(destroyedWatch.get());
+        destroyedWatch.reset();
         wakeUp.reset();
         filter.reset();
         application.reset();
@@ -55,6 +62,22 @@ struct QtPresenter::State {
     void showCheck(WindowHandle control, int check) {
         auto* button = dynamic_cast<QAbstractButton*>(find(control));
         if (button != nullptr && button->isCheckable()) button->setChecked(check != 0);
+    }
+
+    DialogWidget* topLevel(WindowHandle handle) const {
+        return dynamic_cast<DialogWidget*>(find(handle));
+    }
+
+    // A window of ours that is gone from the display: our own windows are out of `widgets`
+    // before Qt destroys them, so only another client's doing is found here.
+    void windowDestroyedByDisplay(std::uint32_t windowId) {
+        if (link.system == nullptr) return;
+        for (const auto& [handle, widget] : widgets) {
+            if (widget->isWindow() && widget->internalWinId() == windowId) {
+                link.system->takenAway(handle);
+                return;
+            }
+        }
     }
 
     void destroyAllWidgets() {
@@ -73,6 +96,7 @@ struct QtPresenter::State {
     std::unique_ptr<QApplication> application;
     CoreLink link;
     std::unique_ptr<InputFilter> filter;
+    std::unique_ptr<DestroyedWindowWatch> destroyedWatch;
     std::unique_ptr<WakeUp> wakeUp;
     std::unique_ptr<CheckThrottle> checks;
     std::unordered_map<WindowHandle, QWidget*> widgets;  // top-levels own their controls
@@ -105,15 +129,13 @@ void QtPresenter::waitForInput(std::optional<Nanoseconds> deadline) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void QtPresenter::takePendingInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 FontMetrics QtPresenter::measureFont(const Font& font) {
     const QFontMetrics metrics(toQFont(font));
     const QString sample = QString::fromLatin1(kAverageWidthSample.data(),
                                                static_cast<qsizetype>(kAverageWidthSample.size()));
     return FontMetrics{averageWidthFromExtent(metrics.horizontalAdvance(sample)), metrics.height()};
-}
-
-int QtPresenter::systemMetric(int index) {
-    return index == SM_CXICON || index == SM_CYICON ? kIconSize : 0;
 }
 
 void QtPresenter::windowCreated(const Window& window) {
@@ -164,6 +186,9 @@ void QtPresenter::windowChanged(const Window& window, Change change) {
         case Change::Focus:
             if (dialog != nullptr) dialog->setFocusTarget(m_state->find(window.focus));
             break;
+        case Change::Position:
+            if (dialog != nullptr) dialog->moveClientTo(QPoint(window.rect.left, window.rect.top));
+            break;
     }
 }
 
@@ -177,6 +202,20 @@ void QtPresenter::windowDestroyed(const Window& window) {
         return entry.second != widget && widget->isAncestorOf(entry.second);
     });
     delete widget;
+}
+
+void QtPresenter::showSystemMenu(const Window& window, const std::vector<MenuItem>& items,
+                                 std::optional<Point> at) {
+    DialogWidget* dialog = m_state->topLevel(window.handle);
+    if (dialog == nullptr) return;
+    dialog->showSystemMenu(items, at ? QPoint(at->x, at->y) : dialog->clientOrigin());
+}
+
+bool QtPresenter::startInteractiveMove(const Window& window) {
+    DialogWidget* dialog = m_state->topLevel(window.handle);
+    QWindow* native = dialog != nullptr ? dialog->windowHandle() : nullptr;
+    // The window manager's or compositor's move, where there is one that takes the request.
+    return native != nullptr && native->startSystemMove();
 }
 
 void QtPresenter::eraseIconBackground(const Window&) {}

@@ -7,19 +7,9 @@
 
 #include "check_box_widget.h"
 #include "qt_conversions.h"
-#include "resources/resource_constants.h"
 
 namespace winsys::qt {
 namespace {
-
-bool isIconStatic(const Window& window) {
-    return window.kind == WindowKind::Static && (window.style & SS_TYPEMASK) == SS_ICON;
-}
-
-bool isCheckBox(const Window& window) {
-    const std::uint32_t type = window.style & BS_TYPEMASK;
-    return window.kind == WindowKind::Button && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX);
-}
 
 const std::vector<IconBitmap>* imagesOf(IconHandle icon, const CoreLink& link) {
     return icon != 0 && link.system != nullptr ? link.system->iconImages(icon) : nullptr;
@@ -27,14 +17,14 @@ const std::vector<IconBitmap>* imagesOf(IconHandle icon, const CoreLink& link) {
 
 QAbstractButton* makeButton(const Window& control, QWidget* parent, CoreLink& link) {
     QAbstractButton* button = nullptr;
-    if (isCheckBox(control)) {
+    if (control.isCheckBox()) {
         button = new CheckBoxWidget(parent);
         button->setChecked(control.check != 0);
     } else {
         auto* push = new QPushButton(parent);
         // Outside a QDialog this only draws the default frame; Enter is the core's.
         push->setAutoDefault(false);
-        push->setDefault((control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        push->setDefault(control.isDefaultPushButton());
         button = push;
     }
     QObject::connect(button, &QAbstractButton::clicked, button, [&link, handle = control.handle] {
@@ -46,19 +36,11 @@ QAbstractButton* makeButton(const Window& control, QWidget* parent, CoreLink& li
 QLabel* makeStatic(const Window& control, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    if (!isIconStatic(control)) {
+    if (!control.isIconStatic()) {
         label->setAlignment(staticAlignment(control.style));
         label->setWordWrap(true);
     }
     return label;
-}
-
-QRect controlGeometry(const Window& control) {
-    // An icon static takes the icon's size at its top-left corner, as the platform sizes it.
-    if (isIconStatic(control)) {
-        return QRect(control.rect.left, control.rect.top, kIconSize, kIconSize);
-    }
-    return QRect(control.rect.left, control.rect.top, control.rect.width(), control.rect.height());
 }
 
 }  // namespace
@@ -94,7 +76,8 @@ QWidget* makeControl(const Window& control, QWidget* parent, CoreLink& link) {
     widget->setFont(toQFont(control.font));
     showText(control, *widget);
     showIcon(control, *widget, link);
-    widget->setGeometry(controlGeometry(control));
+    widget->setGeometry(control.rect.left, control.rect.top, control.rect.width(),
+                        control.rect.height());
     widget->setEnabled(control.enabled);
     widget->setVisible(control.visible);
     return widget;
@@ -106,7 +89,7 @@ void showText(const Window& window, QWidget& widget) {
     } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
         button->setText(toQString(window.text));  // Qt reads "&" in button texts as the platform
     } else if (auto* label = dynamic_cast<QLabel*>(&widget);
-               label != nullptr && !isIconStatic(window)) {
+               label != nullptr && !window.isIconStatic()) {
         label->setText(staticDisplayText(window.text, window.style));
     }
 }
@@ -119,9 +102,10 @@ void showIcon(const Window& window, QWidget& widget, const CoreLink& link) {
         if (window.smallIcon != window.bigIcon) icons.push_back(imagesOf(window.smallIcon, link));
         widget.setWindowIcon(toQIcon(icons));
     } else if (auto* label = dynamic_cast<QLabel*>(&widget);
-               label != nullptr && isIconStatic(window)) {
+               label != nullptr && window.isIconStatic()) {
+        // The core sizes an icon static to its icon.
         const std::vector<IconBitmap>* images = imagesOf(window.staticIcon, link);
-        label->setPixmap(images != nullptr ? iconPixmap(*images, kIconSize) : QPixmap());
+        label->setPixmap(images != nullptr ? iconPixmap(*images, window.rect.width()) : QPixmap());
     }
 }
 

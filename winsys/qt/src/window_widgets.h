@@ -9,8 +9,6 @@
 
 namespace winsys::qt {
 
-inline constexpr int kIconSize = 32;
-
 DialogWidget* makeTopLevel(const Window& window, QWidget* owner, CoreLink& link);
 // A push button, check box or label in `parent`; null for a kind that has no widget.
 QWidget* makeControl(const Window& control, QWidget* parent, CoreLink& link);

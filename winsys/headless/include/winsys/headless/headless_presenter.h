@@ -1,14 +1,17 @@
 // A presenter with no screen: a test drives it like a person and reads what a person would see.
 //
 // Supports: a virtual clock (advance lets each tick fall due in turn; stall jumps at once, as a
-// presenter that fell behind), clicks, keys, the close box, system-menu choices, minimise and
-// restore, client sizes, a log of what was painted and of check changes in the order they were
-// seen. Does not: render pixels or move windows.
+// presenter that fell behind), input that arrives while the loop is busy (arrive), clicks, keys,
+// right clicks, the close box, system-menu choices, minimise and restore, client sizes, a display
+// that destroys a window, a desktop with or without its own interactive move, a log of what was
+// painted, of the menus shown and of check changes in the order they were seen. Does not: render
+// pixels.
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +35,12 @@ struct CheckChange {
     bool operator==(const CheckChange&) const = default;
 };
 
+struct ShownMenu {
+    WindowHandle window;
+    std::optional<Point> at;
+    std::vector<MenuItem> items;
+};
+
 struct IconDraw {
     WindowHandle window;
     Point topLeft;
@@ -45,6 +54,9 @@ class HeadlessPresenter : public Presenter {
     // The script: steps are taken one at a time, each when the loop has nothing to dispatch.
     void then(Step step) { m_steps.push_back(std::move(step)); }
     std::size_t stepsLeft() const { return m_steps.size(); }
+    // Input that has arrived while the loop was busy: the loop takes it in when it next asks for
+    // input, waiting or not.
+    void arrive(Step input) { m_arrived.push_back(std::move(input)); }
 
     // Time passes; every tick falls due at its own moment on the way.
     void advance(std::chrono::nanoseconds duration);
@@ -54,11 +66,16 @@ class HeadlessPresenter : public Presenter {
     // A person's actions.
     void click(WindowHandle dialog, int controlId);
     void pressKey(WindowHandle window, Key key);
+    void rightClick(WindowHandle window, Point screen);
     void closeBox(WindowHandle window);
     void chooseSystemMenuItem(WindowHandle window, std::uint32_t id);
     void minimise(WindowHandle window);
     void restore(WindowHandle window);
     void resizeClient(WindowHandle window, int width, int height);
+    // Another client of the display destroys the window.
+    void takeAway(WindowHandle window);
+    // Whether the desktop runs its own interactive move when asked (it does not by default).
+    void setDesktopMoves(bool moves) { m_desktopMoves = moves; }
 
     // What a person sees.
     std::vector<WindowHandle> openWindows() const;                     // visible top-level windows
@@ -70,18 +87,28 @@ class HeadlessPresenter : public Presenter {
     int iconBackgroundErases() const { return m_iconBackgroundErases; }
     // Every change of a check box's shown state, oldest first, as a person would see them follow.
     const std::vector<CheckChange>& checkChanges() const { return m_checkChanges; }
+    const std::vector<ShownMenu>& shownMenus() const { return m_shownMenus; }
+    int interactiveMoves() const { return m_interactiveMoves; }
 
     // Presenter.
     void attach(WindowSystem* system) override { m_system = system; }
     Nanoseconds now() const override { return m_now; }
     void waitForInput(std::optional<Nanoseconds> deadline) override;
+    void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
-    int systemMetric(int index) override;
     void windowCreated(const Window&) override {}
     void windowChanged(const Window& window, Change change) override {
         if (change == Change::Check) m_checkChanges.push_back({window.id, window.check});
     }
     void windowDestroyed(const Window&) override {}
+    void showSystemMenu(const Window& window, const std::vector<MenuItem>& items,
+                        std::optional<Point> at) override {
+        m_shownMenus.push_back({window.handle, at, items});
+    }
+    bool startInteractiveMove(const Window&) override {
+        ++m_interactiveMoves;
+        return m_desktopMoves;
+    }
     void eraseIconBackground(const Window&) override { ++m_iconBackgroundErases; }
     void drawIcon(const Window& window, Point topLeft, IconHandle icon,
                   const std::vector<IconBitmap>&) override {
@@ -90,7 +117,6 @@ class HeadlessPresenter : public Presenter {
 
     // The base units a template font measures to here, the classic 8-point sans serif's.
     static constexpr FontMetrics kFontMetrics{6, 13};
-    static constexpr int kIconSize = 32;
 
   private:
     WindowSystem& system() const;
@@ -100,9 +126,13 @@ class HeadlessPresenter : public Presenter {
     Nanoseconds m_now{0};
     Nanoseconds m_advanceTo{0};
     std::deque<Step> m_steps;
+    std::deque<Step> m_arrived;
     std::vector<IconDraw> m_iconDraws;
     int m_iconBackgroundErases = 0;
     std::vector<CheckChange> m_checkChanges;
+    std::vector<ShownMenu> m_shownMenus;
+    bool m_desktopMoves = false;
+    int m_interactiveMoves = 0;
 };
 
 }  // namespace winsys::headless

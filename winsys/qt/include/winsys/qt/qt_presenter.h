@@ -10,12 +10,17 @@
 // - push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON as the default button), automatic and plain
 //   check boxes, statics with SS_LEFT / SS_CENTER / SS_RIGHT text ("&&" shows "&", a single "&"
 //   marks a mnemonic and is not shown, SS_NOPREFIX shows the text as it is) and SS_ICON statics
-//   (the icon's 32x32 image at the control's top-left corner, at the icon's size), all in the
-//   template's font, at the core's rectangles.
-// - input reported to the core only: clicks, Enter, Escape, Space, Tab, Shift+Tab, the close
-//   box, Alt+F4, minimise and restore by the window manager. A check box never toggles itself.
-//   Mouse presses on a window that takes no input do not reach its controls.
-// - the system menu as the window's context menu: right click, the Menu key, Shift+F10.
+//   (the icon's image at the size the core gives the control), all in the template's font, at
+//   the core's rectangles.
+// - input reported to the core only: clicks, right clicks (each press, double clicks too),
+//   Enter, Escape, Space, Tab, Shift+Tab, the arrows, Alt+F4, the Menu key, Shift+F10, the close
+//   box, minimise and restore by the window manager, where the window manager moved a window.
+//   A check box never toggles itself. Mouse presses on a window that takes no input do not reach
+//   its controls.
+// - the system menu the core opens, as a popup menu at the click or the window's corner.
+// - Move: the window manager's or compositor's interactive move where it takes the request
+//   (startSystemMove), otherwise the core's keyboard move, the window following the core.
+// - an X window that another client destroys: the core hears of it and closes the window.
 // - the keyboard focus follows the core's focused control.
 // - a display that cannot be opened: checked before Qt is started, for the platforms Qt would
 //   try (QT_QPA_PLATFORM, else wayland when WAYLAND_DISPLAY is set, then xcb); Qt's xcb plugin
@@ -30,7 +35,7 @@
 //   input); a disabled control is greyed.
 // - draw while minimised: drawIcon and eraseIconBackground do nothing, the window manager shows
 //   the window icon instead.
-// - let the window be resized (WS_THICKFRAME included), or move a window itself afterwards.
+// - let the window be resized (WS_THICKFRAME included).
 // - read the process's command line: Qt gets only the program name, so Qt's own options such as
 //   -platform change nothing; its environment variables (QT_QPA_PLATFORM, ...) still apply.
 #pragma once
@@ -90,11 +95,14 @@ class QtPresenter final : public Presenter {
     void attach(WindowSystem* system) override;
     Nanoseconds now() const override;
     void waitForInput(std::optional<Nanoseconds> deadline) override;
+    void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
-    int systemMetric(int index) override;
     void windowCreated(const Window& window) override;
     void windowChanged(const Window& window, Change change) override;
     void windowDestroyed(const Window& window) override;
+    void showSystemMenu(const Window& window, const std::vector<MenuItem>& items,
+                        std::optional<Point> at) override;
+    bool startInteractiveMove(const Window& window) override;
     void eraseIconBackground(const Window& window) override;
     void drawIcon(const Window& window, Point topLeft, IconHandle icon,
                   const std::vector<IconBitmap>& images) override;
