@@ -181,3 +181,19 @@ TEST_F(DialogManager, AWindowWithoutSystemMenuStyleHasNone) {
     t.style &= ~static_cast<std::uint32_t>(WS_SYSMENU);
     EXPECT_EQ(system.systemMenu(create(t), false), 0u);
 }
+
+TEST_F(DialogManager, AnIconStaticTakesTheIconsSizeAtItsTemplateCorner) {
+    resources::DialogTemplate t = testing_support::smallDialog();
+    resources::DialogItem icon =
+        testing_support::item(testing_support::ordinal(resources::kStaticClassAtom), 20, u"",
+                              WS_CHILD | WS_VISIBLE | SS_ICON, 7, 40, 20, 20);
+    icon.title = testing_support::ordinal(128);
+    t.items.push_back(icon);
+    const winsys::WindowHandle dialog = create(t);
+    const winsys::Window* control = system.find(system.dialogItem(dialog, 20));
+    ASSERT_NE(control, nullptr);
+    // 7, 40 dialog units at 6x13 base units: 11, 65; the 20x20 units would be 30x33 pixels.
+    EXPECT_EQ(control->rect, (winsys::Rect{11, 65, 11 + 32, 65 + 32}));
+    EXPECT_EQ(winsys::WindowSystem::systemMetric(winsys::SM_CXICON), 32);
+    EXPECT_EQ(winsys::WindowSystem::systemMetric(winsys::SM_CYICON), 32);
+}

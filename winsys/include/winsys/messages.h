@@ -28,8 +28,6 @@ inline constexpr std::uint32_t SC_MOVE = 0xF010;
 inline constexpr std::uint32_t SC_MINIMIZE = 0xF020;
 inline constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
 inline constexpr std::uint32_t SC_CLOSE = 0xF060;
-inline constexpr std::uint32_t SC_MOUSEMENU = 0xF090;
-inline constexpr std::uint32_t SC_KEYMENU = 0xF100;
 inline constexpr std::uint32_t SC_RESTORE = 0xF120;
 
 // Menu item flags.

@@ -1,8 +1,8 @@
 // Reading DestroyNotify out of the X events that Qt receives.
 #include "destroyed_window_watch.h"
 
-#include <QByteArray>
 #include <xcb/xproto.h>
+#include <QByteArray>
 
 namespace winsys::qt {
 

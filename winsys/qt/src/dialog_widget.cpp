@@ -106,7 +106,8 @@ void DialogWidget::showSystemMenu(const std::vector<MenuItem>& items,
             m_systemMenu->addSeparator();
             continue;
         }
-        // Qt reads "&" and "\t" in an action's text as the system menu does.
+        // Qt reads "&" in an action's text as the mnemonic mark and "\t" as the start of the
+        // shortcut text, the meanings our menu items give them.
         QAction* action = m_systemMenu->addAction(toQString(item.text));
         const std::uint32_t id = item.id;
         QObject::connect(action, &QAction::triggered, this, [this, id] {

@@ -164,8 +164,8 @@ void QtPresenter::windowChanged(const Window& window, Change change) {
             m_state->checks->schedule(window.handle, window.check);
             break;
         case Change::Enabled:
-            // A top-level is disabled only while another window's modal run goes on; the
-            // platform leaves its controls looking as they were.
+            // A top-level is disabled only while another window's modal run goes on: its
+            // controls keep their look, since greying them would tell of a fault there is not.
             if (dialog == nullptr) widget->setEnabled(window.enabled);
             break;
         case Change::Visible:

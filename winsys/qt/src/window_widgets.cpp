@@ -87,7 +87,8 @@ void showText(const Window& window, QWidget& widget) {
     if (window.isTopLevel()) {
         widget.setWindowTitle(toQString(window.text));
     } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
-        button->setText(toQString(window.text));  // Qt reads "&" in button texts as the platform
+        // Qt reads "&" in a button's text as our mnemonic mark and "&&" as an "&".
+        button->setText(toQString(window.text));
     } else if (auto* label = dynamic_cast<QLabel*>(&widget);
                label != nullptr && !window.isIconStatic()) {
         label->setText(staticDisplayText(window.text, window.style));
