@@ -245,6 +245,37 @@ TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
     for (const auto& texts : shown) EXPECT_EQ(texts, shown.front());
 }
 
+TEST_F(MonitorDialog, AboutChosenTwiceBeforeEitherIsHandledOpensOneBox) {
+    ObservedQuorinDlg dialog;
+    screen.then([&] {
+        // Typed ahead: both choices arrive before the first opens its box.
+        screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT);
+        screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT);
+    });
+    screen.then([&] {
+        ASSERT_NE(about(), 0u);
+        EXPECT_EQ(screen.openWindows().size(), 2u);
+        screen.pressKey(about(), Key::Escape);
+    });
+    screen.then([&] {
+        EXPECT_EQ(about(), 0u);  // the second choice met a disabled monitor and was dropped
+        screen.pressKey(dialog.handle(), Key::Escape);
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+}
+
+TEST_F(MonitorDialog, TheMonitorTakenAwayWhileTheAboutBoxIsOpenEndsBoth) {
+    ObservedQuorinDlg dialog;
+    app.setMainWindow(&dialog);  // as the application does: the About box is the monitor's
+    screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT); });
+    screen.then([&] {
+        ASSERT_NE(about(), 0u);
+        screen.takeAway(dialog.handle());
+    });
+    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_TRUE(screen.openWindows().empty());
+}
+
 TEST_F(MonitorDialog, TheAboutBoxShowsTheApplicationIcon) {
     ObservedQuorinDlg dialog;
     screen.then([&] { screen.chooseSystemMenuItem(dialog.handle(), IDM_ABOUT); });
@@ -253,9 +284,11 @@ TEST_F(MonitorDialog, TheAboutBoxShowsTheApplicationIcon) {
         std::vector<winsys::IconHandle> shown;
         for (const winsys::WindowHandle child : system.find(about())->children) {
             const winsys::Window* control = system.find(child);
-            if (control->kind == winsys::WindowKind::Static &&
-                (control->style & SS_TYPEMASK) == SS_ICON) {
+            if (control->isIconStatic()) {
                 shown.push_back(control->staticIcon);
+                // At the icon's own size, whatever the template's rectangle says.
+                EXPECT_EQ(control->rect.width(), 32);
+                EXPECT_EQ(control->rect.height(), 32);
             }
         }
         const winsys::IconHandle appIcon = app.loadIcon(IDI_APP);

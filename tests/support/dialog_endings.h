@@ -20,6 +20,8 @@ inline constexpr DialogEnding kDialogEndings[] = {
     {"the close box", [](auto& s, auto d) { s.closeBox(d); }, IDCANCEL},
     {"the system menu's Close",
      [](auto& s, auto d) { s.chooseSystemMenuItem(d, winsys::SC_CLOSE); }, IDCANCEL},
+    {"Alt+F4", [](auto& s, auto d) { s.pressKey(d, winsys::Key::AltF4); }, IDCANCEL},
+    {"the display taking its window away", [](auto& s, auto d) { s.takeAway(d); }, IDCANCEL},
 };
 
 }  // namespace testing_support
