@@ -133,6 +133,15 @@ mode_t modeArgument(int flags, va_list arguments) {
 
 extern "C" {
 
+// The C library's headers declare its fortified entry points only in a build with
+// _FORTIFY_SOURCE; this library defines them in every build, so it declares them itself.
+int __open_2(const char* path, int flags);
+int __open64_2(const char* path, int flags);
+int __openat_2(int directory, const char* path, int flags);
+int __openat64_2(int directory, const char* path, int flags);
+ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
+ssize_t __pread64_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
+
 int open(const char* path, int flags, ...) {
     static const OpenFn realOpen = next<OpenFn>("open");
     va_list arguments;

@@ -226,6 +226,8 @@ const std::vector<Figure>& benchmarkFigures() {
     return figures;
 }
 
+namespace {
+
 // How far a value misses the condition (the larger, the worse; below zero: it holds with room).
 double shortfall(const Condition& condition, double value) {
     switch (condition.kind) {
@@ -241,6 +243,8 @@ double shortfall(const Condition& condition, double value) {
     }
     return 0;
 }
+
+}  // namespace
 
 std::optional<double> combined(const Results& results, const std::string& name, Combine combine,
                                const Condition* worstAgainst) {

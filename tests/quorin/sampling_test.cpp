@@ -5,8 +5,10 @@
 
 using namespace std::chrono_literals;
 
+// Static, not in an anonymous namespace: gtest finds it by argument-dependent lookup, which looks
+// in CheckChange's own namespace only.
 namespace winsys::headless {
-void PrintTo(const CheckChange& change, std::ostream* out) {
+static void PrintTo(const CheckChange& change, std::ostream* out) {
     *out << "(" << change.controlId << ", " << change.state << ")";
 }
 }  // namespace winsys::headless
