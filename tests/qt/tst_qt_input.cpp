@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
@@ -291,6 +292,47 @@ class InputTest : public QObject {
             const auto commands = shown.procedure.messagesOf(winsys::WM_SYSCOMMAND);
             return std::find(commands.begin(), commands.end(), kAboutCommand) != commands.end();
         }));
+    }
+
+    void everyRightPressOpensTheMenuTheSecondOfADoubleClickToo() {
+        ShownDialog shown;
+        QVERIFY(shown.isActive());
+        auto* menu = shown.window->findChild<QMenu*>();
+        QVERIFY(menu != nullptr);
+        const QPoint spot(shown.window->width() - 3, shown.window->height() - 3);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+            // Qt makes no context menu event of a double click's second press.
+            QMouseEvent press(type, spot, shown.window->mapToGlobal(spot), Qt::RightButton,
+                              Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(shown.window, &press);
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), shown.window->mapToGlobal(spot));
+            menu->hide();
+        }
+    }
+
+    void moveWithoutADesktopMoveIsTheKeyboardMoveAndTheWindowFollowsIt() {
+        ShownDialog shown;
+        QVERIFY(shown.isActive());
+        shown.system.chooseSystemMenuItem(shown.dialog, winsys::SC_MOVE);
+        shown.dispatchPending();
+        const QPoint start = shown.window->mapToGlobal(QPoint(0, 0));
+        // No window manager here takes the request, so the core moves the window by keys.
+        QVERIFY(shown.system.isMovingByKeyboard(shown.dialog));
+        shown.key(Qt::Key_Right);
+        shown.key(Qt::Key_Right);
+        shown.key(Qt::Key_Down);
+        QTRY_COMPARE(shown.window->mapToGlobal(QPoint(0, 0)), start + QPoint(16, 8));
+        shown.key(Qt::Key_Return);
+        QVERIFY(!shown.system.isMovingByKeyboard(shown.dialog));
+        const winsys::Rect& rect = shown.system.find(shown.dialog)->rect;
+        QCOMPARE(QPoint(rect.left, rect.top), shown.window->mapToGlobal(QPoint(0, 0)));
+
+        // Moved by the desktop: the core hears where the window is now.
+        shown.window->move(shown.window->pos() + QPoint(-30, 20));
+        QTRY_COMPARE(shown.system.find(shown.dialog)->rect.left,
+                     shown.window->mapToGlobal(QPoint(0, 0)).x());
+        QVERIFY(shown.procedure.messagesOf(winsys::WM_COMMAND).empty());
     }
 
     void timerTicksWakeTheWaitingLoop() {

@@ -159,12 +159,18 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 void DialogWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Where the window came up: the core's keyboard move starts from there.
+    reportPosition();
     if (m_link.system != nullptr) m_link.system->exposed(m_handle);
 }
 
 void DialogWidget::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (m_link.system == nullptr || !isVisible()) return;
+    reportPosition();
+}
+
+void DialogWidget::reportPosition() {
+    if (m_link.system == nullptr) return;
     const QPoint origin = clientOrigin();
     m_link.system->clientMoved(m_handle, origin.x(), origin.y());
 }

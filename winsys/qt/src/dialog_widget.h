@@ -39,6 +39,9 @@ class DialogWidget final : public QWidget {
     QPoint clientOrigin() const;
     // Moves the window so that its client area's top-left corner is at `origin` on the screen.
     void moveClientTo(const QPoint& origin);
+    // Tells the core where the client area is now: the frame a window manager adds can move it
+    // without a move event.
+    void reportPosition();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -215,7 +215,10 @@ bool QtPresenter::startInteractiveMove(const Window& window) {
     DialogWidget* dialog = m_state->topLevel(window.handle);
     QWindow* native = dialog != nullptr ? dialog->windowHandle() : nullptr;
     // The window manager's or compositor's move, where there is one that takes the request.
-    return native != nullptr && native->startSystemMove();
+    if (native != nullptr && native->startSystemMove()) return true;
+    // The core's keyboard move starts from where the window is now.
+    if (dialog != nullptr) dialog->reportPosition();
+    return false;
 }
 
 void QtPresenter::eraseIconBackground(const Window&) {}
