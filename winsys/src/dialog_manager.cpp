@@ -75,7 +75,10 @@ WindowHandle WindowSystem::createDialog(const resources::DialogTemplate& dialogT
         control.id = item.id;
         if (!item.title.ordinal) control.text = resources::toUtf8(item.title.name);
         control.rect = toPixels(item.x, item.y, item.cx, item.cy, base);
-        if (control.kind == WindowKind::Static && (item.style & SS_TYPEMASK) == SS_ICON) {
+        Window shape;
+        shape.kind = control.kind;
+        shape.style = control.style;
+        if (shape.isIconStatic()) {
             // An icon static takes its icon's size at its template corner: an icon is never
             // scaled, so the template's width and height would only be wrong by a few pixels.
             control.rect.right = control.rect.left + systemMetric(SM_CXICON);
