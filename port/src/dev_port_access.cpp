@@ -11,10 +11,11 @@
 namespace port {
 namespace {
 
-std::string openRefusalHint(int error, Lockdown lockdown) {
+std::string openRefusalHint(int error, Lockdown lockdown, const Credentials& who) {
     switch (error) {
         case EPERM:
             if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, kDevPortPath);
+            if (who.has(kCapSysRawio)) return kRawioHeldYetRefused;
             return "opening it needs the capability CAP_SYS_RAWIO";
         case EACCES:
             return "the node's permissions refuse this user (it is usually root:kmem, mode 0640)";
@@ -71,11 +72,13 @@ class DevPortRegister final : public StatusRegister {
 
 }  // namespace
 
-Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path) {
+Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path,
+                    const Credentials& who) {
     const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {nullptr,
-                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown))};
+                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)),
+                -fd};
     }
     if (std::string refusal = nodeTypeRefusal(calls, fd, path, true); !refusal.empty()) {
         calls.close(fd);

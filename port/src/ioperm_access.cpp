@@ -8,13 +8,16 @@
 namespace port {
 namespace {
 
-std::string iopermRefusalHint(int error, Lockdown lockdown) {
+std::string iopermRefusalHint(int error, Lockdown lockdown, const Credentials& who) {
     switch (error) {
         case EPERM:
             if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, "ioperm");
+            if (who.has(kCapSysRawio)) return kRawioHeldYetRefused;
             return "it needs the capability CAP_SYS_RAWIO";
         case ENOSYS:
-            return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM)";
+            // No capability and no user id brings it back: say what is left instead.
+            return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM), which no "
+                   "capability brings back; /dev/port and ppdev remain";
         default:
             return {};
     }
@@ -51,11 +54,13 @@ class IopermRegister final : public StatusRegister {
 
 }  // namespace
 
-Opening openIoperm(Syscalls& calls, Lockdown lockdown) {
+Opening openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who) {
     const int result = calls.ioperm(kStatusPort, 1, 1);
     if (result < 0) {
-        return {nullptr,
-                describeRefusal("ioperm(0x379)", -result, iopermRefusalHint(-result, lockdown))};
+        return {
+            nullptr,
+            describeRefusal("ioperm(0x379)", -result, iopermRefusalHint(-result, lockdown, who)),
+            -result};
     }
     return {std::make_unique<IopermRegister>(calls), {}};
 }

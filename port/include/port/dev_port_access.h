@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "port/credentials.h"
 #include "port/lockdown.h"
 #include "port/status_register.h"
 #include "port/syscalls.h"
@@ -16,6 +17,8 @@ inline constexpr const char* kDevPortPath = "/dev/port";
 // pread at 0x379.
 // Opening the real node needs CAP_SYS_RAWIO and read permission on it; the open descriptor keeps
 // working after privileges are dropped. `path` is another file only where a file stands in for it.
-Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath);
+// A refusal's hint leaves out what `who` already holds.
+Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath,
+                    const Credentials& who = {});
 
 }  // namespace port
