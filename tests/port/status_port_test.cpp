@@ -253,10 +253,12 @@ TEST_F(OpenStatusPort, TheAdviceLeavesOutWhatCannotHelpAndWhatTheProcessHolds) {
          {"quorin is in group lp"},
          {"join group lp"}},
         {"a user holding CAP_SYS_RAWIO",
-         [](FakeSyscalls&, FakePrivilegeCalls& p) {
+         [](FakeSyscalls& c, FakePrivilegeCalls& p) {
              p.caps = {kRawio, kRawio, 0};
+             c.opens["/dev/port"] = -EPERM;
          },
-         {"ioperm(0x379): Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
+         {"/dev/port: open failed: Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
+          "ioperm(0x379): Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
           "join group lp", "run quorin as root"},
          {"setcap", "it needs the capability"}},
         {"root",
