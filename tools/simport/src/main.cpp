@@ -1,4 +1,5 @@
-// quorin-simport: a simulated LPT1 status register in a regular file, for quorin without hardware.
+// quorin-simport: a simulated LPT1 status register in a port file of its own, for quorin without
+// hardware. Exit status 2 when the arguments or the file are refused, 1 when writing fails.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,13 +20,19 @@ int main(int argc, char** argv) {
                      simport::usageText().c_str());
         return 2;
     }
-    std::string error;
-    const std::unique_ptr<simport::SimPortFile> file =
-        simport::SimPortFile::open(parsed.command->file, error);
-    if (!file) {
-        std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
-        return 1;
+    const auto problemStatus = [](const simport::Problem& problem) {
+        std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
+        return problem.refused ? 2 : 1;
+    };
+    if (parsed.command->checkOnly) {
+        const std::optional<simport::Problem> problem =
+            simport::SimPortFile::check(parsed.command->file);
+        return problem ? problemStatus(*problem) : 0;
     }
+    simport::Problem problem;
+    const std::unique_ptr<simport::SimPortFile> file =
+        simport::SimPortFile::open(parsed.command->file, problem);
+    if (!file) return problemStatus(problem);
     simport::installStopSignals();
     return simport::runCommand(*parsed.command, *file);
 }
