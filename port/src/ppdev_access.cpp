@@ -141,6 +141,58 @@ int claimWithin(Syscalls& calls, int fd) {
     return claimed == -EINTR ? -ETIMEDOUT : claimed;
 }
 
+// Opens the node `path` of parport `number`, claims it within `bound` and makes the test read;
+// what it finds goes into `result`, whose port list is kept.
+PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number,
+                       const Credentials& who, std::chrono::milliseconds bound,
+                       PpdevOpening result) {
+    const auto refuse = [&result](std::string failure, int error = 0) {
+        result.opening = {nullptr, std::move(failure), error};
+        return std::move(result);
+    };
+    // Read-write is how ppdev's documentation opens the node; the register is still only read.
+    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
+                      -fd);
+    }
+    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
+        calls.close(fd);
+        return refuse(std::move(refusal));
+    }
+    if (const int armed = calls.startDeadline(bound); armed < 0) {
+        calls.close(fd);
+        return refuse(describeRefusal(path + ": PPCLAIM not tried: no time limit could be set",
+                                      -armed, "quorin does not wait for the port without one"),
+                      -armed);
+    }
+    const int claimed = claimWithin(calls, fd);
+    calls.endDeadline();
+    if (claimed < 0) {
+        // A claim given up or refused was never held: no PPRELEASE. Closing the node takes
+        // quorin off the port's list of waiting devices.
+        const int error = -claimed;
+        const std::string holder = readHolder(calls, number);
+        calls.close(fd);
+        // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
+        const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
+                          (error == ENXIO && !holder.empty());
+        if (!busy) return refuse(path + ": PPCLAIM failed: " + describeErrno(error), error);
+        const std::chrono::milliseconds waited =
+            error == ETIMEDOUT ? bound : std::chrono::milliseconds{0};
+        result.busy = BusyPort{path, holder, waited};
+        const std::string held =
+            "another program holds the port" +
+            (holder.empty() ? std::string{} : " (the kernel names " + holder + ")");
+        return refuse(error == ETIMEDOUT
+                          ? path + ": PPCLAIM gave up after " + durationText(bound) + ": " + held
+                          : describeRefusal(path + ": PPCLAIM failed", error, held),
+                      EBUSY);
+    }
+    result.opening = openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
+    return result;
+}
+
 }  // namespace
 
 std::string describeHolder(const std::string& holder) {
@@ -218,48 +270,66 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
     }
 
     const unsigned number = lpt1->number;
-    const std::string path = "/dev/parport" + std::to_string(number);
-    // Read-write is how ppdev's documentation opens the node; the register is still only read.
-    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
-                      -fd);
+    return claimNode(calls, "/dev/parport" + std::to_string(number), number, who, bound,
+                     std::move(result));
+}
+
+namespace {
+
+// The first line of a proc file without its blanks at either end.
+std::string trimmed(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start])) ++start;
+    return line.substr(start);
+}
+
+}  // namespace
+
+PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
+                           std::chrono::milliseconds bound) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::optional<unsigned> number =
+        parportNumber(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!number) {
+        PpdevOpening result;
+        result.opening = {nullptr,
+                          path + ": not a parallel port device (ppdev's nodes are /dev/parportN)",
+                          ENOTTY};
+        return result;
     }
-    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
-        calls.close(fd);
-        return refuse(std::move(refusal));
+    PpdevOpening result = claimNode(calls, path, *number, who, bound, {});
+    // Refused for its kind of file, or a device that knows no PPCLAIM: not a ppdev node.
+    const int error = result.opening.error;
+    if (!result.opening.reg && !result.busy && (error == 0 || error == ENOTTY || error == EINVAL)) {
+        result.opening.failure += " (not a ppdev parallel port device)";
+        result.opening.error = ENOTTY;
     }
-    if (const int armed = calls.startDeadline(bound); armed < 0) {
-        calls.close(fd);
-        return refuse(describeRefusal(path + ": PPCLAIM not tried: no time limit could be set",
-                                      -armed, "quorin does not wait for the port without one"),
-                      -armed);
-    }
-    const int claimed = claimWithin(calls, fd);
-    calls.endDeadline();
-    if (claimed < 0) {
-        // A claim given up or refused was never held: no PPRELEASE. Closing the node takes
-        // quorin off the port's list of waiting devices.
-        const int error = -claimed;
-        const std::string holder = readHolder(calls, number);
-        calls.close(fd);
-        // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
-        const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
-                          (error == ENXIO && !holder.empty());
-        if (!busy) return refuse(path + ": PPCLAIM failed: " + describeErrno(error), error);
-        const std::chrono::milliseconds waited =
-            error == ETIMEDOUT ? bound : std::chrono::milliseconds{0};
-        result.busy = BusyPort{path, holder, waited};
-        const std::string held =
-            "another program holds the port" +
-            (holder.empty() ? std::string{} : " (the kernel names " + holder + ")");
-        return refuse(error == ETIMEDOUT
-                          ? path + ": PPCLAIM gave up after " + durationText(bound) + ": " + held
-                          : describeRefusal(path + ": PPCLAIM failed", error, held),
-                      EBUSY);
-    }
-    result.opening = openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
     return result;
+}
+
+PortListing listParallelPorts(Syscalls& calls) {
+    PortListing listing;
+    const std::string dir = kParportProcDir;
+    const DirectoryListing names = calls.listDirectory(dir);
+    listing.error = names.error;
+    for (const std::string& name : names.names) {
+        const std::optional<unsigned> number = parportNumber(name);
+        if (!number) continue;
+        ListedPort port;
+        port.number = *number;
+        const FileText base = calls.readFile(dir + "/" + name + "/base-addr");
+        if (base.error == 0) port.base = parseBaseAddress(base.text);
+        const FileText modes = calls.readFile(dir + "/" + name + "/modes");
+        if (modes.error == 0) port.modes = trimmed(modes.text);
+        port.holder = readHolder(calls, *number);
+        listing.ports.push_back(std::move(port));
+    }
+    std::sort(listing.ports.begin(), listing.ports.end(),
+              [](const ListedPort& a, const ListedPort& b) { return a.number < b.number; });
+    return listing;
 }
 
 }  // namespace port

@@ -1,6 +1,7 @@
 // Access method 1: /dev/port, where the file offset is the I/O port number. Passive: reads only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "port/credentials.h"
@@ -20,5 +21,10 @@ inline constexpr const char* kDevPortPath = "/dev/port";
 // A refusal's hint leaves out what `who` already holds.
 Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath,
                     const Credentials& who = {});
+// The same for the status register at `statusPort` (base + 1 of a port elsewhere, such as a PCIe
+// card at 0xd010), for quorin-watch --base. Its register has no read call the port reader process
+// allows unless `statusPort` is 0x379.
+Opening openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                      const std::string& path = kDevPortPath, const Credentials& who = {});
 
 }  // namespace port

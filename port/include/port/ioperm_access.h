@@ -2,6 +2,8 @@
 // only.
 #pragma once
 
+#include <cstdint>
+
 #include "port/credentials.h"
 #include "port/lockdown.h"
 #include "port/status_register.h"
@@ -13,5 +15,8 @@ namespace port {
 // thread and the threads it starts later, and outlives a drop of the capability; it is given back
 // when the register is destroyed. A refusal's hint leaves out what `who` already holds.
 Opening openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who = {});
+// The same for the one port `statusPort` (base + 1 of a port elsewhere), for quorin-watch --base.
+Opening openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                     const Credentials& who = {});
 
 }  // namespace port

@@ -50,6 +50,25 @@ struct PpdevOpening {
 PpdevOpening openPpdev(Syscalls& calls, const Credentials& who = {},
                        std::chrono::milliseconds bound = kClaimBound);
 
+// The same for the node `path` the user names (quorin-watch --device): /dev/parportN, whichever
+// base address it has. A path whose name is not parportN, a node that is not a character device
+// and a device that knows no PPCLAIM are refused with error ENOTTY: not a parallel port device.
+PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who = {},
+                           std::chrono::milliseconds bound = kClaimBound);
+
+// A parallel port as /proc/sys/dev/parport/parportN describes it.
+struct ListedPort {
+    unsigned number = 0;                // N of parportN
+    std::optional<unsigned long> base;  // base-addr's first number; nothing when unreadable
+    std::string modes;                  // "PCSPP,TRISTATE,EPP", empty when unreadable
+    std::string holder;                 // devices/active; empty when free or unreadable
+};
+struct PortListing {
+    std::vector<ListedPort> ports;  // in number order
+    int error = 0;                  // the errno that kept the directory from being listed
+};
+PortListing listParallelPorts(Syscalls& calls);
+
 // What the kernel's name for the holder of a port means to a person: "lp" is the printer driver,
 // "ppdevN" a program using ppdev; another name is shown as it is.
 std::string describeHolder(const std::string& holder);
