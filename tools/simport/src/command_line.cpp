@@ -109,6 +109,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         command.mode = Mode::Toggle;
         return {command, false, {}};
     }
+    if (name == "replay") {
+        if (rest.size() != 1)
+            return refuse("replay takes one record, made by quorin-watch --format jsonl");
+        command.mode = Mode::Replay;
+        command.record = rest[0];
+        return {command, false, {}};
+    }
     if (name == "walk") {
         command.mode = Mode::Walk;
         command.periodMs = kDefaultWalkPeriodMs;
@@ -142,6 +149,9 @@ std::string usageText() {
            "                             (the terminal is put in raw mode meanwhile)\n"
            "  alternate [PERIOD_MS]      0x00 and 0xF8 in turn, one change per period\n"
            "                             (default 2, quorin's sampling period), for benchmarks\n"
+           "  replay RECORD              play back a record made by quorin-watch --format jsonl\n"
+           "                             with its original timing, then exit; a malformed line\n"
+           "                             is refused with its line number\n"
            "PERIOD_MS and N are whole numbers in decimal.\n"
            "\n"
            "Options:\n"

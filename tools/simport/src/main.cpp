@@ -6,6 +6,7 @@
 
 #include "run_command.h"
 #include "simport/command_line.h"
+#include "simport/replay_record.h"
 #include "simport/sim_port_file.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
         return problem.refused ? 2 : 1;
     };
-    if (parsed.command->checkOnly) {
+    simport::Command command = *parsed.command;
+    if (command.mode == simport::Mode::Replay) {
+        // The whole record is read first: a malformed line is refused before anything is written.
+        std::string error;
+        const std::optional<std::string> text = simport::readRecordFile(command.record, error);
+        if (!text) {
+            std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
+            return 2;
+        }
+        simport::ReplayRecord record = simport::parseReplayRecord(*text, command.record);
+        if (!record.error.empty()) {
+            std::fprintf(stderr, "quorin-simport: %s\n", record.error.c_str());
+            return 2;
+        }
+        command.replaySteps = std::move(record.steps);
+    }
+    if (command.checkOnly) {
         const std::optional<simport::Problem> problem =
             simport::SimPortFile::check(parsed.command->file);
         return problem ? problemStatus(*problem) : 0;
@@ -34,5 +51,5 @@ int main(int argc, char** argv) {
         simport::SimPortFile::open(parsed.command->file, problem);
     if (!file) return problemStatus(problem);
     simport::installStopSignals();
-    return simport::runCommand(*parsed.command, *file);
+    return simport::runCommand(command, *file);
 }

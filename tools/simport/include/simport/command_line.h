@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "simport/replay_record.h"
+
 namespace simport {
 
-enum class Mode { Set, Walk, Toggle, Alternate };
+enum class Mode { Set, Walk, Toggle, Alternate, Replay };
 
 struct Command {
     std::string file;
@@ -17,6 +19,8 @@ struct Command {
     unsigned periodMs = 0;               // walk, alternate
     std::optional<unsigned long> count;  // walk, alternate: stop after this many changes
     bool checkOnly = false;              // --check: check the arguments and the file, write nothing
+    std::string record;                  // replay: the quorin-watch jsonl record to play back
+    std::vector<ReplayStep> replaySteps;  // replay: what the record holds, once read
 };
 
 struct ParsedCommandLine {
