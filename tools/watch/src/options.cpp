@@ -69,7 +69,7 @@ std::optional<std::uint16_t> parseBase(const std::string& text) {
     unsigned long value = 0;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
-    if (!allDigits(digits, hex) || digits.size() > 8) return std::nullopt;
+    if (!allDigits(digits, hex)) return std::nullopt;
     const auto [stop, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
     if (error != std::errc{} || stop != digits.data() + digits.size()) return std::nullopt;
