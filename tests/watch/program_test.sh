@@ -1,0 +1,153 @@
+#!/bin/bash
+# quorin-watch itself on the simulated port (scripts/demo's namespace): a record replayed by
+# quorin-simport comes back as the same changes at the same times, Ctrl-C and SIGTERM print the
+# summary and end with 0, a closed pipe ends it quietly with 0, every bad argument is one line and
+# status 2, and a set-user-id start refuses --base and --device.
+# Usage: program_test.sh DEMO WATCH SIMPORT
+set -uo pipefail
+[ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
+demo=$1 watch=$2 simport=$3
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+unshare --user --map-root-user --mount true 2>/dev/null || [ "$(id -u)" -eq 0 ] ||
+    { echo "SKIP: no mount namespace here" >&2; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-watch-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export TZ=UTC
+on_port() { "$demo" --simport "$simport" "$@"; }
+
+# --- Every bad argument: one line on stderr, status 2, nothing on stdout -----------------------
+while IFS='|' read -r args; do
+    # shellcheck disable=SC2086  # the arguments are words on purpose
+    out=$("$watch" $args 2>"$work/err"); status=$?
+    [ "$status" -eq 2 ] || fail "'$args' gave status $status, not 2"
+    [ -z "$out" ] || fail "'$args' wrote to stdout: $out"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "'$args' did not write one line: $(cat "$work/err")"
+    grep -q '^quorin-watch: ' "$work/err" || fail "'$args': $(cat "$work/err")"
+done <<'ARGS'
+--nonsense
+--base 0x379
+--base 0x10000
+--base twelve
+--period 0
+--period 1001
+--count 0
+--duration -1
+--format yaml
+--device /dev/null
+--base 0xd010 --device /dev/parport0
+positional
+ARGS
+"$watch" --help | grep -q '^usage: quorin-watch' || fail "--help shows no usage"
+"$watch" --version | grep -qE '^quorin-watch [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
+    fail "--version: $("$watch" --version)"
+
+# --- A record replayed comes back as the same changes at the same times ------------------------
+# Pulses of 3, 5 and 20 ms, each line once.
+cat >"$work/record.jsonl" <<'REC'
+{"kind":"header","program":"made by hand","period_ms":1}
+{"kind":"state","seconds":10.000000,"register":"0x00"}
+{"kind":"change","seconds":10.300000,"register":"0x40"}
+{"kind":"change","seconds":10.303000,"register":"0x00"}
+{"kind":"change","seconds":10.350000,"register":"0x80"}
+{"kind":"change","seconds":10.355000,"register":"0xA0"}
+{"kind":"change","seconds":10.375000,"register":"0x18"}
+{"kind":"change","seconds":10.400000,"register":"0x00"}
+REC
+"$simport" "$work/port" set 0x00
+(sleep 0.3 && "$simport" "$work/port" replay "$work/record.jsonl") &
+on_port --file "$work/port" --pattern 'set 0x00' "$watch" --period 1 --count 6 --duration 3 --format jsonl \
+    >"$work/watched.jsonl" 2>"$work/watch.err" || fail "the watch ended with $?: $(cat "$work/watch.err")"
+wait
+grep -q '"kind":"header".*"via":"/dev/port","period_ms":1' "$work/watched.jsonl" ||
+    fail "no header naming /dev/port and 1 ms: $(head -1 "$work/watched.jsonl")"
+python3 - "$work/watched.jsonl" <<'PY' || failed=1
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+changes = [l for l in lines if l["kind"] == "change"]
+want = [("0x40", [10], 300.0), ("0x00", [10], 3.0), ("0x80", [11], 47.0),
+        ("0xA0", [12], 5.0), ("0x18", [11, 12, 13, 15], 20.0), ("0x00", [13, 15], 25.0)]
+bad = []
+if [c["register"] for c in changes] != [w[0] for w in want]:
+    bad.append("registers %s" % [c["register"] for c in changes])
+for c, (reg, changed, lasted) in zip(changes, want):
+    if c["changed"] != changed:
+        bad.append("%s changed %s, not %s" % (reg, c["changed"], changed))
+    # Replayed within a millisecond, sampled every millisecond: within 2 ms of the record.
+    if lasted < 100 and abs(c["previous_ms"] - lasted) > 2.0:
+        bad.append("before %s the state lasted %.3f ms, not %.1f" % (reg, c["previous_ms"], lasted))
+summary = lines[-1]
+if summary["kind"] != "summary":
+    bad.append("no summary at the end")
+else:
+    low11 = summary["lines"]["11"]["shortest_low_ms"]   # Busy low while bit 7 was set: 25 ms
+    high10 = summary["lines"]["10"]["shortest_high_ms"]
+    if high10 is None or abs(high10 - 3.0) > 2.0:
+        bad.append("pin 10's shortest high is %s, not about 3 ms" % high10)
+    if low11 is None or abs(low11 - 25.0) > 2.0:
+        bad.append("pin 11's shortest low is %s, not about 25 ms" % low11)
+for b in bad:
+    print("FAIL: replayed record: " + b, file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+
+# --- SIGINT and SIGTERM: the summary, then status 0 ---------------------------------------------
+# Job control, so that the background job does not start with SIGINT ignored.
+set -m
+for signal in INT TERM; do
+    "$simport" "$work/port" set 0x58
+    # The demo itself, not a subshell around it, leads the job.
+    "$demo" --simport "$simport" --file "$work/port" --pattern 'set 0x58' "$watch" \
+        >"$work/sig.out" 2>&1 &
+    pid=$!
+    sleep 1
+    kill -"$signal" -- -"$pid"  # the whole job, as a terminal's Ctrl-C does
+    wait "$pid"; status=$?
+    [ "$status" -eq 0 ] || fail "SIG$signal ended it with $status"
+    grep -q '^# summary: .* samples' "$work/sig.out" || fail "no summary after SIG$signal: $(cat "$work/sig.out")"
+    samples=$(sed -n 's/^# summary: [0-9.]* s, \([0-9]*\) samples.*/\1/p' "$work/sig.out")
+    [ "${samples:-0}" -ge 300 ] || fail "SIG$signal after about 1 s: only ${samples:-no} samples"
+    grep -q '0x58   1  0  0  1  1  (at start)' "$work/sig.out" || fail "no state at start: $(cat "$work/sig.out")"
+done
+set +m
+
+# --- A closed pipe ends it quietly with 0: while lines come, and while none does ----------------
+for pattern in 'walk 20' 'set 0x00'; do
+    start=$(date +%s%N)
+    on_port --pattern "$pattern" "$watch" 2>"$work/pipe.err" | head -n 4 >/dev/null
+    status=${PIPESTATUS[0]}
+    took=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" -eq 0 ] || fail "'$pattern' | head: status $status"
+    [ "$took" -lt 5000 ] || fail "'$pattern' | head took $took ms"
+    grep -v '^pin ' "$work/pipe.err" | grep -q . && fail "'$pattern' | head said: $(cat "$work/pipe.err")"
+done
+
+# --- Started set-user-id: --base and --device refused, LPT1 read -------------------------------
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
+    cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
+    if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
+        for args in "--base 0xd010" "--device /dev/parport0"; do
+            # shellcheck disable=SC2086
+            setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \
+                >/dev/null 2>"$work/suid.err"; status=$?
+            [ "$status" -eq 2 ] || fail "set-user-id '$args': status $status"
+            grep -q 'not while running with elevated privilege' "$work/suid.err" ||
+                fail "set-user-id '$args': $(cat "$work/suid.err")"
+        done
+        # LPT1 through the reader process, on the simulated port.
+        "$simport" "$work/port" set 0x58
+        on_port --file "$work/port" --pattern 'set 0x58' "$(command -v setpriv)" --reuid=nobody --regid=nogroup \
+            --clear-groups -- "$dir/quorin-watch" --duration 0.3 >"$work/suid.out" 2>&1 ||
+            fail "set-user-id LPT1: $(cat "$work/suid.out")"
+        grep -q 'LPT1 status register 0x379 (base 0x378) via /dev/port' "$work/suid.out" ||
+            fail "set-user-id LPT1: $(cat "$work/suid.out")"
+        grep -q '0x58   1  0  0  1  1  (at start)' "$work/suid.out" || fail "set-user-id LPT1: $(cat "$work/suid.out")"
+    else
+        echo "note: $dir is nosuid or nobody cannot run there; the set-user-id start is not tried" >&2
+    fi
+    rm -rf "$dir"
+fi
+
+[ "$failed" -eq 0 ] && echo "quorin-watch on the simulated port: ok"
+exit "$failed"
