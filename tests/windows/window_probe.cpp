@@ -7,8 +7,6 @@
 //   window_probe texts CAPTION          prints the class and text of each child, one a line
 //   window_probe keys CAPTION KEY...    brings it to the front and types KEYs: enter, escape,
 //                                       tab, space, alt+space, alt+f4, or a letter
-//   window_probe press CAPTION TEXT     clicks the child button whose text is TEXT
-//   window_probe icons CAPTION          prints "big=1 small=1" for the window's icons
 // Exit status 0 when it did what was asked, 1 otherwise (with a line on stderr).
 #include <windows.h>
 
@@ -156,7 +154,7 @@ bool typeKey(const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: window_probe wait|gone|checks|texts|keys|press|icons CAPTION ...\n",
+        std::fputs("usage: window_probe wait|gone|checks|texts|keys CAPTION ...\n",
                    stderr);
         return 2;
     }
@@ -188,12 +186,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (command == "icons") {
-        const LRESULT big = SendMessageW(window, WM_GETICON, ICON_BIG, 0);
-        const LRESULT small = SendMessageW(window, WM_GETICON, ICON_SMALL, 0);
-        std::printf("big=%d small=%d\n", big != 0 ? 1 : 0, small != 0 ? 1 : 0);
-        return 0;
-    }
     if (command == "keys") {
         SetForegroundWindow(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -202,17 +194,6 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         return 0;
-    }
-    if (command == "press" && argc > 3) {
-        const std::wstring text = wide(argv[3]);
-        for (HWND child : children(window)) {
-            if (textOf(child) == text) {
-                PostMessageW(child, BM_CLICK, 0, 0);
-                return 0;
-            }
-        }
-        std::fprintf(stderr, "window_probe: no button \"%s\"\n", argv[3]);
-        return 1;
     }
     std::fprintf(stderr, "window_probe: unknown command \"%s\"\n", argv[1]);
     return 2;
