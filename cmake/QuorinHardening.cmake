@@ -26,7 +26,13 @@ if(QUORIN_HARDENING)
 
   # A compiler may define _FORTIFY_SOURCE itself; ours replaces it.
   set(_quorin_hardening_flags -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${QUORIN_FORTIFY_LEVEL})
-  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  set(_quorin_compile_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  if(WIN32)
+    # Windows probes every stack allocation larger than a page itself (__chkstk), and mingw-w64's
+    # compiler cannot combine GCC's own probes with 64-bit unwind tables.
+    list(REMOVE_ITEM _quorin_compile_flags -fstack-clash-protection)
+  endif()
+  foreach(flag ${_quorin_compile_flags})
     string(MAKE_C_IDENTIFIER "QUORIN_HAVE${flag}" _have)
     check_cxx_compiler_flag(${flag} ${_have})
     if(${_have})
