@@ -4,9 +4,9 @@
 #
 # Usage: run_e2e.sh QUORIN_EXE PORT_DLL PROBE_EXE WORK_DIR EMULATOR...
 # 1. The five boxes follow 0x40, 0x80, 0x78, 0x07, 0xF8 in pin order; the window has its icons
-#    (read with xprop);
-#    About opens from the system menu (Alt+Space, then "a") and the boxes keep following; Enter
-#    closes About, Escape then ends quorin with status 0.
+#    (read with xprop); About opens from the window's system menu (Alt+Space, then "a") and the
+#    boxes keep following; Enter closes About; About opens from the core's popup (Shift+F10,
+#    "a") and Escape closes it; Escape then ends quorin with status 0.
 # 2. Left alone for 4 s, the ticks counted by the DLL come at QUORIN_MIN_TICK_RATE a second or
 #    more; Enter ends it with status 0. The figures are printed. The timer is 2 ms, 500 a second;
 #    under Wine here runs give 493 to 503, a lost tick now and then when a wake-up comes a whole
@@ -144,6 +144,17 @@ else
         fail "Alt+Space, a did not open About"
     fi
     expect_value 0xF8
+
+    # The core's own popup of the system menu (Shift+F10), its choice by mnemonic too.
+    probe keys quorin shift+f10 a
+    if probe wait "About quorin" 5; then
+        note "About: opened from the popup system menu with Shift+F10, a"
+        expect_value 0x07
+        probe keys "About quorin" escape
+        probe gone "About quorin" 5 || fail "Escape did not close About"
+    else
+        fail "Shift+F10, a did not open About"
+    fi
     probe keys quorin escape
 fi
 await_exit 10
