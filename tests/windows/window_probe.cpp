@@ -154,8 +154,7 @@ bool typeKey(const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: window_probe wait|gone|checks|texts|keys CAPTION ...\n",
-                   stderr);
+        std::fputs("usage: window_probe wait|gone|checks|texts|keys CAPTION ...\n", stderr);
         return 2;
     }
     const std::string command = argv[1];
