@@ -194,7 +194,8 @@ fi
 await_exit 10
 [ "$quorin_status" -eq 1 ] || fail "without the DLL: exit status $quorin_status, not 1"
 note "no DLL: exit status $quorin_status"
-grep -q "inpout32.dll" "$work/refused.err" || fail "stderr does not name inpout32.dll"
+dll_name=$(basename "$port_dll")
+grep -q "$dll_name" "$work/refused.err" || fail "stderr does not name $dll_name"
 
 if ((failures > 0)); then
     echo "$failures failure(s)" >&2

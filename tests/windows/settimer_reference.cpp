@@ -3,7 +3,7 @@
 // WM_TIMER and shows the bits. The system raises any period under its minimum (10 ms) to it.
 //
 //   settimer_reference SECONDS   runs that long, then ends with status 0
-// The DLL (inpout32.dll beside this program) logs the reads, as for quorin.
+// The DLL (inpout32.dll, or inpoutx64.dll, beside this program) logs the reads, as for quorin.
 #include <windows.h>
 
 #include <cstdlib>
@@ -43,7 +43,12 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
-    HMODULE dll = LoadLibraryExW(L"inpout32.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+#if defined(_WIN64)
+    const wchar_t* const name = L"inpoutx64.dll";
+#else
+    const wchar_t* const name = L"inpout32.dll";
+#endif
+    HMODULE dll = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
     if (dll == nullptr) return 1;
     g_inp32 =
         reinterpret_cast<Inp32Function>(reinterpret_cast<void*>(GetProcAddress(dll, "Inp32")));
