@@ -11,6 +11,7 @@
 #    more; Enter ends it with status 0. The figures are printed. The timer is 2 ms, 500 a second;
 #    under Wine here runs give 493 to 503, a lost tick now and then when a wake-up comes a whole
 #    period late, so the bound is 475 unless set: five times what SetTimer can give (100).
+#    Then Alt+F4 ends another run with status 0.
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
 set -u
 if [ $# -lt 5 ]; then
@@ -180,6 +181,17 @@ if [ -s "$work/ticks.reads" ]; then
 else
     fail "the DLL logged no reads"
 fi
+
+# --- 2b: Alt+F4, which the window turns into SC_CLOSE, as the close box does ---------------------
+start_quorin "$work/with-dll" alt-f4
+if probe wait quorin 60; then
+    probe keys quorin alt+f4
+else
+    fail "no monitor window within 60 s (Alt+F4 run)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "Alt+F4: exit status $quorin_status, not 0"
+note "Alt+F4: exit status $quorin_status"
 
 # --- 3: no port DLL ------------------------------------------------------------------------------
 box="quorin cannot read the parallel port"
