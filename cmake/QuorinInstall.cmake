@@ -20,6 +20,17 @@ set(_quorin_rc ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
 set(_quorin_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_quorin_staged ${PROJECT_BINARY_DIR}/packaging)
 
+# --- quorin-watch -----------------------------------------------------------------------------
+
+# The terminal companion is installed beside quorin from the same tree; its program and tests are
+# read here, beside its install rule (the tools' and tests' lists name the window's parts).
+if(NOT TARGET quorin-watch)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/watch ${PROJECT_BINARY_DIR}/tools/watch)
+  if(QUORIN_BUILD_TESTS)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/watch ${PROJECT_BINARY_DIR}/tests/watch)
+  endif()
+endif()
+
 # --- What the resource script says ------------------------------------------------------------
 
 # QUORIN_VERSION comes from cmake/QuorinVersion.cmake, which the top-level file includes first;
@@ -34,6 +45,7 @@ set(QUORIN_COPYRIGHT "${CMAKE_MATCH_1}")
 # --- Files made for installation --------------------------------------------------------------
 
 configure_file(${_quorin_packaging}/quorin.1.in ${_quorin_staged}/quorin.1 @ONLY)
+configure_file(${_quorin_packaging}/quorin-watch.1.in ${_quorin_staged}/quorin-watch.1 @ONLY)
 configure_file(${_quorin_packaging}/quorin.metainfo.xml.in
                ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_quorin_packaging}/copyright.in ${_quorin_staged}/copyright @ONLY)
@@ -57,12 +69,13 @@ add_custom_target(quorin_theme_icons ALL DEPENDS ${QUORIN_ICON_PNGS})
 
 # --- Installation -----------------------------------------------------------------------------
 
-install(TARGETS quorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorin quorin-watch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_quorin_packaging}/quorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${QUORIN_APP_ID}.desktop)
 install(FILES ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_quorin_staged}/quorin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_quorin_staged}/quorin.1 ${_quorin_staged}/quorin-watch.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_quorin_staged}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
 
 # --- The Debian package -----------------------------------------------------------------------
@@ -80,6 +93,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "status register at I/O port 0x379) as five check boxes named after their\n"
     "connector pins: 10 (nAck), 11 (Busy), 12 (PError), 13 (Select) and\n"
     "15 (nFault). It only reads the port.\n"
+    "\n"
+    "quorin-watch, beside it, prints the same five lines in a terminal (no\n"
+    "display needed) with a time stamp on every change, as text, CSV or JSON\n"
+    "Lines, and reads any port: another base address or a /dev/parportN.\n"
     "\n"
     "The package grants no access to the port: the administrator adds the user\n"
     "to group lp or gives the binary the capability CAP_SYS_RAWIO, as quorin(1)\n"

@@ -1,17 +1,138 @@
 // Trying the access methods in order, and the message for when all of them are refused.
 #include "port/access_methods.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 #include "port/dev_port_access.h"
-#include "port/ppdev_access.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
 #endif
 
 namespace port {
+namespace {
 
-AccessSearch findStatusRegister(Syscalls& calls) {
+const char* const kTried = "Tried, in this order:\n";
+
+std::string triedLines(const AccessSearch& search) {
+    std::string text = kTried;
+    for (const std::string& failure : search.failures) text += "  " + failure + "\n";
+    return text;
+}
+
+// LPT1 held by another program: who holds it and how to get it back come first.
+std::string busyMessage(const AccessSearch& search) {
+    const BusyPort& busy = *search.busy;
+    std::string text = "quorin: the parallel port LPT1 (" + busy.node +
+                       ", base 0x378) is in use by another program";
+    text += busy.holder.empty() ? " (the kernel does not say which)"
+                                : ": the kernel names its holder " + describeHolder(busy.holder);
+    text += ".\n";
+    if (busy.waited.count() > 0) {
+        const auto seconds = std::chrono::duration<double>(busy.waited).count();
+        char waited[64];
+        std::snprintf(waited, sizeof waited, "quorin waited %g s for it, then gave up.\n", seconds);
+        text += waited;
+    }
+    text +=
+        "To let quorin read it, close the program that holds the port, or stop the print service "
+        "if a print job holds it (sudo systemctl stop cups), then start quorin again.\n";
+    return text + triedLines(search);
+}
+
+bool hasNoLpt1(const AccessSearch& search) {
+    if (search.ports.empty()) return false;
+    for (const ParallelPort& port : search.ports) {
+        if (port.isLpt1) return false;
+    }
+    return true;
+}
+
+// The ports the system has instead, when none is at 0x378: no access makes one appear there.
+std::string otherPorts(const AccessSearch& search) {
+    std::string text =
+        "This system has no parallel port at base 0x378, and the window shows LPT1 at 0x378 "
+        "only. The parallel ports it has:\n";
+    for (const ParallelPort& port : search.ports) {
+        const std::string name = "parport" + std::to_string(port.number);
+        text += "  " + name + " (/dev/" + name + ") at " + port.base + "\n";
+    }
+    text +=
+        "Granting access does not help while no port is at 0x378. An on-board port can often be "
+        "set to 0x378 in the firmware set-up.\n";
+    return text;
+}
+
+bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
+
+// How to grant access, one item for each way that would help and that the process lacks.
+std::string grantAdvice(const AccessSearch& search, const std::string& executable) {
+    const Credentials& who = search.who;
+    const bool iopermThere = search.iopermError != ENOSYS;
+    const bool devPortThere = !isMissingNode(search.devPortError);
+    const bool locked = blocksRawPortAccess(search.lockdown);
+    // A capability or root's user id can open the passive ways only where one exists, unlocked.
+    const bool rawPossible = !locked && (iopermThere || devPortThere);
+    const std::string binary = executable.empty() ? "/path/to/quorin" : executable;
+
+    std::vector<std::string> items;
+    if (!who.passesGroupLp()) {
+        items.push_back(
+            "join group lp, which may use the port through ppdev (modules parport_pc, ppdev):\n"
+            "      sudo adduser \"$USER\" lp   then log out and in again\n"
+            "    ppdev's claim makes the kernel set the port's control lines (Strobe, AutoFd, "
+            "nInit, SelectIn at 0x37A) to their idle state, once at start-up; the /dev/port and "
+            "ioperm ways only read.\n");
+    }
+    if (rawPossible && iopermThere && !who.has(kCapSysRawio)) {
+        // ioperm needs nothing but the capability; /dev/port also needs read permission on its
+        // node.
+        items.push_back(
+            "give quorin the capability CAP_SYS_RAWIO, which is all ioperm needs:\n"
+            "      sudo setcap cap_sys_rawio+ep " +
+            binary + "\n");
+    } else if (rawPossible && !iopermThere && !(who.has(kCapSysRawio) && who.readsDevPortNode())) {
+        // Without ioperm only /dev/port is left, and its node (root:kmem 0640) refuses other
+        // users.
+        items.push_back(
+            "give quorin CAP_SYS_RAWIO for /dev/port, and read access to the node:\n"
+            "      sudo setcap cap_sys_rawio,cap_dac_read_search+ep " +
+            binary + "\n");
+    }
+    // Root opens the passive ways where they can open, and the ppdev node whatever its group.
+    if (!who.root && (rawPossible || !who.passesGroupLp()))
+        items.push_back("run quorin as root.\n");
+
+    std::string text;
+    if (items.empty()) {
+        text =
+            "quorin already holds what each way needs here; the lines above say what else "
+            "refused it.\n";
+    } else {
+        text = "To allow it, do one of these:\n";
+        for (const std::string& item : items) text += "  - " + item;
+    }
+    if (locked) {
+        text += "The kernel is locked down (" + lockdownName(search.lockdown) +
+                "): lockdown refuses /dev/port and ioperm even to root, so only ppdev can work.\n";
+    } else if (!rawPossible) {
+        text += "This kernel has neither /dev/port nor ioperm, so only ppdev can work.\n";
+    } else {
+        text +=
+            "Kernel lockdown (integrity or confidentiality, in /sys/kernel/security/lockdown) "
+            "refuses /dev/port and ioperm even to root; ppdev still works under it.\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who) {
     AccessSearch search;
     search.lockdown = readLockdown(calls);
+    search.who = who;
     const auto attempt = [&search](Opening opening) {
         if (opening.reg) {
             search.reg = std::move(opening.reg);
@@ -20,43 +141,31 @@ AccessSearch findStatusRegister(Syscalls& calls) {
         search.failures.push_back(std::move(opening.failure));
         return false;
     };
-    if (attempt(openDevPort(calls, search.lockdown))) return search;
+    Opening devPort = openDevPort(calls, search.lockdown, kDevPortPath, who);
+    search.devPortError = devPort.error;
+    if (attempt(std::move(devPort))) return search;
 #if QUORIN_PORT_HAVE_IOPERM
-    if (attempt(openIoperm(calls, search.lockdown))) return search;
+    Opening ioperm = openIoperm(calls, search.lockdown, who);
+    search.iopermError = ioperm.error;
+    if (attempt(std::move(ioperm))) return search;
+#else
+    search.iopermError = ENOSYS;
 #endif
-    attempt(openPpdev(calls));
+    PpdevOpening ppdev = openPpdev(calls, who);
+    search.ports = std::move(ppdev.ports);
+    search.busy = std::move(ppdev.busy);
+    attempt(std::move(ppdev.opening));
     return search;
 }
 
 std::string accessRefusedMessage(const AccessSearch& search, const std::string& executable) {
+    if (search.busy) return busyMessage(search);
     std::string text =
         "quorin: cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
-        "0x378).\nTried, in this order:\n";
-    for (const std::string& failure : search.failures) text += "  " + failure + "\n";
-    const std::string binary = executable.empty() ? "/path/to/quorin" : executable;
-    text += "To allow it, do one of these:\n";
-    text +=
-        "  - join group lp, which may use the port through ppdev (modules parport_pc, ppdev):\n";
-    text += "      sudo adduser \"$USER\" lp   then log out and in again\n";
-#if QUORIN_PORT_HAVE_IOPERM
-    // ioperm needs nothing but the capability; /dev/port also needs read permission on its node.
-    text += "  - give quorin the capability CAP_SYS_RAWIO, which is all ioperm needs:\n";
-    text += "      sudo setcap cap_sys_rawio+ep " + binary + "\n";
-#else
-    // Without ioperm only /dev/port is left, and its node (root:kmem 0640) refuses other users.
-    text += "  - give quorin CAP_SYS_RAWIO for /dev/port, and read access to the node:\n";
-    text += "      sudo setcap cap_sys_rawio,cap_dac_read_search+ep " + binary + "\n";
-#endif
-    text += "  - run quorin as root.\n";
-    if (blocksRawPortAccess(search.lockdown)) {
-        text += "The kernel is locked down (" + lockdownName(search.lockdown) +
-                "): lockdown refuses /dev/port and ioperm even to root, so only ppdev can work.\n";
-    } else {
-        text +=
-            "Kernel lockdown (integrity or confidentiality, in /sys/kernel/security/lockdown) "
-            "refuses /dev/port and ioperm even to root; ppdev still works under it.\n";
-    }
-    return text;
+        "0x378).\n";
+    text += triedLines(search);
+    if (hasNoLpt1(search)) return text + otherPorts(search);
+    return text + grantAdvice(search, executable);
 }
 
 }  // namespace port

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "port/errno_text.h"
 #include "port/node_check.h"
@@ -11,10 +12,11 @@
 namespace port {
 namespace {
 
-std::string openRefusalHint(int error, Lockdown lockdown) {
+std::string openRefusalHint(int error, Lockdown lockdown, const Credentials& who) {
     switch (error) {
         case EPERM:
             if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, kDevPortPath);
+            if (who.has(kCapSysRawio)) return kRawioHeldYetRefused;
             return "opening it needs the capability CAP_SYS_RAWIO";
         case EACCES:
             return "the node's permissions refuse this user (it is usually root:kmem, mode 0640)";
@@ -31,8 +33,8 @@ std::string openRefusalHint(int error, Lockdown lockdown) {
 
 class DevPortRegister final : public StatusRegister {
   public:
-    DevPortRegister(Syscalls& calls, std::string path, int fd)
-        : m_calls(calls), m_path(std::move(path)), m_fd(fd) {}
+    DevPortRegister(Syscalls& calls, std::string path, int fd, std::uint16_t offset)
+        : m_calls(calls), m_path(std::move(path)), m_fd(fd), m_offset(offset) {}
     ~DevPortRegister() override {
         if (m_fd >= 0) m_calls.close(m_fd);
     }
@@ -45,18 +47,24 @@ class DevPortRegister final : public StatusRegister {
         std::uint8_t byte = 0;
         long got = 0;
         do {
-            got = m_calls.pread(m_fd, &byte, 1, kStatusPort);
+            got = m_calls.pread(m_fd, &byte, 1, m_offset);
         } while (got == -EINTR);
         if (got == 1) return {byte, 0};
         return {std::nullopt, got == 0 ? 0 : static_cast<int>(-got)};
     }
 
     std::string describeFailure(int error) const override {
-        if (error == 0) return m_path + ": reading offset 0x379 found the end of the file";
-        return m_path + ": reading offset 0x379 failed: " + describeErrno(error);
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "reading offset 0x%x", unsigned{m_offset});
+        if (error == 0) return m_path + ": " + offset + " found the end of the file";
+        return m_path + ": " + offset + " failed: " + describeErrno(error);
     }
 
-    ReadCall readCall() const override { return {ReadCall::Kind::PreadStatus, m_fd}; }
+    // The port reader process may read 0x379 alone: another offset has no call it may make.
+    ReadCall readCall() const override {
+        if (m_offset != kStatusPort) return {};
+        return {ReadCall::Kind::PreadStatus, m_fd};
+    }
 
     void letGoAfterFork() override {
         m_calls.close(m_fd);
@@ -67,21 +75,29 @@ class DevPortRegister final : public StatusRegister {
     Syscalls& m_calls;
     std::string m_path;
     int m_fd;
+    std::uint16_t m_offset;
 };
 
 }  // namespace
 
-Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path) {
+Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path,
+                    const Credentials& who) {
+    return openDevPortAt(calls, lockdown, kStatusPort, path, who);
+}
+
+Opening openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                      const std::string& path, const Credentials& who) {
     const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {nullptr,
-                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown))};
+                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)),
+                -fd};
     }
     if (std::string refusal = nodeTypeRefusal(calls, fd, path, true); !refusal.empty()) {
         calls.close(fd);
         return {nullptr, std::move(refusal)};
     }
-    return openingAfterTestRead(std::make_unique<DevPortRegister>(calls, path, fd));
+    return openingAfterTestRead(std::make_unique<DevPortRegister>(calls, path, fd, statusPort));
 }
 
 }  // namespace port

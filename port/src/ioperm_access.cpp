@@ -2,19 +2,23 @@
 #include "port/ioperm_access.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "port/errno_text.h"
 
 namespace port {
 namespace {
 
-std::string iopermRefusalHint(int error, Lockdown lockdown) {
+std::string iopermRefusalHint(int error, Lockdown lockdown, const Credentials& who) {
     switch (error) {
         case EPERM:
             if (blocksRawPortAccess(lockdown)) return lockdownRefusal(lockdown, "ioperm");
+            if (who.has(kCapSysRawio)) return kRawioHeldYetRefused;
             return "it needs the capability CAP_SYS_RAWIO";
         case ENOSYS:
-            return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM)";
+            // No capability and no user id brings it back: say what is left instead.
+            return "this kernel was built without ioperm (CONFIG_X86_IOPL_IOPERM), which no "
+                   "capability brings back; /dev/port and ppdev remain";
         default:
             return {};
     }
@@ -22,15 +26,16 @@ std::string iopermRefusalHint(int error, Lockdown lockdown) {
 
 class IopermRegister final : public StatusRegister {
   public:
-    explicit IopermRegister(Syscalls& calls) : m_calls(calls) {}
+    IopermRegister(Syscalls& calls, std::uint16_t statusPort)
+        : m_calls(calls), m_port(statusPort) {}
     ~IopermRegister() override {
-        if (m_held) m_calls.ioperm(kStatusPort, 1, 0);
+        if (m_held) m_calls.ioperm(m_port, 1, 0);
     }
     IopermRegister(const IopermRegister&) = delete;
     IopermRegister& operator=(const IopermRegister&) = delete;
 
     std::string path() const override { return "ioperm"; }
-    RegisterRead read() override { return {m_calls.inb(kStatusPort), 0}; }
+    RegisterRead read() override { return {m_calls.inb(m_port), 0}; }
     // inb cannot fail: a port without a device behind it reads 0xff.
     std::string describeFailure(int error) const override {
         return "ioperm: " + describeErrno(error);
@@ -40,24 +45,32 @@ class IopermRegister final : public StatusRegister {
     // A forked child shares the permission until one of the two changes it, so giving it back
     // here leaves the child's.
     void letGoAfterFork() override {
-        m_calls.ioperm(kStatusPort, 1, 0);
+        m_calls.ioperm(m_port, 1, 0);
         m_held = false;
     }
 
   private:
     Syscalls& m_calls;
+    std::uint16_t m_port;
     bool m_held = true;
 };
 
 }  // namespace
 
-Opening openIoperm(Syscalls& calls, Lockdown lockdown) {
-    const int result = calls.ioperm(kStatusPort, 1, 1);
+Opening openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who) {
+    return openIopermAt(calls, lockdown, kStatusPort, who);
+}
+
+Opening openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                     const Credentials& who) {
+    const int result = calls.ioperm(statusPort, 1, 1);
     if (result < 0) {
-        return {nullptr,
-                describeRefusal("ioperm(0x379)", -result, iopermRefusalHint(-result, lockdown))};
+        char call[32];
+        std::snprintf(call, sizeof call, "ioperm(0x%x)", unsigned{statusPort});
+        return {nullptr, describeRefusal(call, -result, iopermRefusalHint(-result, lockdown, who)),
+                -result};
     }
-    return {std::make_unique<IopermRegister>(calls), {}};
+    return {std::make_unique<IopermRegister>(calls, statusPort), {}};
 }
 
 }  // namespace port

@@ -1,4 +1,5 @@
 // The real Linux system calls behind port::PrivilegeCalls.
+#include <grp.h>
 #include <linux/capability.h>
 #include <sys/auxv.h>
 #include <sys/prctl.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "port/privilege_calls.h"
 
@@ -43,6 +45,28 @@ class LinuxPrivilegeCalls final : public PrivilegeCalls {
 
     int setresgid(const IdTriple& ids) override {
         return ::setresgid(ids.real, ids.effective, ids.saved) == 0 ? 0 : negatedErrno();
+    }
+
+    int getgroups(std::vector<unsigned>& groups) override {
+        const int count = ::getgroups(0, nullptr);
+        if (count < 0) return negatedErrno();
+        std::vector<gid_t> ids(static_cast<std::size_t>(count));
+        const int got = ::getgroups(count, ids.data());
+        if (got < 0) return negatedErrno();
+        groups.assign(ids.begin(), ids.begin() + got);
+        return 0;
+    }
+
+    std::optional<unsigned> groupId(const std::string& name) override {
+        group entry{};
+        group* found = nullptr;
+        std::vector<char> buffer(4096);
+        while (::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+               buffer.size() < (1U << 20)) {
+            buffer.resize(buffer.size() * 2);
+        }
+        if (found == nullptr) return std::nullopt;
+        return found->gr_gid;
     }
 
     int capget(CapabilitySets& sets) override {

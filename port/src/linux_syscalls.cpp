@@ -1,13 +1,16 @@
 // The real Linux system calls behind port::Syscalls.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <memory>
 
 #include "port/syscalls.h"
@@ -20,6 +23,11 @@ namespace port {
 namespace {
 
 int negatedErrno() { return -errno; }
+
+// Set by the deadline's SIGALRM handler; the signal's only other effect is the EINTR it causes.
+volatile std::sig_atomic_t g_deadlineFired = 0;
+
+extern "C" void onDeadline(int) { g_deadlineFired = 1; }
 
 class LinuxSyscalls final : public Syscalls {
   public:
@@ -66,6 +74,55 @@ class LinuxSyscalls final : public Syscalls {
 #endif
     }
 
+    int startDeadline(std::chrono::milliseconds bound) override {
+        if (m_deadlineSet) return -EALREADY;
+        g_deadlineFired = 0;
+        struct sigaction action {};
+        action.sa_handler = onDeadline;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: the sleeping call returns EINTR
+        if (::sigaction(SIGALRM, &action, &m_previousAction) != 0) return negatedErrno();
+        // A timer of its own, so that an interval timer or alarm() the process has is not
+        // touched; its signal goes to this thread, the one that makes the call.
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = ::gettid();
+        if (::timer_create(CLOCK_MONOTONIC, &event, &m_timer) != 0) {
+            const int error = negatedErrno();
+            ::sigaction(SIGALRM, &m_previousAction, nullptr);
+            return error;
+        }
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        ::pthread_sigmask(SIG_UNBLOCK, &alarm, &m_previousMask);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound);
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        when.it_value.tv_nsec = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(bound - seconds).count());
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+        m_deadlineSet = true;
+        if (::timer_settime(m_timer, 0, &when, nullptr) != 0) {
+            const int error = negatedErrno();
+            endDeadline();
+            return error;
+        }
+        return 0;
+    }
+
+    bool deadlinePassed() override { return g_deadlineFired != 0; }
+
+    void endDeadline() override {
+        if (!m_deadlineSet) return;
+        m_deadlineSet = false;
+        // Deleted first: a signal it made before is delivered while the handler is still ours.
+        ::timer_delete(m_timer);
+        ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        ::sigaction(SIGALRM, &m_previousAction, nullptr);
+    }
+
     FileText readFile(const std::string& path) override {
         FileText result;
         // Non-blocking: a FIFO put at the path must not hold up a start-up that is privileged.
@@ -106,6 +163,12 @@ class LinuxSyscalls final : public Syscalls {
         if (length <= 0) return {};
         return std::string(buffer.data(), static_cast<std::size_t>(length));
     }
+
+  private:
+    bool m_deadlineSet = false;
+    timer_t m_timer{};
+    struct sigaction m_previousAction {};
+    sigset_t m_previousMask{};
 };
 
 }  // namespace

@@ -36,10 +36,15 @@ std::optional<unsigned> parportNumber(const std::string& name) {
     return number;
 }
 
-std::string openRefusalHint(int error) {
+std::string openRefusalHint(int error, const std::string& path, const Credentials& who) {
     switch (error) {
         case EACCES:
         case EPERM:
+            if (who.passesGroupLp()) {
+                return "quorin is in group lp (or may open any node), yet the node refuses it: "
+                       "see its owner and mode (ls -l " +
+                       path + "; Debian's are root:lp, mode 0660)";
+            }
             return "the node belongs to group lp: join it (sudo adduser $USER lp, then log out "
                    "and in)";
         case ENOENT:
@@ -92,13 +97,116 @@ class PpdevRegister final : public StatusRegister {
     int m_fd;
 };
 
-struct FoundPort {
-    unsigned number;
-    std::string base;  // as a message shows it: "0x378", or why it is unknown
-    bool isLpt1;
-};
+// "2 s", "1.5 s", "250 ms".
+std::string durationText(std::chrono::milliseconds duration) {
+    const long long ms = duration.count();
+    if (ms < 1000) return std::to_string(ms) + " ms";
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+// The device the kernel names as the port's current holder ("none" when free), empty when it
+// names none or the file cannot be read.
+std::string readHolder(Syscalls& calls, unsigned number) {
+    const FileText active = calls.readFile(std::string{kParportProcDir} + "/parport" +
+                                           std::to_string(number) + "/devices/active");
+    if (active.error != 0) return {};
+    std::string name = active.text;
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!name.empty() && blank(static_cast<unsigned char>(name.back()))) name.pop_back();
+    std::size_t start = 0;
+    while (start < name.size() && blank(static_cast<unsigned char>(name[start]))) ++start;
+    name.erase(0, start);
+    return name == "none" ? std::string{} : name;
+}
+
+// True when `text` is `prefix` followed by characters that `more` accepts only.
+template <typename Accepts>
+bool namedAs(const std::string& text, const std::string& prefix, Accepts more) {
+    if (text.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(text.begin() + static_cast<long>(prefix.size()), text.end(),
+                       [&more](char c) { return more(static_cast<unsigned char>(c)) != 0; });
+}
+
+// PPCLAIM sleeps in the kernel for as long as another program holds the port; a deadline ends
+// the sleep with EINTR. An interruption before the deadline (another signal) claims again,
+// within the same deadline. The claim's result, or -ETIMEDOUT when the deadline ended it.
+int claimWithin(Syscalls& calls, int fd) {
+    int claimed = 0;
+    do {
+        claimed = calls.ioctl(fd, PPCLAIM, nullptr);
+    } while (claimed == -EINTR && !calls.deadlinePassed());
+    return claimed == -EINTR ? -ETIMEDOUT : claimed;
+}
+
+// Opens the node `path` of parport `number`, claims it within `bound` and makes the test read;
+// what it finds goes into `result`, whose port list is kept.
+PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number,
+                       const Credentials& who, std::chrono::milliseconds bound,
+                       PpdevOpening result) {
+    const auto refuse = [&result](std::string failure, int error = 0) {
+        result.opening = {nullptr, std::move(failure), error};
+        return std::move(result);
+    };
+    // Read-write is how ppdev's documentation opens the node; the register is still only read.
+    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
+                      -fd);
+    }
+    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
+        calls.close(fd);
+        return refuse(std::move(refusal));
+    }
+    if (const int armed = calls.startDeadline(bound); armed < 0) {
+        calls.close(fd);
+        return refuse(describeRefusal(path + ": PPCLAIM not tried: no time limit could be set",
+                                      -armed, "quorin does not wait for the port without one"),
+                      -armed);
+    }
+    const int claimed = claimWithin(calls, fd);
+    calls.endDeadline();
+    if (claimed < 0) {
+        // A claim given up or refused was never held: no PPRELEASE. Closing the node takes
+        // quorin off the port's list of waiting devices.
+        const int error = -claimed;
+        const std::string holder = readHolder(calls, number);
+        calls.close(fd);
+        // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
+        const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
+                          (error == ENXIO && !holder.empty());
+        if (!busy) return refuse(path + ": PPCLAIM failed: " + describeErrno(error), error);
+        const std::chrono::milliseconds waited =
+            error == ETIMEDOUT ? bound : std::chrono::milliseconds{0};
+        result.busy = BusyPort{path, holder, waited};
+        const std::string held =
+            "another program holds the port" +
+            (holder.empty() ? std::string{} : " (the kernel names " + holder + ")");
+        return refuse(error == ETIMEDOUT
+                          ? path + ": PPCLAIM gave up after " + durationText(bound) + ": " + held
+                          : describeRefusal(path + ": PPCLAIM failed", error, held),
+                      EBUSY);
+    }
+    result.opening = openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
+    return result;
+}
 
 }  // namespace
+
+std::string describeHolder(const std::string& holder) {
+    // The printer driver registers as "lp" ("lpN" on older kernels); ppdev as "ppdev" and the
+    // port's number in hex.
+    if (namedAs(holder, "lp", [](unsigned char c) { return std::isdigit(c); })) {
+        return holder + " (the printer driver: a print job, or the print service)";
+    }
+    if (holder.size() > 5 &&
+        namedAs(holder, "ppdev", [](unsigned char c) { return std::isxdigit(c); })) {
+        return holder + " (a program using the port through ppdev, such as LinuxCNC or a script)";
+    }
+    return holder;
+}
 
 std::optional<unsigned long> parseBaseAddress(const std::string& text) {
     std::size_t i = 0;
@@ -112,7 +220,13 @@ std::optional<unsigned long> parseBaseAddress(const std::string& text) {
     return value;
 }
 
-Opening openPpdev(Syscalls& calls) {
+PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::milliseconds bound) {
+    PpdevOpening result;
+    // Every refusal returns at once, so the result is moved out.
+    const auto refuse = [&result](std::string failure, int error = 0) {
+        result.opening = {nullptr, std::move(failure), error};
+        return std::move(result);
+    };
     const std::string dir = kParportProcDir;
     const DirectoryListing listing = calls.listDirectory(dir);
     if (listing.error != 0) {
@@ -120,10 +234,10 @@ Opening openPpdev(Syscalls& calls) {
             listing.error == ENOENT
                 ? "no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)"
                 : "";
-        return {nullptr, describeRefusal("ppdev: " + dir, listing.error, hint)};
+        return refuse(describeRefusal("ppdev: " + dir, listing.error, hint), listing.error);
     }
 
-    std::vector<FoundPort> ports;
+    std::vector<ParallelPort>& ports = result.ports;
     for (const std::string& name : listing.names) {
         const std::optional<unsigned> number = parportNumber(name);
         if (!number) continue;
@@ -137,41 +251,85 @@ Opening openPpdev(Syscalls& calls) {
         ports.push_back({*number, shown, isLpt1});
     }
     std::sort(ports.begin(), ports.end(),
-              [](const FoundPort& a, const FoundPort& b) { return a.number < b.number; });
+              [](const ParallelPort& a, const ParallelPort& b) { return a.number < b.number; });
 
     const auto lpt1 = std::find_if(ports.begin(), ports.end(),
-                                   [](const FoundPort& found) { return found.isLpt1; });
+                                   [](const ParallelPort& found) { return found.isLpt1; });
     if (lpt1 == ports.end()) {
         if (ports.empty()) {
-            return {nullptr, "ppdev: " + dir +
-                                 " lists no parallel port; load the driver for the port "
-                                 "(sudo modprobe -a parport_pc ppdev)"};
+            return refuse("ppdev: " + dir +
+                          " lists no parallel port; load the driver for the port "
+                          "(sudo modprobe -a parport_pc ppdev)");
         }
         std::string found;
-        for (const FoundPort& port : ports) {
+        for (const ParallelPort& port : ports) {
             found += (found.empty() ? "" : ", ") + ("parport" + std::to_string(port.number)) +
                      " at " + port.base;
         }
-        return {nullptr,
-                "ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")"};
+        return refuse("ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")");
     }
 
-    const std::string path = "/dev/parport" + std::to_string(lpt1->number);
-    // Read-write is how ppdev's documentation opens the node; the register is still only read.
-    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return {nullptr, describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd))};
+    const unsigned number = lpt1->number;
+    return claimNode(calls, "/dev/parport" + std::to_string(number), number, who, bound,
+                     std::move(result));
+}
+
+namespace {
+
+// The first line of a proc file without its blanks at either end.
+std::string trimmed(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start])) ++start;
+    return line.substr(start);
+}
+
+}  // namespace
+
+PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
+                           std::chrono::milliseconds bound) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::optional<unsigned> number =
+        parportNumber(slash == std::string::npos ? path : path.substr(slash + 1));
+    if (!number) {
+        PpdevOpening result;
+        result.opening = {nullptr,
+                          path + ": not a parallel port device (ppdev's nodes are /dev/parportN)",
+                          ENOTTY};
+        return result;
     }
-    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
-        calls.close(fd);
-        return {nullptr, std::move(refusal)};
+    PpdevOpening result = claimNode(calls, path, *number, who, bound, {});
+    // Refused for its kind of file, or a device that knows no PPCLAIM: not a ppdev node.
+    const int error = result.opening.error;
+    if (!result.opening.reg && !result.busy && (error == 0 || error == ENOTTY || error == EINVAL)) {
+        result.opening.failure += " (not a ppdev parallel port device)";
+        result.opening.error = ENOTTY;
     }
-    const int claimed = calls.ioctl(fd, PPCLAIM, nullptr);
-    if (claimed < 0) {
-        calls.close(fd);
-        return {nullptr, path + ": PPCLAIM failed: " + describeErrno(-claimed)};
+    return result;
+}
+
+PortListing listParallelPorts(Syscalls& calls) {
+    PortListing listing;
+    const std::string dir = kParportProcDir;
+    const DirectoryListing names = calls.listDirectory(dir);
+    listing.error = names.error;
+    for (const std::string& name : names.names) {
+        const std::optional<unsigned> number = parportNumber(name);
+        if (!number) continue;
+        ListedPort port;
+        port.number = *number;
+        const FileText base = calls.readFile(dir + "/" + name + "/base-addr");
+        if (base.error == 0) port.base = parseBaseAddress(base.text);
+        const FileText modes = calls.readFile(dir + "/" + name + "/modes");
+        if (modes.error == 0) port.modes = trimmed(modes.text);
+        port.holder = readHolder(calls, *number);
+        listing.ports.push_back(std::move(port));
     }
-    return openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
+    std::sort(listing.ports.begin(), listing.ports.end(),
+              [](const ListedPort& a, const ListedPort& b) { return a.number < b.number; });
+    return listing;
 }
 
 }  // namespace port

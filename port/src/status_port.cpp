@@ -2,6 +2,7 @@
 #include "port/status_port.h"
 
 #include "port/access_methods.h"
+#include "port/credentials.h"
 #include "port/port_reader_process.h"
 #include "port/privilege_drop.h"
 #include "port/secure_environment.h"
@@ -17,7 +18,8 @@ StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,
     const bool separate = privileges.secureExecution();
     if (separate) cleanEnvironmentForToolkit();
 
-    AccessSearch search = findStatusRegister(calls);
+    // Read before the search, which advises only what the process does not hold already.
+    AccessSearch search = findStatusRegister(calls, readCredentials(privileges));
     // Only the refusal message names the executable (in its setcap advice).
     const std::string executable = search.reg ? std::string{} : calls.executablePath();
     std::string readerFailure;

@@ -58,6 +58,18 @@ long FakeSyscalls::pread(int fd, void* buffer, std::size_t size, std::int64_t of
 int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
     log.push_back(requestName(request) + " " + std::to_string(fd));
     if (openFds.count(fd) == 0) return -EBADF;
+    if (request == PPCLAIM && claimInterruptions > 0) {
+        --claimInterruptions;
+        return -EINTR;
+    }
+    if (request == PPCLAIM && claimSleeps) {
+        if (!deadlineSet) {
+            sleptForEver = true;
+            return -EDEADLK;
+        }
+        deadlineFired = true;
+        return -EINTR;
+    }
     const auto found = ioctlResults.find(request);
     const int result = found == ioctlResults.end() ? 0 : found->second;
     if (result >= 0 && request == PPRSTATUS) *static_cast<unsigned char*>(argument) = status;
@@ -78,6 +90,20 @@ int FakeSyscalls::ioperm(unsigned long from, unsigned long count, int turnOn) {
 std::uint8_t FakeSyscalls::inb(std::uint16_t portNumber) {
     log.push_back("inb " + std::to_string(portNumber));
     return status;
+}
+
+int FakeSyscalls::startDeadline(std::chrono::milliseconds bound) {
+    log.push_back("deadline " + std::to_string(bound.count()) + "ms");
+    if (startDeadlineResult < 0) return startDeadlineResult;
+    deadlineSet = true;
+    deadlineFired = false;
+    return 0;
+}
+
+void FakeSyscalls::endDeadline() {
+    if (!deadlineSet) return;
+    log.push_back("deadline ended");
+    deadlineSet = false;
 }
 
 FileText FakeSyscalls::readFile(const std::string& path) {
@@ -116,6 +142,11 @@ void FakeSyscalls::lockdown(const std::string& mode) {
     files["/sys/kernel/security/lockdown"] = {text + "\n", 0};
 }
 
+void FakeSyscalls::holder(unsigned number, const std::string& name) {
+    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/devices/active"] = {
+        name + "\n", 0};
+}
+
 int FakePrivilegeCalls::failure(const std::string& call) {
     log.push_back(call);
     const auto found = fail.find(call);
@@ -137,6 +168,14 @@ int FakePrivilegeCalls::setresuid(const IdTriple& ids) {
 }
 int FakePrivilegeCalls::setresgid(const IdTriple& ids) {
     return transfer("setresgid", gids, ids, idsStick);
+}
+int FakePrivilegeCalls::getgroups(std::vector<unsigned>& groupList) {
+    return transfer("getgroups", groupList, groups);
+}
+std::optional<unsigned> FakePrivilegeCalls::groupId(const std::string& name) {
+    const auto found = groupIds.find(name);
+    if (found == groupIds.end()) return std::nullopt;
+    return found->second;
 }
 int FakePrivilegeCalls::capget(CapabilitySets& sets) { return transfer("capget", sets, caps); }
 int FakePrivilegeCalls::capset(const CapabilitySets& sets) {

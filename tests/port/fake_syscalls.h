@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +30,19 @@ class FakeSyscalls : public Syscalls {
     // fd -> st_mode & S_IFMT for fileType; absent: a character device.
     std::map<int, int> fileTypes;
 
-    std::vector<std::string> log;  // "open /dev/port flags=...", "PPCLAIM 7", "close 7", ...
+    // PPCLAIM as the kernel does it while another program holds the port: it sleeps until a
+    // signal comes. Here the deadline's signal comes at once; without a deadline the claim would
+    // sleep for ever, so it fails with EDEADLK and `sleptForEver` is set.
+    bool claimSleeps = false;
+    // PPCLAIM is first interrupted (EINTR) by this many signals other than the deadline's.
+    int claimInterruptions = 0;
+    int startDeadlineResult = 0;  // what startDeadline answers (0, or -errno)
+    bool sleptForEver = false;
+    bool deadlineSet = false;
+    bool deadlineFired = false;
+
+    // "open /dev/port flags=...", "PPCLAIM 7", "close 7", "deadline 2000ms", "deadline ended", ...
+    std::vector<std::string> log;
     std::set<int> openFds;
 
     int open(const std::string& path, int flags) override;
@@ -38,6 +52,9 @@ class FakeSyscalls : public Syscalls {
     int close(int fd) override;
     int ioperm(unsigned long from, unsigned long count, int turnOn) override;
     std::uint8_t inb(std::uint16_t portNumber) override;
+    int startDeadline(std::chrono::milliseconds bound) override;
+    bool deadlinePassed() override { return deadlineFired; }
+    void endDeadline() override;
     FileText readFile(const std::string& path) override;
     DirectoryListing listDirectory(const std::string& path) override;
     std::string executablePath() override { return "/usr/local/bin/quorin"; }
@@ -47,6 +64,8 @@ class FakeSyscalls : public Syscalls {
     // Makes ppdev find parportN at `base`, its node opening as `fd` (or -errno).
     void addParport(unsigned number, unsigned long base, int fd);
     void lockdown(const std::string& mode);  // "integrity", "confidentiality", "none"
+    // Makes the kernel name `holder` as parportN's current holder ("none": free).
+    void holder(unsigned number, const std::string& holder);
 };
 
 // A process's credentials as the kernel keeps them, with failures to inject by call name.
@@ -54,6 +73,8 @@ class FakePrivilegeCalls : public PrivilegeCalls {
   public:
     IdTriple uids{1000, 1000, 1000};
     IdTriple gids{1000, 1000, 1000};
+    std::vector<unsigned> groups;                         // supplementary groups
+    std::map<std::string, unsigned> groupIds{{"lp", 7}};  // the group database
     CapabilitySets caps{};
     std::uint64_t bounding = (std::uint64_t{1} << 41) - 1;  // capabilities 0..40
     std::uint64_t ambient = 0;
@@ -71,6 +92,8 @@ class FakePrivilegeCalls : public PrivilegeCalls {
     int getresgid(IdTriple& ids) override;
     int setresuid(const IdTriple& ids) override;
     int setresgid(const IdTriple& ids) override;
+    int getgroups(std::vector<unsigned>& groupList) override;
+    std::optional<unsigned> groupId(const std::string& name) override;
     int capget(CapabilitySets& sets) override;
     int capset(const CapabilitySets& sets) override;
     int prctl(int option, unsigned long arg2, unsigned long arg3) override;

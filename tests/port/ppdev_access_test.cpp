@@ -4,11 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <linux/ppdev.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "child_process.h"
 #include "fake_syscalls.h"
 
 namespace port {
@@ -17,6 +25,17 @@ namespace {
 using ::testing::ElementsAre;
 using testing::FakeSyscalls;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::runInChild;
+using namespace std::chrono_literals;
+
+// The ppdev calls from the claim's deadline on.
+std::vector<std::string> fromDeadline(const FakeSyscalls& calls) {
+    const auto first = std::find_if(calls.log.begin(), calls.log.end(), [](const std::string& e) {
+        return e.rfind("deadline", 0) == 0;
+    });
+    return {first, calls.log.end()};
+}
 
 TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     FakeSyscalls calls;
@@ -24,15 +43,15 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     calls.addParport(1, 0x378, 6);
     calls.status = 0x7F;
 
-    Opening opening = openPpdev(calls);
+    Opening opening = openPpdev(calls).opening;
     ASSERT_TRUE(opening.reg) << opening.failure;
     EXPECT_EQ(opening.reg->path(), "/dev/parport1");
     EXPECT_EQ(opening.reg->read().value, 0x7F);
     opening.reg.reset();
 
-    EXPECT_THAT(calls.log,
-                ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK", "PPCLAIM 6",
-                            "PPRSTATUS 6", "PPRSTATUS 6", "PPRELEASE 6", "close 6"));
+    EXPECT_THAT(calls.log, ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK",
+                                       "deadline 2000ms", "PPCLAIM 6", "deadline ended",
+                                       "PPRSTATUS 6", "PPRSTATUS 6", "PPRELEASE 6", "close 6"));
 }
 
 TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
@@ -40,7 +59,7 @@ TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
     calls.addParport(0, 0x278, 5);
     calls.addParport(2, 0x3bc, 7);
 
-    const Opening opening = openPpdev(calls);
+    const Opening opening = openPpdev(calls).opening;
     EXPECT_FALSE(opening.reg);
     EXPECT_EQ(opening.failure,
               "ppdev: no parallel port at base 0x378 in /proc/sys/dev/parport (found parport0 "
@@ -88,7 +107,14 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
              c.ioctlResults[PPCLAIM] = -EBUSY;
          },
          {"/dev/parport0: PPCLAIM failed: Device or resource busy (EBUSY)"},
-         {"PPCLAIM 4", "close 4"}},
+         {"PPCLAIM 4", "deadline ended", "close 4"}},
+        {"claim failed, no holder named",
+         [](FakeSyscalls& c) {
+             c.addParport(0, 0x378, 4);
+             c.ioctlResults[PPCLAIM] = -ENXIO;
+         },
+         {"/dev/parport0: PPCLAIM failed: No such device or address (ENXIO)"},
+         {"PPCLAIM 4", "deadline ended", "close 4"}},
         {"status read refused",
          [](FakeSyscalls& c) {
              c.addParport(0, 0x378, 4);
@@ -108,7 +134,7 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         SCOPED_TRACE(c.name);
         FakeSyscalls calls;
         c.arrange(calls);
-        const Opening opening = openPpdev(calls);
+        const Opening opening = openPpdev(calls).opening;
         EXPECT_FALSE(opening.reg);
         for (const std::string& part : c.says) EXPECT_THAT(opening.failure, HasSubstr(part));
         ASSERT_GE(calls.log.size(), c.calledLast.size());
@@ -117,6 +143,207 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         EXPECT_EQ(tail, c.calledLast);
         EXPECT_TRUE(calls.openFds.empty()) << "a refused node is closed again";
     }
+}
+
+TEST(PpdevAccess, TheClaimWaitsNoLongerThanItsBoundAndAClaimGivenUpIsNeverReleased) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeSyscalls&)> arrange;
+        bool busy;
+        std::chrono::milliseconds waited;
+        std::vector<std::string> says;
+        std::vector<std::string> calls;  // from the deadline on
+    };
+    const std::vector<Case> cases{
+        {"held for ever: the deadline ends the sleep",
+         [](FakeSyscalls& c) { c.claimSleeps = true; },
+         true,
+         2000ms,
+         {"/dev/parport0: PPCLAIM gave up after 2 s", "another program holds the port"},
+         {"deadline 2000ms", "PPCLAIM 4", "deadline ended", "close 4"}},
+        {"refused at once",
+         [](FakeSyscalls& c) { c.ioctlResults[PPCLAIM] = -EBUSY; },
+         true,
+         0ms,
+         {"(EBUSY)", "another program holds the port"},
+         {"deadline 2000ms", "PPCLAIM 4", "deadline ended", "close 4"}},
+        {"held exclusively by a device the kernel names",
+         [](FakeSyscalls& c) {
+             c.ioctlResults[PPCLAIM] = -ENXIO;
+             c.holder(0, "ppdev0");
+         },
+         true,
+         0ms,
+         {"(ENXIO)", "another program holds the port", "ppdev0"},
+         {"deadline 2000ms", "PPCLAIM 4", "deadline ended", "close 4"}},
+        {"another signal first: claimed again within the same deadline",
+         [](FakeSyscalls& c) { c.claimInterruptions = 2; },
+         false,
+         0ms,
+         {},
+         {"deadline 2000ms", "PPCLAIM 4", "PPCLAIM 4", "PPCLAIM 4", "deadline ended",
+          "PPRSTATUS 4"}},
+        {"no deadline can be set: no claim that might sleep for ever",
+         [](FakeSyscalls& c) {
+             c.claimSleeps = true;
+             c.startDeadlineResult = -EAGAIN;
+         },
+         false,
+         0ms,
+         {"PPCLAIM not tried", "(EAGAIN)"},
+         {"deadline 2000ms", "close 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        calls.addParport(0, 0x378, 4);
+        c.arrange(calls);
+
+        PpdevOpening result = openPpdev(calls);
+        EXPECT_FALSE(calls.sleptForEver) << "PPCLAIM was made without a deadline";
+        EXPECT_EQ(fromDeadline(calls), c.calls);
+        EXPECT_TRUE(calls.calls("PPRELEASE").empty()) << "the claim was never held";
+        EXPECT_EQ(result.busy.has_value(), c.busy);
+        if (result.busy) {
+            EXPECT_EQ(result.busy->node, "/dev/parport0");
+            EXPECT_EQ(result.busy->waited, c.waited);
+        }
+        for (const std::string& part : c.says) {
+            EXPECT_THAT(result.opening.failure, HasSubstr(part));
+        }
+        EXPECT_EQ(result.opening.reg != nullptr, c.says.empty()) << result.opening.failure;
+        result.opening.reg.reset();
+        EXPECT_TRUE(calls.openFds.empty()) << "the node is closed";
+    }
+}
+
+TEST(PpdevAccess, TheBoundIsTheCallersAndTheHolderIsReadFromTheKernel) {
+    FakeSyscalls calls;
+    calls.addParport(3, 0x378, 8);
+    calls.claimSleeps = true;
+    calls.holder(3, "lp");
+
+    const PpdevOpening result = openPpdev(calls, {}, 150ms);
+    ASSERT_TRUE(result.busy);
+    EXPECT_EQ(calls.calls("deadline").front(), "deadline 150ms");
+    EXPECT_EQ(result.busy->waited, 150ms);
+    EXPECT_EQ(result.busy->node, "/dev/parport3");
+    EXPECT_EQ(result.busy->holder, "lp");
+    EXPECT_THAT(result.opening.failure, HasSubstr("gave up after 150 ms"));
+
+    calls.holder(3, "none");
+    EXPECT_EQ(openPpdev(calls, {}, 150ms).busy->holder, "") << "\"none\": the port is free now";
+}
+
+TEST(PpdevAccess, TheKernelsNamesForAHolderAreExplained) {
+    struct Case {
+        const char* holder;
+        const char* says;  // empty: shown as it is
+    };
+    for (const Case& c : {Case{"lp", "printer driver"}, Case{"lp0", "printer driver"},
+                          Case{"ppdev0", "through ppdev"}, Case{"ppdev1a", "through ppdev"},
+                          Case{"ppdev", ""}, Case{"lpx", ""}, Case{"parport_pc", ""}}) {
+        SCOPED_TRACE(c.holder);
+        const std::string text = describeHolder(c.holder);
+        EXPECT_EQ(text.rfind(c.holder, 0), 0u) << "the kernel's own name comes first: " << text;
+        if (*c.says == '\0') {
+            EXPECT_EQ(text, c.holder);
+        } else {
+            EXPECT_THAT(text, HasSubstr(c.says));
+        }
+    }
+}
+
+// The real deadline, around a call that sleeps until a signal comes (a read of a pipe nobody
+// writes, as PPCLAIM sleeps while another program holds the port).
+class SleepingClaim final : public FakeSyscalls {
+  public:
+    SleepingClaim() {
+        if (::pipe(m_pipe) != 0) m_pipe[0] = m_pipe[1] = -1;  // the claim then fails with EBADF
+    }
+    ~SleepingClaim() override {
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    int ioctl(int fd, unsigned long request, void* argument) override {
+        if (request != PPCLAIM) return FakeSyscalls::ioctl(fd, request, argument);
+        log.push_back("PPCLAIM " + std::to_string(fd));
+        char byte = 0;
+        return ::read(m_pipe[0], &byte, 1) < 0 ? -errno : 0;
+    }
+    int startDeadline(std::chrono::milliseconds bound) override {
+        return linuxSyscalls().startDeadline(bound);
+    }
+    bool deadlinePassed() override { return linuxSyscalls().deadlinePassed(); }
+    void endDeadline() override { linuxSyscalls().endDeadline(); }
+
+  private:
+    int m_pipe[2] = {-1, -1};
+};
+
+extern "C" void countAlarm(int) {}
+
+TEST(PpdevAccess, TheRealDeadlineEndsASleepingClaimAndPutsTheSignalStateBack) {
+    EXPECT_CHILD_PASSES(runInChild([]() -> std::string {
+        // A claim that the deadline does not end would sleep for ever: SIGTERM ends the child.
+        sigevent watchdog{};
+        watchdog.sigev_notify = SIGEV_SIGNAL;
+        watchdog.sigev_signo = SIGTERM;
+        timer_t watchdogTimer{};
+        itimerspec fiveSeconds{};
+        fiveSeconds.it_value.tv_sec = 5;
+        if (::timer_create(CLOCK_MONOTONIC, &watchdog, &watchdogTimer) != 0 ||
+            ::timer_settime(watchdogTimer, 0, &fiveSeconds, nullptr) != 0) {
+            return "SKIP: no timer for the watchdog";
+        }
+        // What the process had before: a handler of its own that restarts calls, SIGALRM
+        // blocked, and an interval timer well in the future.
+        struct sigaction own {};
+        own.sa_handler = countAlarm;
+        own.sa_flags = SA_RESTART;
+        sigemptyset(&own.sa_mask);
+        sigaddset(&own.sa_mask, SIGUSR1);
+        ::sigaction(SIGALRM, &own, nullptr);
+        sigset_t alarmOnly;
+        sigemptyset(&alarmOnly);
+        sigaddset(&alarmOnly, SIGALRM);
+        ::sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+        itimerval later{};
+        later.it_value.tv_sec = 100;
+        ::setitimer(ITIMER_REAL, &later, nullptr);
+
+        SleepingClaim calls;
+        calls.addParport(0, 0x378, 4);
+        const auto start = std::chrono::steady_clock::now();
+        const PpdevOpening result = openPpdev(calls, {}, 100ms);
+        const auto took = std::chrono::steady_clock::now() - start;
+
+        if (!result.busy) return "not given up: " + result.opening.failure;
+        if (took < 100ms || took > 1500ms) {
+            return "gave up after " +
+                   std::to_string(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                   " ms";
+        }
+        if (calls.calls("PPCLAIM").size() != 1) return "claimed more than once";
+        struct sigaction now {};
+        ::sigaction(SIGALRM, nullptr, &now);
+        if (now.sa_handler != countAlarm || (now.sa_flags & SA_RESTART) == 0 ||
+            sigismember(&now.sa_mask, SIGUSR1) != 1) {
+            return "SIGALRM's handler is not the process's own again";
+        }
+        sigset_t mask;
+        ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+        if (sigismember(&mask, SIGALRM) != 1) return "SIGALRM is no longer blocked";
+        sigset_t pending;
+        ::sigpending(&pending);
+        if (sigismember(&pending, SIGALRM) == 1) return "a SIGALRM is left pending";
+        itimerval timer{};
+        ::getitimer(ITIMER_REAL, &timer);
+        if (timer.it_value.tv_sec < 90) return "the process's interval timer was changed";
+        if (!calls.openFds.empty()) return "the node was not closed";
+        return {};
+    }));
 }
 
 }  // namespace

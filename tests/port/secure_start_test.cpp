@@ -74,6 +74,11 @@ class RedirectedPort final : public Syscalls {
     int close(int fd) override { return real().close(fd); }
     int ioperm(unsigned long, unsigned long, int) override { return -ENOSYS; }
     std::uint8_t inb(std::uint16_t) override { return 0xff; }
+    int startDeadline(std::chrono::milliseconds bound) override {
+        return real().startDeadline(bound);
+    }
+    bool deadlinePassed() override { return real().deadlinePassed(); }
+    void endDeadline() override { real().endDeadline(); }
     FileText readFile(const std::string& path) override { return real().readFile(path); }
     DirectoryListing listDirectory(const std::string& path) override {
         return real().listDirectory(path);

@@ -1,5 +1,5 @@
-// quorin-simport: its patterns and command line, and what it writes as read back through the real
-// /dev/port reader code pointed at its file.
+// quorin-simport: its patterns and command line, the files it refuses, and what it writes as read
+// back through the real /dev/port reader code pointed at its file.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "port/dev_port_access.h"
 #include "simport/command_line.h"
 #include "simport/pin_patterns.h"
+#include "simport/sim_port_file.h"
 
 namespace {
 
@@ -40,11 +44,12 @@ TEST(SimportPatterns, KeysOneToFiveToggleTheirPinOnly) {
     }
 }
 
-TEST(SimportPatterns, StatusBytesAreHexWithPrefixOrDecimal) {
+TEST(SimportPatterns, StatusBytesAreHexWithPrefixOnly) {
     const std::pair<const char*, std::optional<std::uint8_t>> cases[] = {
-        {"0x58", 0x58}, {"0XF8", 0xF8}, {"0xff", 0xFF}, {"0x0", 0x00}, {"88", 88},
-        {"255", 255},   {"256", {}},    {"0x100", {}},  {"0x", {}},    {"", {}},
-        {"5a", {}},     {"-1", {}},     {"0x5g", {}},   {" 1", {}}};
+        {"0x58", 0x58}, {"0XF8", 0xF8}, {"0xff", 0xFF}, {"0x0", 0x00}, {"0x7", 0x07}, {"88", {}},
+        {"10", {}},     {"0", {}},      {"255", {}},    {"256", {}},   {"0x100", {}}, {"0x058", {}},
+        {"0x", {}},     {"", {}},       {"5a", {}},     {"-1", {}},    {"0x5g", {}},  {" 1", {}},
+        {"0x 1", {}},   {"+0x1", {}},   {"0x-1", {}},   {"x58", {}}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(simport::parseStatusByte(text), value) << text;
 }
@@ -74,7 +79,14 @@ TEST(SimportCommandLine, AcceptsEachCommandWithItsArguments) {
 
     EXPECT_EQ(parse({"f", "alternate"}).command->periodMs, simport::kDefaultAlternatePeriodMs);
     EXPECT_EQ(parse({"f", "toggle"}).command->mode, Mode::Toggle);
+    EXPECT_FALSE(parse({"f", "toggle"}).command->checkOnly);
     EXPECT_TRUE(parse({"--help"}).help);
+
+    auto checked = parse({"--check", "f", "walk", "20"});
+    ASSERT_TRUE(checked.command) << checked.error;
+    EXPECT_TRUE(checked.command->checkOnly);
+    EXPECT_EQ(checked.command->file, "f");
+    EXPECT_EQ(checked.command->periodMs, 20u);
 }
 
 TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
@@ -83,8 +95,16 @@ TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
         {{"f"}, "a file and a command"},
         {{"f", "blink"}, "unknown command 'blink'"},
         {{"f", "set"}, "set takes one value"},
-        {{"f", "set", "0x1FF"}, "from 0x00 to 0xFF"},
+        {{"f", "set", "0x1FF"}, "0x00 to 0xFF, not '0x1FF'"},
+        {{"f", "set", "10"}, "write 0x0A for decimal 10, 0x10 for hex 10"},
+        {{"f", "set", "200"}, "write 0xC8 for decimal 200"},
+        {{"f", "set", "300"}, "decimal is not read"},
+        {{"f", "set", "5a"}, "write it 0x5A"},
+        {{"f", "set", "0xZZ"}, "in hex, written 0x00 to 0xFF, not '0xZZ'"},
+        {{"f", "set", "0x41", "0x42"}, "set takes one value"},
         {{"f", "walk", "0"}, "positive number of milliseconds"},
+        {{"f", "walk", "-5"}, "not '-5'"},
+        {{"f", "walk", "0x10"}, "not '0x10'"},
         {{"f", "walk", "fast"}, "not 'fast'"},
         {{"f", "walk", "5", "6"}, "unexpected argument '6'"},
         {{"f", "walk", "--count"}, "--count needs"},
@@ -98,7 +118,26 @@ TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
     }
 }
 
-// Runs the real tool on a fresh file and reads the file back as quorin would read /dev/port.
+// The bytes of a regular file; a directory or a missing file as words.
+std::string contents(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "(missing)";
+    if (S_ISDIR(info.st_mode)) return "(directory)";
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ToolRun {
+    int status;
+    std::string output;  // stdout and stderr
+};
+
+// Runs the real tool on files in a fresh directory and reads them back as quorin would read
+// /dev/port.
 class SimportTool : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,15 +147,29 @@ class SimportTool : public ::testing::Test {
         file_ = dir_ + "/port";
     }
     void TearDown() override {
-        ::unlink(file_.c_str());
-        ::rmdir(dir_.c_str());
+        const std::string command = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    // `arguments` after the program name, with FILE standing for the file under test.
+    ToolRun runOn(const std::string& file, const std::string& arguments,
+                  const std::string& input = "") {
+        std::string words = arguments;
+        words.replace(words.find("FILE"), 4, file);
+        std::string command = std::string{QUORIN_SIMPORT} + " " + words + " 2>&1";
+        command = "printf '" + input + "' | " + command;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        if (pipe == nullptr) return {-1, {}};
+        std::string output;
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
     }
     int run(const std::string& arguments, const std::string& input = "") {
-        std::string command =
-            std::string{QUORIN_SIMPORT} + " " + file_ + " " + arguments + " >/dev/null 2>&1";
-        if (!input.empty()) command = "printf '" + input + "' | " + command;
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const bool named = arguments.find("FILE") != std::string::npos;
+        return runOn(file_, named ? arguments : "FILE " + arguments, input).status;
     }
     std::optional<std::uint8_t> readThroughDevPortReader() {
         port::Opening opening =
@@ -128,11 +181,11 @@ class SimportTool : public ::testing::Test {
     std::string file_;
 };
 
-TEST_F(SimportTool, SetWritesTheStatusByteThatTheDevPortReaderSees) {
+TEST_F(SimportTool, SetCreatesAMarkedPortFileWhoseStatusByteTheDevPortReaderSees) {
     ASSERT_EQ(run("set 0x58"), 0);
-    struct stat info {};
-    ASSERT_EQ(::stat(file_.c_str(), &info), 0);
-    EXPECT_GE(info.st_size, 0x37A);
+    const std::string bytes = contents(file_);
+    EXPECT_EQ(bytes.size(), 0x37Au);
+    EXPECT_EQ(bytes.substr(0, simport::kMarker.size()), simport::kMarker);
     EXPECT_EQ(readThroughDevPortReader(), 0x58);
 
     ASSERT_EQ(run("set 0xA0"), 0);
@@ -148,15 +201,117 @@ TEST_F(SimportTool, WalkAndToggleLeaveTheStateTheyWalkedTo) {
     EXPECT_EQ(readThroughDevPortReader(), 0x40 | 0x08 | 0x20);
 }
 
-TEST_F(SimportTool, RefusesToWriteAnythingButARegularFile) {
-    const std::string command = std::string{QUORIN_SIMPORT} + " /dev/null set 0x58 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char text[512] = {};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, pipe);
-    const int status = ::pclose(pipe);
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_THAT(std::string(text, got), HasSubstr("/dev/null is not a regular file"));
+// A port going away: its own file cut back below the register is still its own.
+TEST_F(SimportTool, APortFileCutShortIsGrownBack) {
+    ASSERT_EQ(run("set 0x58"), 0);
+    ASSERT_EQ(::truncate(file_.c_str(), 256), 0);
+    ASSERT_EQ(run("--check FILE set 0x30"), 0);
+    EXPECT_EQ(contents(file_).size(), 256u) << "--check changes nothing";
+
+    ASSERT_EQ(run("set 0x30"), 0);
+    EXPECT_EQ(contents(file_).size(), 0x37Au);
+    EXPECT_EQ(readThroughDevPortReader(), 0x30);
+}
+
+TEST_F(SimportTool, CheckCreatesAndWritesNothing) {
+    EXPECT_EQ(run("--check FILE walk 1 --count 2"), 0);
+    EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "--check created " << file_;
+
+    ASSERT_EQ(run("set 0x58"), 0);
+    const std::string before = contents(file_);
+    EXPECT_EQ(run("--check FILE set 0x41"), 0);
+    EXPECT_EQ(contents(file_), before);
+}
+
+// Every existing file it did not create is refused with status 2 and left as it was, whatever
+// the command; so are refused arguments, before any file is made.
+TEST_F(SimportTool, RefusesEveryFileItDidNotCreate) {
+    std::string marked(simport::kMarker);
+    marked.resize(0x37A, '\0');
+    std::string text;
+    while (text.size() < 3900) text += "a line of someone's notes, not a port file at all\n";
+    std::string almostMarked = marked;
+    almostMarked[simport::kMarker.size() - 2] ^= 1;
+
+    struct Setup {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* says;
+    };
+    const std::string own = dir_ + "/own";
+    const Setup setups[] = {
+        {"a text file of 3.9 kB", [&](const std::string& p) { putFile(p, text); },
+         "3900 bytes, more than a port file's 890"},
+        {"the port file's size in zeros",
+         [&](const std::string& p) { putFile(p, std::string(0x37A, '\0')); },
+         "does not begin with quorin-simport's marker"},
+        {"an empty file", [&](const std::string& p) { putFile(p, ""); },
+         "does not begin with quorin-simport's marker"},
+        {"the marker, but longer than a port file",
+         [&](const std::string& p) { putFile(p, marked + "more"); }, "894 bytes"},
+        {"a marker with one bit changed", [&](const std::string& p) { putFile(p, almostMarked); },
+         "does not begin with quorin-simport's marker"},
+        {"a symbolic link to a port file of its own",
+         [&](const std::string& p) {
+             ASSERT_EQ(runOn(own, "FILE set 0x00").status, 0);
+             ASSERT_EQ(::symlink(own.c_str(), p.c_str()), 0);
+         },
+         "is a symbolic link"},
+        {"a directory", [&](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); },
+         "is a directory"},
+    };
+    const std::pair<const char*, const char*> commands[] = {{"FILE set 0x41", ""},
+                                                            {"FILE walk 1 --count 2", ""},
+                                                            {"FILE toggle", "1q"},
+                                                            {"FILE alternate 1 --count 2", ""},
+                                                            {"--check FILE set 0x41", ""}};
+    int n = 0;
+    for (const Setup& setup : setups) {
+        for (const auto& [command, input] : commands) {
+            SCOPED_TRACE(std::string{setup.what} + ": " + command);
+            const std::string path = dir_ + "/case" + std::to_string(n++);
+            setup.make(path);
+            const std::string ownBefore = contents(own);
+            const std::string before = contents(path);
+            const ToolRun result = runOn(path, command, input);
+            EXPECT_EQ(result.status, 2) << result.output;
+            EXPECT_THAT(result.output, HasSubstr(path + " "));
+            EXPECT_THAT(result.output, HasSubstr(setup.says));
+            EXPECT_THAT(result.output, HasSubstr("writes only a port file it created itself"));
+            EXPECT_EQ(contents(path), before);
+            EXPECT_EQ(contents(own), ownBefore);
+        }
+    }
+}
+
+TEST_F(SimportTool, RefusesANodeWithoutOpeningIt) {
+    const ToolRun result = runOn("/dev/null", "FILE set 0x58");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.output, HasSubstr("/dev/null is a character device, not a regular file"));
+}
+
+TEST_F(SimportTool, RefusedArgumentsEndWithStatus2BeforeAnyFileIsMade) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"set 10", "write 0x0A for decimal 10"},   {"set 0xZZ", "not '0xZZ'"},
+        {"set 256", "decimal is not read"},        {"walk -5", "not '-5'"},
+        {"blink", "unknown command 'blink'"},      {"alternate --count 0", "positive whole number"},
+        {"toggle 1", "toggle takes no arguments"},
+    };
+    for (const auto& [arguments, says] : cases) {
+        SCOPED_TRACE(arguments);
+        for (const char* check : {"", "--check "}) {
+            const ToolRun result = runOn(file_, std::string{check} + "FILE " + arguments);
+            EXPECT_EQ(result.status, 2) << result.output;
+            EXPECT_THAT(result.output, HasSubstr(says));
+            EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a file was made";
+        }
+    }
+}
+
+TEST_F(SimportTool, AFileItCannotCreateEndsWithStatus1) {
+    const ToolRun result = runOn(dir_ + "/missing/port", "FILE set 0x58");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.output, HasSubstr("cannot create " + dir_ + "/missing/port"));
 }
 
 }  // namespace

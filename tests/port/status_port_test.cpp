@@ -5,6 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
+#include <linux/ppdev.h>
+
+#include <functional>
+
 #include "fake_syscalls.h"
 
 namespace port {
@@ -15,13 +21,19 @@ using testing::FakeSyscalls;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+constexpr std::uint64_t kNetBindService = std::uint64_t{1} << 10;
+constexpr std::uint64_t kEveryCapability = ~0ULL >> 23;  // 0..40
+constexpr std::uint64_t kRawio = std::uint64_t{1} << 17;
+
 class OpenStatusPort : public ::testing::Test {
   protected:
     OpenStatusPort() { privileges.caps = {~0ULL >> 23, ~0ULL >> 23, 0}; }
     void TearDown() override { installReader(nullptr); }
 
-    // The system of a user with no access: every method refused.
+    // The system of a user with no access: every method refused. The process holds one
+    // capability that none of the ways needs, so the drop still has something to clear.
     void refuseEverything() {
+        privileges.caps = {kNetBindService, kNetBindService, 0};
         calls.opens["/dev/port"] = -EACCES;
         calls.iopermResult = -EPERM;
         calls.addParport(0, 0x378, -EACCES);
@@ -129,6 +141,179 @@ TEST_F(OpenStatusPort, ReadFailuresAfterStartUpGoToTheSinkOnce) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0],
                 HasSubstr("/dev/port: reading offset 0x379 failed: Input/output error (EIO)"));
+}
+
+TEST_F(OpenStatusPort, APortAnotherProgramHoldsGivesOneMessageNamingThePortTheHolderAndWhatToDo) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeSyscalls&)> arrange;
+        std::vector<std::string> says;
+        std::vector<std::string> never;
+    };
+    const std::vector<Case> cases{
+        {"held by a ppdev program, the claim given up",
+         [](FakeSyscalls& c) {
+             c.claimSleeps = true;
+             c.holder(0, "ppdev0");
+         },
+         {"ppdev0", "a program using the port through ppdev", "waited 2 s"},
+         {"does not say which"}},
+        {"held by the printer driver",
+         [](FakeSyscalls& c) {
+             c.claimSleeps = true;
+             c.holder(0, "lp");
+         },
+         {"the kernel names its holder lp", "printer driver", "waited 2 s"},
+         {}},
+        {"the kernel names no holder any more",
+         [](FakeSyscalls& c) {
+             c.claimSleeps = true;
+             c.holder(0, "none");
+         },
+         {"the kernel does not say which", "waited 2 s"},
+         {"names its holder"}},
+        {"no holder file, refused at once",
+         [](FakeSyscalls& c) { c.ioctlResults[PPCLAIM] = -EBUSY; },
+         {"the kernel does not say which", "(EBUSY)"},
+         {"waited", "names its holder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = {};
+        lines.clear();
+        refuseEverything();
+        calls.opens["/dev/parport0"] = 4;
+        c.arrange(calls);
+
+        const StatusPortAccess access = open();
+        ASSERT_FALSE(access.ok());
+        const std::string& message = access.message();
+        for (const char* part : {"/dev/parport0", "base 0x378", "in use by another program",
+                                 "close the program that holds the port", "stop the print service",
+                                 "start quorin again", "Tried, in this order",
+                                 "/dev/port: open failed: Permission denied (EACCES)"}) {
+            EXPECT_THAT(message, HasSubstr(part));
+        }
+        for (const std::string& part : c.says) EXPECT_THAT(message, HasSubstr(part));
+        for (const std::string& part : c.never) EXPECT_THAT(message, Not(HasSubstr(part)));
+        EXPECT_LT(message.find("in use"), message.find("Tried")) << "the busy port comes first";
+        EXPECT_THAT(message, Not(HasSubstr("join group lp"))) << "ppdev opened: the user has it";
+        EXPECT_EQ(message.find("quorin:"), 0u);
+        EXPECT_EQ(message.find("quorin:", 1), std::string::npos) << "one message";
+        EXPECT_TRUE(calls.openFds.empty());
+        EXPECT_TRUE(calls.calls("PPRELEASE").empty());
+        EXPECT_TRUE(privilegesDropped());
+    }
+}
+
+TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
+    calls.opens["/dev/port"] = -EACCES;
+    calls.iopermResult = -EPERM;
+    calls.addParport(0, 0xd010, 4);
+    calls.addParport(1, 0x278, 5);
+    calls.files["/proc/sys/dev/parport/parport1/base-addr"] = {{}, EACCES};
+
+    const StatusPortAccess access = open();
+    ASSERT_FALSE(access.ok());
+    const std::string& message = access.message();
+    EXPECT_THAT(message, HasSubstr("no parallel port at base 0x378"));
+    EXPECT_THAT(message, HasSubstr("window shows LPT1 at 0x378 only"));
+    EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010\n"));
+    EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base"));
+    EXPECT_THAT(message, Not(HasSubstr("To allow it"))) << "no access puts a port at 0x378";
+    EXPECT_THAT(message, Not(HasSubstr("setcap")));
+    EXPECT_TRUE(calls.calls("open /dev/parport").empty());
+}
+
+// Each refusal's advice fits the error it follows and what the process already holds.
+TEST_F(OpenStatusPort, TheAdviceLeavesOutWhatCannotHelpAndWhatTheProcessHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeSyscalls&, FakePrivilegeCalls&)> arrange;
+        std::vector<std::string> says;
+        std::vector<std::string> never;
+    };
+    const std::vector<Case> cases{
+        {"a user with nothing",
+         [](FakeSyscalls&, FakePrivilegeCalls&) {},
+         {"join group lp", "sudo setcap cap_sys_rawio+ep", "run quorin as root",
+          "Strobe, AutoFd, nInit, SelectIn at 0x37A", "idle state",
+          "the /dev/port and ioperm ways only read"},
+         {"holds CAP_SYS_RAWIO", "is in group lp"}},
+        {"a member of lp",
+         [](FakeSyscalls&, FakePrivilegeCalls& p) {
+             p.groups = {24, 7};
+         },
+         {"quorin is in group lp", "ls -l /dev/parport0", "sudo setcap", "run quorin as root"},
+         {"join group lp", "adduser"}},
+        {"lp as the effective group (set-group-id lp)",
+         [](FakeSyscalls&, FakePrivilegeCalls& p) {
+             p.gids = {1000, 7, 7};
+         },
+         {"quorin is in group lp"},
+         {"join group lp"}},
+        {"a user holding CAP_SYS_RAWIO",
+         [](FakeSyscalls& c, FakePrivilegeCalls& p) {
+             p.caps = {kRawio, kRawio, 0};
+             c.opens["/dev/port"] = -EPERM;
+         },
+         {"/dev/port: open failed: Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
+          "ioperm(0x379): Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
+          "join group lp", "run quorin as root"},
+         {"setcap", "it needs the capability"}},
+        {"root",
+         [](FakeSyscalls&, FakePrivilegeCalls& p) {
+             p.uids = {0, 0, 0};
+             p.caps = {kEveryCapability, kEveryCapability, 0};
+         },
+         {"already holds what each way needs"},
+         {"run quorin as root", "setcap", "join group lp", "To allow it"}},
+        {"root on a kernel without ioperm or /dev/port",
+         [](FakeSyscalls& c, FakePrivilegeCalls& p) {
+             p.uids = {0, 0, 0};
+             p.caps = {kEveryCapability, kEveryCapability, 0};
+             c.opens["/dev/port"] = -ENOENT;
+             c.iopermResult = -ENOSYS;
+         },
+         {"ioperm(0x379): Function not implemented (ENOSYS); this kernel was built without "
+          "ioperm",
+          "/dev/port and ppdev remain", "neither /dev/port nor ioperm"},
+         {"run quorin as root", "setcap", "it needs the capability", "CAP_SYS_RAWIO"}},
+        {"a user on a kernel without ioperm",
+         [](FakeSyscalls& c, FakePrivilegeCalls&) { c.iopermResult = -ENOSYS; },
+         {"/dev/port and ppdev remain",
+          "sudo setcap cap_sys_rawio,cap_dac_read_search+ep /usr/local/bin/quorin",
+          "run quorin as root"},
+         {"all ioperm needs", "ioperm(0x379): Function not implemented (ENOSYS); it needs"}},
+        {"a user on a kernel without ioperm or /dev/port",
+         [](FakeSyscalls& c, FakePrivilegeCalls&) {
+             c.opens["/dev/port"] = -ENOENT;
+             c.iopermResult = -ENOSYS;
+         },
+         {"join group lp", "run quorin as root", "only ppdev can work"},
+         {"setcap"}},
+        {"under lockdown",
+         [](FakeSyscalls& c, FakePrivilegeCalls&) {
+             c.lockdown("confidentiality");
+             c.opens["/dev/port"] = -EPERM;
+         },
+         {"join group lp", "only ppdev can work"},
+         {"setcap"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = {};
+        privileges = {};
+        refuseEverything();
+        c.arrange(calls, privileges);
+
+        const StatusPortAccess access = open();
+        ASSERT_FALSE(access.ok());
+        for (const std::string& part : c.says) EXPECT_THAT(access.message(), HasSubstr(part));
+        for (const std::string& part : c.never) {
+            EXPECT_THAT(access.message(), Not(HasSubstr(part)));
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "winsys/messages.h"
 #include "winsys/window_system.h"
 
 namespace testing_support {
@@ -35,6 +36,14 @@ class RecordingProcedure : public winsys::WindowProcedure {
         return found;
     }
 
+    // The ids of the WM_COMMAND messages that arrived, in order.
+    std::vector<std::uint16_t> commandIds() const {
+        std::vector<std::uint16_t> ids;
+        for (const std::uint32_t w : messagesOf(winsys::WM_COMMAND))
+            ids.push_back(winsys::lowWord(w));
+        return ids;
+    }
+
     // Returns a result to take the message, or nothing to leave it to the default handling.
     std::function<std::optional<winsys::LResult>(winsys::WindowHandle, std::uint32_t,
                                                  winsys::WParam, winsys::LParam)>
@@ -44,5 +53,11 @@ class RecordingProcedure : public winsys::WindowProcedure {
   private:
     winsys::WindowSystem& m_system;
 };
+
+// Dispatches whatever is due now, without waiting for input.
+inline void dispatchPending(winsys::WindowSystem& system) {
+    while (system.dispatchOne()) {
+    }
+}
 
 }  // namespace testing_support

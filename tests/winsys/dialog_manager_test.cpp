@@ -41,17 +41,8 @@ class DialogManager : public ::testing::Test {
         return system.createDialog(t, 0, &procedure);
     }
     // WM_COMMAND ids that reached the dialog, in order.
-    std::vector<std::uint16_t> commands() const {
-        std::vector<std::uint16_t> ids;
-        for (const std::uint32_t w : procedure.messagesOf(winsys::WM_COMMAND)) {
-            ids.push_back(winsys::lowWord(w));
-        }
-        return ids;
-    }
-    void drain() {
-        while (system.dispatchOne()) {
-        }
-    }
+    std::vector<std::uint16_t> commands() const { return procedure.commandIds(); }
+    void drain() { testing_support::dispatchPending(system); }
 };
 
 TEST_F(DialogManager, BuildsControlsInTemplateOrderAtTheirPixelRectangles) {

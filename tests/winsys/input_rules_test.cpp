@@ -20,17 +20,8 @@ class InputRules : public ::testing::Test {
     winsys::WindowHandle dialog =
         system.createDialog(testing_support::smallDialog(), 0, &procedure);
 
-    std::vector<std::uint16_t> commands() const {
-        std::vector<std::uint16_t> ids;
-        for (const std::uint32_t w : procedure.messagesOf(winsys::WM_COMMAND)) {
-            ids.push_back(winsys::lowWord(w));
-        }
-        return ids;
-    }
-    void drain() {
-        while (system.dispatchOne()) {
-        }
-    }
+    std::vector<std::uint16_t> commands() const { return procedure.commandIds(); }
+    void drain() { testing_support::dispatchPending(system); }
     winsys::Point corner() const {
         const winsys::Rect& rect = system.find(dialog)->rect;
         return {rect.left, rect.top};

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace port {
 
@@ -28,6 +31,10 @@ class PrivilegeCalls {
     virtual int getresgid(IdTriple& ids) = 0;
     virtual int setresuid(const IdTriple& ids) = 0;
     virtual int setresgid(const IdTriple& ids) = 0;
+    // The supplementary group ids (getgroups), or -errno.
+    virtual int getgroups(std::vector<unsigned>& groups) = 0;
+    // The id of the group called `name` in the system's group database; nothing when it has none.
+    virtual std::optional<unsigned> groupId(const std::string& name) = 0;
     virtual int capget(CapabilitySets& sets) = 0;
     virtual int capset(const CapabilitySets& sets) = 0;
     virtual int prctl(int option, unsigned long arg2 = 0, unsigned long arg3 = 0) = 0;

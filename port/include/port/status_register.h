@@ -52,13 +52,14 @@ class StatusRegister {
 struct Opening {
     std::unique_ptr<StatusRegister> reg;
     std::string failure;  // one line naming the path, the call and the error; empty on success
+    int error = 0;        // the errno that refused it; 0 when opened, or refused for another reason
 };
 
 // A method that opens but cannot read is refused with that read's failure, so `reg` is kept only
 // when a first read works. (Destroying a refused register closes or releases what it holds.)
 inline Opening openingAfterTestRead(std::unique_ptr<StatusRegister> reg) {
     const RegisterRead first = reg->read();
-    if (!first.value) return {nullptr, reg->describeFailure(first.error)};
+    if (!first.value) return {nullptr, reg->describeFailure(first.error), first.error};
     return {std::move(reg), {}};
 }
 

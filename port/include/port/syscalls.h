@@ -2,6 +2,7 @@
 // them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,18 @@ class Syscalls {
     virtual int ioperm(unsigned long from, unsigned long count, int turnOn) = 0;
     // Only ever called after ioperm granted `portNumber`; without that the CPU faults.
     virtual std::uint8_t inb(std::uint16_t portNumber) = 0;
+
+    // A time limit for one call that may sleep in the kernel for as long as another process
+    // wants (PPCLAIM waits while another program holds the port). Once `bound` has passed,
+    // SIGALRM reaches this thread, whose handler does nothing and restarts no call, so the call
+    // fails with EINTR. SIGALRM is unblocked in this thread until the limit ends. 0, or -errno
+    // when no limit could be set (then nothing is changed).
+    virtual int startDeadline(std::chrono::milliseconds bound) = 0;
+    // True once the started limit's time has passed.
+    virtual bool deadlinePassed() = 0;
+    // Ends the limit: its timer is deleted, and SIGALRM's previous handler and this thread's
+    // previous signal mask are back. Nothing happens when no limit was started.
+    virtual void endDeadline() = 0;
 
     virtual FileText readFile(const std::string& path) = 0;
     virtual DirectoryListing listDirectory(const std::string& path) = 0;

@@ -1,7 +1,10 @@
 // Parsing quorin-simport's arguments.
 #include "simport/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 
 #include "simport/pin_patterns.h"
 
@@ -18,6 +21,38 @@ std::optional<Number> parsePositive(const std::string& text) {
 }
 
 ParsedCommandLine refuse(std::string why) { return {std::nullopt, false, std::move(why)}; }
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+// Why `text` is not a status byte, with the spelling that was likely meant.
+std::string statusByteRefusal(const std::string& text) {
+    std::string why = "set takes the byte in hex, written 0x00 to 0xFF, not '" + text + "'";
+    const auto all = [&text](bool hex) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [hex](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (hex ? std::isxdigit(u) : std::isdigit(u)) != 0;
+        });
+    };
+    unsigned value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    const bool fitsAsHex =
+        error == std::errc{} && stop == text.data() + text.size() && value <= 0xFF;
+    if (all(false)) {
+        why += ": decimal is not read, so that 10 is never taken for 0x10 or the other way round";
+        const unsigned decimal = static_cast<unsigned>(std::stoul(text.substr(0, 4)));
+        if (text.size() <= 3 && decimal <= 0xFF) {
+            why += "; write " + hexByte(decimal) + " for decimal " + std::to_string(decimal);
+            if (fitsAsHex) why += ", " + hexByte(value) + " for hex " + text;
+        }
+    } else if (all(true) && fitsAsHex) {
+        why += ": write it " + hexByte(value);
+    }
+    return why;
+}
 
 // walk / alternate: [PERIOD_MS] [--count N] in either order.
 ParsedCommandLine parseTimed(Command command, const std::vector<std::string>& rest) {
@@ -45,20 +80,26 @@ ParsedCommandLine parseTimed(Command command, const std::vector<std::string>& re
 }  // namespace
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    Command command;
+    std::vector<std::string> words;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") return {std::nullopt, true, {}};
+        if (argument == "--check") {
+            command.checkOnly = true;
+        } else {
+            words.push_back(argument);
+        }
     }
-    if (arguments.size() < 2) return refuse("a file and a command are needed");
+    if (words.size() < 2) return refuse("a file and a command are needed");
 
-    Command command;
-    command.file = arguments[0];
-    const std::string& name = arguments[1];
-    const std::vector<std::string> rest(arguments.begin() + 2, arguments.end());
+    command.file = words[0];
+    const std::string& name = words[1];
+    const std::vector<std::string> rest(words.begin() + 2, words.end());
 
     if (name == "set") {
         if (rest.size() != 1) return refuse("set takes one value, such as 0x58");
         const std::optional<std::uint8_t> value = parseStatusByte(rest[0]);
-        if (!value) return refuse("set takes a byte from 0x00 to 0xFF, not '" + rest[0] + "'");
+        if (!value) return refuse(statusByteRefusal(rest[0]));
         command.mode = Mode::Set;
         command.value = *value;
         return {command, false, {}};
@@ -66,6 +107,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (name == "toggle") {
         if (!rest.empty()) return refuse("toggle takes no arguments");
         command.mode = Mode::Toggle;
+        return {command, false, {}};
+    }
+    if (name == "replay") {
+        if (rest.size() != 1)
+            return refuse("replay takes one record, made by quorin-watch --format jsonl");
+        command.mode = Mode::Replay;
+        command.record = rest[0];
         return {command, false, {}};
     }
     if (name == "walk") {
@@ -82,27 +130,39 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-    return "usage: quorin-simport FILE COMMAND [ARGUMENTS]\n"
+    return "usage: quorin-simport [--check] FILE COMMAND [ARGUMENTS]\n"
            "\n"
-           "Simulates LPT1 for quorin without the hardware. FILE is a regular file that stands in\n"
-           "for /dev/port: the byte at offset 0x379 is the status register. The file is created\n"
-           "(0x37A bytes of zeros) when it does not exist; anything but a regular file is "
-           "refused.\n"
+           "Simulates LPT1 for quorin without the hardware. FILE is a port file that stands in\n"
+           "for /dev/port: the byte at offset 0x379 is the status register. When FILE does not\n"
+           "exist it is created: 0x37A bytes, beginning with quorin-simport's marker line. An\n"
+           "existing FILE is written only when it is such a port file (the marker at its start,\n"
+           "at most 0x37A bytes; one cut short is grown back); any other file, device or link is\n"
+           "refused and left as it is.\n"
            "scripts/demo shows it to quorin as /dev/port in a private mount namespace.\n"
            "\n"
            "Commands:\n"
-           "  set 0xNN                   write the status byte once and exit\n"
+           "  set 0xNN                   write the status byte once and exit; the byte is hex,\n"
+           "                             0x00 to 0xFF (decimal such as 10 is refused: write 0x0A)\n"
            "  walk [PERIOD_MS]           raise one pin after another: 10, 11, 12, 13, 15\n"
            "                             (bits 6, 7, 5, 4, 3), one step per period (default 500)\n"
            "  toggle                     keys 1 to 5 toggle pins 10, 11, 12, 13, 15; q quits\n"
            "                             (the terminal is put in raw mode meanwhile)\n"
            "  alternate [PERIOD_MS]      0x00 and 0xF8 in turn, one change per period\n"
            "                             (default 2, quorin's sampling period), for benchmarks\n"
+           "  replay RECORD              play back a record made by quorin-watch --format jsonl\n"
+           "                             with its original timing, then exit; a malformed line\n"
+           "                             is refused with its line number\n"
+           "PERIOD_MS and N are whole numbers in decimal.\n"
            "\n"
            "Options:\n"
            "  --count N                  walk, alternate: stop after N changes (default: until\n"
            "                             interrupted with Ctrl+C or SIGTERM)\n"
+           "  --check                    check the arguments and FILE, then exit; nothing is\n"
+           "                             created or written\n"
            "  --help                     show this text\n"
+           "\n"
+           "Exit status: 0 done (or stopped by a signal), 1 FILE could not be created, read or\n"
+           "written, 2 the arguments or FILE were refused.\n"
            "\n"
            "Examples:\n"
            "  quorin-simport /tmp/port set 0x58\n"

@@ -15,26 +15,15 @@ std::optional<std::uint8_t> toggleKey(std::uint8_t status, char key) {
 }
 
 std::optional<std::uint8_t> parseStatusByte(std::string_view text) {
-    unsigned base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty() || text.size() > 3) return std::nullopt;
+    if (text.size() < 3 || text.size() > 4 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return std::nullopt;
     unsigned value = 0;
-    for (const char c : text) {
+    for (const char c : text.substr(2)) {
         const auto u = static_cast<unsigned char>(c);
-        unsigned digit = 0;
-        if (std::isdigit(u)) {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (base == 16 && std::isxdigit(u)) {
-            digit = static_cast<unsigned>(std::tolower(u) - 'a' + 10);
-        } else {
-            return std::nullopt;
-        }
-        value = value * base + digit;
+        if (!std::isxdigit(u)) return std::nullopt;
+        value = value * 16 +
+                static_cast<unsigned>(std::isdigit(u) ? c - '0' : std::tolower(u) - 'a' + 10);
     }
-    if (value > 0xFF) return std::nullopt;
     return static_cast<std::uint8_t>(value);
 }
 

@@ -1,6 +1,7 @@
 // The set, walk, alternate and toggle commands.
 #include "run_command.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "raw_terminal.h"
@@ -75,6 +77,23 @@ int runTimed(const Command& command, SimPortFile& file, std::uint8_t (*valueAt)(
     return 0;
 }
 
+// Each step at its time after the first, on the monotonic clock's absolute deadlines.
+int runReplay(const Command& command, SimPortFile& file) {
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const std::int64_t startNs =
+        static_cast<std::int64_t>(start.tv_sec) * 1'000'000'000 + start.tv_nsec;
+    for (const ReplayStep& step : command.replaySteps) {
+        const std::int64_t at = startNs + step.atNs;
+        const timespec due{static_cast<time_t>(at / 1'000'000'000),
+                           static_cast<long>(at % 1'000'000'000)};
+        if (!sleepUntil(due)) break;
+        std::string error;
+        if (!file.write(step.value, error)) return writeFailed(error);
+    }
+    return 0;
+}
+
 void showStatus(std::uint8_t status, const char* lineEnd) {
     std::printf("status 0x%02X ", unsigned{status});
     for (std::size_t i = 0; i < kPins.size(); ++i) {
@@ -109,6 +128,35 @@ int runToggle(SimPortFile& file) {
 
 }  // namespace
 
+std::optional<std::string> readRecordFile(const std::string& path, std::string& error) {
+    constexpr std::size_t kLimit = 64U << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot open the record: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = path + ": cannot read the record: " + std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kLimit) {
+            error = path + ": the record is larger than 64 MiB";
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 void installStopSignals() {
     struct sigaction action {};
     action.sa_handler = requestStop;
@@ -128,6 +176,8 @@ int runCommand(const Command& command, SimPortFile& file) {
             return runTimed(command, file, alternateValue, false);
         case Mode::Toggle:
             return runToggle(file);
+        case Mode::Replay:
+            return runReplay(command, file);
     }
     return 1;
 }

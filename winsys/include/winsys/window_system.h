@@ -93,7 +93,8 @@ class WindowSystem {
     void endDialog(WindowHandle dialog, int code);
     // Dispatches until `done` is true (the loop of a modal run, also usable without one).
     void runUntil(const std::function<bool()>& done);
-    // Dispatches one pending message (posted, then paint, then timer); false when none is due.
+    // Dispatches one pending message (a window the display took away, then posted, paint,
+    // timer); false when none is due.
     // Before a tick, input that is waiting is taken in first, so ticks that take longer than
     // their period cannot keep input out.
     bool dispatchOne();

@@ -1,0 +1,223 @@
+// quorin-watch's start-up through the port seams: which register each request opens, the
+// refusals and their exit status, and the rule for a start with more privilege than its user.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <linux/ppdev.h>  // uses _IO from <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "fake_syscalls.h"
+#include "watch/open_port.h"
+
+namespace {
+
+using port::testing::FakePrivilegeCalls;
+using port::testing::FakeSyscalls;
+
+watch::Options base(std::uint16_t address) {
+    watch::Options options;
+    options.target = watch::Target::Base;
+    options.base = address;
+    return options;
+}
+
+watch::Options device(const std::string& path) {
+    watch::Options options;
+    options.target = watch::Target::Device;
+    options.device = path;
+    return options;
+}
+
+bool dropped(const FakePrivilegeCalls& privileges) {
+    return privileges.caps.effective == 0 && privileges.caps.permitted == 0 &&
+           privileges.uids.effective == privileges.uids.real && privileges.noNewPrivs;
+}
+
+TEST(WatchedPortOpening, BaseReadsBasePlusOneThroughDevPort) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.opens["/dev/port"] = 5;
+    calls.status = 0x58;
+    watch::WatchedPort opened = watch::openWatchedPort(base(0xd010), calls, privileges);
+    ASSERT_TRUE(opened.reg) << opened.message;
+    EXPECT_EQ(opened.statusPort, 0xd011);
+    EXPECT_EQ(opened.reg->path(), "/dev/port");
+    const port::RegisterRead read = opened.reg->read();
+    EXPECT_EQ(read.value, 0x58);
+    EXPECT_EQ(calls.calls("pread").back(), "pread 5 size=1 offset=53265");
+    EXPECT_TRUE(dropped(privileges));
+}
+
+TEST(WatchedPortOpening, BaseFallsBackToIopermForThatOnePort) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.opens["/dev/port"] = -EACCES;
+    calls.status = 0x18;
+    watch::WatchedPort opened = watch::openWatchedPort(base(0xe000), calls, privileges);
+#if QUORIN_PORT_HAVE_IOPERM
+    ASSERT_TRUE(opened.reg) << opened.message;
+    EXPECT_EQ(opened.reg->path(), "ioperm");
+    EXPECT_EQ(opened.reg->read().value, 0x18);
+    EXPECT_EQ(calls.calls("ioperm"), std::vector<std::string>{"ioperm 57345 1 1"});
+    EXPECT_EQ(calls.calls("inb").back(), "inb 57345");
+    opened.reg.reset();
+    EXPECT_EQ(calls.calls("ioperm").back(), "ioperm 57345 1 0");
+#else
+    EXPECT_FALSE(opened.reg);
+#endif
+}
+
+TEST(WatchedPortOpening, BaseRefusedEverywhereSaysWhatWasTriedWithStatusOne) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.opens["/dev/port"] = -EPERM;
+    calls.iopermResult = -EPERM;
+    const watch::WatchedPort opened = watch::openWatchedPort(base(0xd010), calls, privileges);
+    EXPECT_FALSE(opened.reg);
+    EXPECT_EQ(opened.status, 1);
+    EXPECT_EQ(opened.message.rfind("quorin-watch: cannot read the status register at 0xd011 "
+                                   "(base 0xd010).\n",
+                                   0),
+              0U)
+        << opened.message;
+    EXPECT_NE(opened.message.find("/dev/port: open failed"), std::string::npos);
+    EXPECT_NE(opened.message.find("--device /dev/parportN"), std::string::npos);
+    EXPECT_TRUE(dropped(privileges));
+}
+
+TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.addParport(0, 0x378, 6);
+    calls.addParport(1, 0xd010, 7);
+    calls.files["/proc/sys/dev/parport/parport1/modes"] = {"PCSPP,TRISTATE\n", 0};
+    calls.status = 0x80;
+    watch::WatchedPort opened = watch::openWatchedPort(device("/dev/parport1"), calls, privileges);
+    ASSERT_TRUE(opened.reg) << opened.message;
+    EXPECT_EQ(opened.reg->path(), "/dev/parport1");
+    EXPECT_EQ(opened.statusPort, 0xd011);
+    EXPECT_EQ(opened.reg->read().value, 0x80);
+    EXPECT_EQ(calls.calls("PPCLAIM"), std::vector<std::string>{"PPCLAIM 7"});
+    EXPECT_TRUE(calls.calls("open /dev/parport0").empty());
+}
+
+TEST(WatchedPortOpening, DeviceThatIsNoParportIsRefusedWithStatusTwo) {
+    struct Case {
+        const char* name;
+        int fileType;  // what the node is
+        int claim;     // what PPCLAIM answers
+    };
+    for (const Case& c : std::vector<Case>{{"a regular file", S_IFREG, 0},
+                                           {"a FIFO", S_IFIFO, 0},
+                                           {"a device without PPCLAIM", S_IFCHR, -ENOTTY}}) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        FakePrivilegeCalls privileges;
+        calls.opens["/tmp/parport3"] = 9;
+        calls.fileTypes[9] = c.fileType;
+        calls.ioctlResults[PPCLAIM] = c.claim;
+        const watch::WatchedPort opened =
+            watch::openWatchedPort(device("/tmp/parport3"), calls, privileges);
+        EXPECT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 2) << opened.message;
+        EXPECT_NE(opened.message.find("not a ppdev parallel port device"), std::string::npos)
+            << opened.message;
+        EXPECT_TRUE(calls.openFds.empty());  // the node is closed again
+    }
+}
+
+TEST(WatchedPortOpening, DeviceMissingOrHeldIsStatusOne) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    watch::WatchedPort opened = watch::openWatchedPort(device("/dev/parport4"), calls, privileges);
+    EXPECT_EQ(opened.status, 1) << opened.message;
+    EXPECT_NE(opened.message.find("/dev/parport4: open failed"), std::string::npos);
+
+    FakeSyscalls held;
+    held.addParport(2, 0xd010, 8);
+    held.claimSleeps = true;
+    held.holder(2, "lp");
+    opened = watch::openWatchedPort(device("/dev/parport2"), held, privileges);
+    EXPECT_EQ(opened.status, 1) << opened.message;
+    EXPECT_NE(opened.message.find("the printer driver"), std::string::npos) << opened.message;
+}
+
+TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.opens["/dev/port"] = 5;
+    watch::WatchedPort opened = watch::openWatchedPort({}, calls, privileges);
+    ASSERT_TRUE(opened.reg);
+    EXPECT_EQ(opened.name, "LPT1");
+    EXPECT_EQ(opened.statusPort, 0x379);
+    opened.reg->read();
+    EXPECT_EQ(calls.calls("pread").back(), "pread 5 size=1 offset=889");
+
+    FakeSyscalls none;
+    none.iopermResult = -EPERM;
+    opened = watch::openWatchedPort({}, none, privileges);
+    EXPECT_FALSE(opened.reg);
+    EXPECT_EQ(opened.status, 1);
+    EXPECT_EQ(
+        opened.message.rfind("quorin-watch: cannot read the parallel port's status register", 0),
+        0U)
+        << opened.message;
+    EXPECT_NE(opened.message.find("quorin-watch --list"), std::string::npos);
+}
+
+// With more privilege than its user, the privilege opens LPT1's register only.
+TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
+    for (const watch::Options& options : {base(0xd010), device("/dev/parport1")}) {
+        FakeSyscalls calls;
+        calls.opens["/dev/port"] = 5;
+        calls.addParport(1, 0xd010, 7);
+        FakePrivilegeCalls privileges;
+        privileges.secure = true;
+        privileges.uids = {1000, 0, 0};
+        privileges.caps = {1ULL << 17, 1ULL << 17, 0};
+        const watch::WatchedPort opened = watch::openWatchedPort(options, calls, privileges);
+        EXPECT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 2);
+        EXPECT_NE(opened.message.find("not while running with elevated privilege"),
+                  std::string::npos)
+            << opened.message;
+        EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();
+        EXPECT_TRUE(calls.calls("ioperm").empty());
+        EXPECT_TRUE(dropped(privileges));
+    }
+}
+
+TEST(PortList, NamesEachPortsNodeBaseModesAndHolder) {
+    FakeSyscalls calls;
+    calls.addParport(1, 0xd010, 7);
+    calls.addParport(0, 0x378, 6);
+    calls.files["/proc/sys/dev/parport/parport0/modes"] = {"PCSPP,TRISTATE,EPP\n", 0};
+    calls.holder(0, "lp");
+    const watch::PortList list = watch::listPorts(calls);
+    EXPECT_EQ(list.status, 0);
+    const std::size_t first = list.text.find("parport0 ");
+    const std::size_t second = list.text.find("parport1 ");
+    ASSERT_NE(first, std::string::npos) << list.text;
+    ASSERT_NE(second, std::string::npos) << list.text;
+    EXPECT_LT(first, second);
+    const std::string row0 = list.text.substr(first, list.text.find('\n', first) - first);
+    const std::string row1 = list.text.substr(second, list.text.find('\n', second) - second);
+    for (const char* part : {"/dev/parport0", "0x378", "0x379", "PCSPP,TRISTATE,EPP", "lp", "LPT1"})
+        EXPECT_NE(row0.find(part), std::string::npos) << part << " in " << row0;
+    for (const char* part : {"/dev/parport1", "0xd010", "0xd011", "none"})
+        EXPECT_NE(row1.find(part), std::string::npos) << part << " in " << row1;
+    EXPECT_EQ(row1.find("LPT1"), std::string::npos);
+
+    FakeSyscalls bare;
+    const watch::PortList empty = watch::listPorts(bare);
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.text.find("modprobe"), std::string::npos);
+}
+
+}  // namespace

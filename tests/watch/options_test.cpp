@@ -1,0 +1,122 @@
+// quorin-watch's arguments: what each accepted one sets, and one clear refusal for each bad one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "watch/options.h"
+
+namespace {
+
+using watch::parseArguments;
+
+TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
+    const watch::ParsedArguments parsed = parseArguments({});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->target, watch::Target::Lpt1);
+    EXPECT_EQ(parsed.options->periodMs, 2U);
+    EXPECT_EQ(parsed.options->format, watch::Format::Text);
+    EXPECT_FALSE(parsed.options->count);
+    EXPECT_FALSE(parsed.options->durationS);
+    EXPECT_FALSE(parsed.options->levels);
+}
+
+TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"--base", "0xd010", "--period", "1000", "--count", "7", "--duration", "2.5",
+              "--format", "csv", "--levels"},
+             {"--base=53264", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
+              "--levels"}}) {
+        const watch::ParsedArguments parsed = parseArguments(words);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->target, watch::Target::Base);
+        EXPECT_EQ(parsed.options->base, 0xd010);
+        EXPECT_EQ(parsed.options->periodMs, 1000U);
+        EXPECT_EQ(parsed.options->count, 7UL);
+        EXPECT_EQ(parsed.options->durationS, 2.5);
+        EXPECT_EQ(parsed.options->format, watch::Format::Csv);
+        EXPECT_TRUE(parsed.options->levels);
+    }
+    const watch::ParsedArguments device =
+        parseArguments({"--device", "/dev/parport1", "--format", "jsonl", "--period", "1"});
+    ASSERT_TRUE(device.options) << device.error;
+    EXPECT_EQ(device.options->target, watch::Target::Device);
+    EXPECT_EQ(device.options->device, "/dev/parport1");
+    EXPECT_EQ(device.options->format, watch::Format::Jsonl);
+    EXPECT_EQ(device.options->periodMs, 1U);
+    EXPECT_TRUE(parseArguments({"--list"}).options->list);
+    EXPECT_TRUE(parseArguments({"--period", "5", "--help"}).help);
+    EXPECT_TRUE(parseArguments({"--version"}).version);
+}
+
+TEST(Arguments, BaseAddressesAcceptedAndRefused) {
+    struct Case {
+        const char* text;
+        int base;  // -1: refused
+    };
+    for (const Case& c : std::vector<Case>{{"0xd010", 0xd010},
+                                           {"0XE000", 0xe000},
+                                           {"888", 0x378},
+                                           {"0xfffe", 0xfffe},
+                                           {"0x10000", -1},
+                                           {"65536", -1},
+                                           {"0x379", -1},
+                                           {"889", -1},
+                                           {"0x", -1},
+                                           {"d010", -1},
+                                           {"-0x378", -1},
+                                           {"0x378 ", -1},
+                                           {"", -1}}) {
+        const auto got = watch::parseBase(c.text);
+        if (c.base < 0) {
+            EXPECT_FALSE(got) << "'" << c.text << "' read as " << *got;
+        } else {
+            ASSERT_TRUE(got) << c.text;
+            EXPECT_EQ(*got, c.base) << c.text;
+        }
+    }
+}
+
+TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;  // a part of the one line
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--base"}, "--base needs"},
+        {{"--base", "0x379"}, "not '0x379'"},
+        {{"--base", "0x10000"}, "below 0x10000"},
+        {{"--base", "lpt1"}, "not 'lpt1'"},
+        {{"--period", "0"}, "from 1 to 1000, not '0'"},
+        {{"--period", "1001"}, "not '1001'"},
+        {{"--period", "2.5"}, "not '2.5'"},
+        {{"--period", "-1"}, "not '-1'"},
+        {{"--period"}, "--period needs"},
+        {{"--count", "0"}, "positive whole number of changes, not '0'"},
+        {{"--count", "many"}, "not 'many'"},
+        {{"--duration", "0"}, "not '0'"},
+        {{"--duration", "1e3"}, "not '1e3'"},
+        {{"--duration", "forever"}, "not 'forever'"},
+        {{"--duration", "99999999"}, "up to a year"},
+        {{"--format", "xml"}, "text, csv or jsonl, not 'xml'"},
+        {{"--device", "/dev/ttyS0"}, "/dev/parportN, not '/dev/ttyS0'"},
+        {{"--device", "/dev/parport"}, "not '/dev/parport'"},
+        {{"--device", "/dev/parportx1"}, "not '/dev/parportx1'"},
+        {{"--device"}, "--device needs"},
+        {{"--base", "0xd010", "--device", "/dev/parport0"}, "give one"},
+        {{"--list", "--period", "5"}, "--list takes no other option"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.words) shown += word + " ";
+        const watch::ParsedArguments parsed = parseArguments(c.words);
+        EXPECT_FALSE(parsed.options) << shown;
+        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << shown << "-> " << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << shown;
+    }
+}
+
+}  // namespace

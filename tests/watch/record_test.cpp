@@ -1,0 +1,314 @@
+// The lines quorin-watch writes for a scripted sequence of register values, parsed back field by
+// field in each format, and the summary's shortest spells.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simport/replay_record.h"
+#include "watch/record.h"
+
+namespace {
+
+using watch::Format;
+using watch::Recorder;
+
+constexpr std::int64_t kMs = 1'000'000;
+// 2026-03-01T14:03:12.000000 UTC.
+constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;
+
+struct Step {
+    std::int64_t atNs;
+    std::uint8_t value;
+};
+
+// The scripted sequence: at start 0x58 (pins 10, 13, 15 set); bits 0-2 only (not watched); pin
+// 10 falls; pins 11 and 12 rise together; pin 10 rises again 1.5 ms later.
+const std::vector<Step> kSteps = {
+    {0, 0x58}, {2 * kMs, 0x5F}, {3 * kMs, 0x1F}, {10 * kMs, 0xBF}, {11'500'000, 0xFF}};
+
+// What each line must say.
+struct Expected {
+    std::string time;
+    std::string seconds;
+    std::string reg;
+    std::vector<int> bits;     // pins 10, 11, 12, 13, 15
+    std::string levels;        // the same lines' levels, H or L
+    std::vector<int> changed;  // pin numbers
+    std::string previousMs;    // "" for the state at start
+    bool sinceStart = false;
+};
+const std::vector<Expected> kExpected = {
+    {"2026-03-01T14:03:12.000000+00:00",
+     "0.000000",
+     "0x58",
+     {1, 0, 0, 1, 1},
+     "HHLHH",
+     {},
+     "",
+     false},
+    {"2026-03-01T14:03:12.003000+00:00",
+     "0.003000",
+     "0x1F",
+     {0, 0, 0, 1, 1},
+     "LHLHH",
+     {10},
+     "3.000",
+     true},
+    {"2026-03-01T14:03:12.010000+00:00",
+     "0.010000",
+     "0xBF",
+     {0, 1, 1, 1, 1},
+     "LLHHH",
+     {11, 12},
+     "7.000",
+     false},
+    {"2026-03-01T14:03:12.011500+00:00",
+     "0.011500",
+     "0xFF",
+     {1, 1, 1, 1, 1},
+     "HLHHH",
+     {10},
+     "1.500",
+     false},
+};
+
+class Utc : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+const auto* const kUtc = ::testing::AddGlobalTestEnvironment(new Utc);
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) out.push_back(field);
+    if (!line.empty() && line.back() == separator) out.emplace_back();
+    return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+std::vector<int> numbers(const std::string& text, char separator) {
+    std::vector<int> out;
+    for (const std::string& part : split(text, separator)) {
+        if (!part.empty()) out.push_back(std::atoi(part.c_str()));
+    }
+    return out;
+}
+
+// The raw text of a JSON member `key` in `line` (a string without its quotes); "" if absent.
+std::string jsonMember(const std::string& line, const std::string& key) {
+    const std::string needle = "\"" + key + "\":";
+    const std::size_t at = line.find(needle);
+    if (at == std::string::npos) return {};
+    std::size_t start = at + needle.size();
+    std::size_t end = start;
+    if (line[start] == '"') {
+        end = line.find('"', start + 1) + 1;
+        return line.substr(start + 1, end - start - 2);
+    }
+    const char open = line[start];
+    if (open == '[' || open == '{') {
+        end = line.find(open == '[' ? ']' : '}', start) + 1;
+    } else {
+        end = line.find_first_of(",}", start);
+    }
+    return line.substr(start, end - start);
+}
+
+// Every sample through the recorder; the lines it wrote.
+std::vector<std::string> record(Format format, bool levels) {
+    Recorder recorder(format, levels, kStart);
+    std::string out;
+    for (const Step& step : kSteps) out += recorder.sample(step.atNs, step.value);
+    return lines(out);
+}
+
+TEST(RecorderLines, TextSaysEveryField) {
+    const std::vector<std::string> got = record(Format::Text, true);
+    ASSERT_EQ(got.size(), kExpected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i]);
+        const Expected& want = kExpected[i];
+        const std::vector<std::string> w = words(got[i]);
+        ASSERT_GE(w.size(), 14U);
+        EXPECT_EQ(w[0], want.time);
+        EXPECT_EQ(w[1], want.seconds);
+        EXPECT_EQ(w[2], want.reg);
+        for (std::size_t b = 0; b < 5; ++b) EXPECT_EQ(w[3 + b], std::to_string(want.bits[b]));
+        std::string levels;
+        for (std::size_t b = 0; b < 5; ++b) levels += w[8 + b];
+        EXPECT_EQ(levels, want.levels);
+        if (want.previousMs.empty()) {
+            EXPECT_EQ(w[13], "(at");
+            continue;
+        }
+        EXPECT_EQ(numbers(w[13], ','), want.changed);
+        EXPECT_EQ(w[14], (want.sinceStart ? ">=" : "") + want.previousMs);
+        EXPECT_EQ(w[15], "ms");
+    }
+}
+
+TEST(RecorderLines, CsvRowsMatchTheHeaderRow) {
+    Recorder recorder(Format::Csv, true, kStart);
+    const std::vector<std::string> header =
+        split(lines(recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2}))[0], ',');
+    const std::vector<std::string> rows = record(Format::Csv, true);
+    ASSERT_EQ(rows.size(), kExpected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i]);
+        const std::vector<std::string> cells = split(rows[i], ',');
+        ASSERT_EQ(cells.size(), header.size());
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < cells.size(); ++c) row[header[c]] = cells[c];
+        const Expected& want = kExpected[i];
+        EXPECT_EQ(row["time"], want.time);
+        EXPECT_EQ(row["seconds"], want.seconds);
+        EXPECT_EQ(row["register"], want.reg);
+        const int pins[] = {10, 11, 12, 13, 15};
+        for (std::size_t b = 0; b < 5; ++b) {
+            EXPECT_EQ(row["pin" + std::to_string(pins[b])], std::to_string(want.bits[b]));
+            EXPECT_EQ(row["level" + std::to_string(pins[b])], std::string(1, want.levels[b]));
+        }
+        EXPECT_EQ(numbers(row["changed"], ' '), want.changed);
+        EXPECT_EQ(row["previous_ms"], want.previousMs);
+        EXPECT_EQ(row["previous_since_start"],
+                  want.previousMs.empty() ? "" : (want.sinceStart ? "1" : "0"));
+    }
+}
+
+TEST(RecorderLines, JsonLinesSayEveryFieldAndReplayBack) {
+    const std::vector<std::string> got = record(Format::Jsonl, true);
+    ASSERT_EQ(got.size(), kExpected.size());
+    std::string all;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i]);
+        const Expected& want = kExpected[i];
+        EXPECT_EQ(jsonMember(got[i], "kind"), want.previousMs.empty() ? "state" : "change");
+        EXPECT_EQ(jsonMember(got[i], "time"), want.time);
+        EXPECT_EQ(jsonMember(got[i], "seconds"), want.seconds);
+        EXPECT_EQ(jsonMember(got[i], "register"), want.reg);
+        const int pins[] = {10, 11, 12, 13, 15};
+        std::string bits = "{";
+        std::string levels = "{";
+        for (std::size_t b = 0; b < 5; ++b) {
+            const std::string key = (b ? ",\"" : "\"") + std::to_string(pins[b]) + "\":";
+            bits += key + std::to_string(want.bits[b]);
+            levels += key + "\"" + want.levels[b] + "\"";
+        }
+        EXPECT_EQ(jsonMember(got[i], "pins"), bits + "}");
+        EXPECT_EQ(jsonMember(got[i], "levels"), levels + "}");
+        const std::string changed = jsonMember(got[i], "changed");
+        EXPECT_EQ(numbers(changed.substr(1, changed.size() - 2), ','), want.changed);
+        EXPECT_EQ(jsonMember(got[i], "previous_ms"),
+                  want.previousMs.empty() ? "null" : want.previousMs);
+        all += got[i] + "\n";
+    }
+    // quorin-simport reads the same lines back as the steps that made them.
+    const simport::ReplayRecord replay = simport::parseReplayRecord(all, "record");
+    ASSERT_EQ(replay.error, "");
+    ASSERT_EQ(replay.steps.size(), kExpected.size());
+    const std::int64_t at[] = {0, 3 * kMs, 10 * kMs, 11'500'000};
+    const std::uint8_t value[] = {0x58, 0x1F, 0xBF, 0xFF};
+    for (std::size_t i = 0; i < replay.steps.size(); ++i) {
+        EXPECT_EQ(replay.steps[i].atNs, at[i]);
+        EXPECT_EQ(replay.steps[i].value, value[i]);
+    }
+}
+
+TEST(RecorderLines, WithoutLevelsNoLevelIsShown) {
+    for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
+        Recorder recorder(format, false, kStart);
+        const std::string text =
+            recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2}) +
+            recorder.sample(0, 0x58);
+        EXPECT_EQ(text.find("level"), std::string::npos) << text;
+        EXPECT_EQ(text.find(" H "), std::string::npos) << text;
+    }
+}
+
+TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
+    const watch::PortHeader port{"quorin-watch 9", "base 0xd010", 0xd011, "ioperm", 5};
+    for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
+        Recorder recorder(format, false, kStart);
+        const std::string text =
+            format == Format::Csv ? recorder.note(port) : recorder.header(port);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("0xd011"), std::string::npos);
+        EXPECT_NE(text.find("ioperm"), std::string::npos);
+        EXPECT_NE(text.find(format == Format::Jsonl ? "\"period_ms\":5" : "every 5 ms"),
+                  std::string::npos);
+    }
+}
+
+// Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
+// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
+TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
+    Recorder recorder(Format::Jsonl, false, kStart);
+    const std::vector<Step> steps = {
+        {0, 0x40},         // pin 10 high from before the start: not a whole spell
+        {5 * kMs, 0x00},   // low 4 ms follows
+        {9 * kMs, 0x40},   // high 2 ms
+        {11 * kMs, 0x00},  // low 1 ms
+        {12 * kMs, 0x40},  // high 6 ms
+        {18 * kMs, 0x00},   {20 * kMs, 0x80},  // Busy low (bit 7 set) for 0.5 ms
+        {20'500'000, 0x00}, {30 * kMs, 0x00},  // the current spell is not whole either
+    };
+    for (const Step& step : steps) recorder.sample(step.atNs, step.value);
+    const std::string summary = recorder.summary({4000, 0, 0, 0, 30 * kMs});
+    EXPECT_EQ(jsonMember(summary, "changes"), "7");
+    const std::size_t at10 = summary.find("\"10\":{");
+    const std::size_t at11 = summary.find("\"11\":{");
+    const std::size_t at12 = summary.find("\"12\":{");
+    const std::string line10 = summary.substr(at10, at11 - at10);
+    const std::string line11 = summary.substr(at11, at12 - at11);
+    EXPECT_EQ(jsonMember(line10, "changes"), "5");
+    EXPECT_EQ(jsonMember(line10, "shortest_high_ms"), "2.000");
+    EXPECT_EQ(jsonMember(line10, "shortest_low_ms"), "1.000");
+    EXPECT_EQ(jsonMember(line10, "last_change_seconds"), "0.018000");
+    EXPECT_EQ(jsonMember(line11, "shortest_low_ms"), "0.500");
+    EXPECT_EQ(jsonMember(line11, "shortest_high_ms"), "null");
+
+    Recorder text(Format::Text, false, kStart);
+    for (const Step& step : steps) text.sample(step.atNs, step.value);
+    const std::string said = text.summary({4000, 0, 3, 7 * kMs, 30 * kMs});
+    EXPECT_NE(
+        said.find("# pin 10 (nAck): 5 changes, shortest high 2.000 ms, shortest low 1.000 ms"),
+        std::string::npos)
+        << said;
+    EXPECT_NE(said.find("4000 samples"), std::string::npos) << said;
+    EXPECT_NE(said.find("3 ticks late by more than one period (the latest by 7.000 ms)"),
+              std::string::npos)
+        << said;
+}
+
+TEST(RecorderTime, IsoStampCarriesMicrosecondsAndTheZone) {
+    setenv("TZ", "CET-1", 1);
+    tzset();
+    EXPECT_EQ(watch::isoTime(kStart + 123'456'789), "2026-03-01T15:03:12.123456+01:00");
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(watch::isoTime(kStart + 999'999), "2026-03-01T14:03:12.000999+00:00");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// quorin-watch's command line: which port, how often, for how long, in which format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace watch {
+
+enum class Format { Text, Csv, Jsonl };
+
+// Which status register to read.
+enum class Target {
+    Lpt1,    // 0x379, by the same ways as the window
+    Base,    // base + 1, through /dev/port or ioperm
+    Device,  // a named /dev/parportN, through ppdev
+};
+
+inline constexpr unsigned kDefaultPeriodMs = 2;
+inline constexpr unsigned kMaxPeriodMs = 1000;
+inline constexpr double kMaxDurationS = 31'622'400.0;  // a year and a day: past that, a typo
+
+struct Options {
+    Target target = Target::Lpt1;
+    std::uint16_t base = 0;  // Target::Base
+    std::string device;      // Target::Device
+    bool list = false;       // --list: print the system's parallel ports and exit
+    unsigned periodMs = kDefaultPeriodMs;
+    std::optional<unsigned long> count;  // stop after this many changes
+    std::optional<double> durationS;     // stop after this many seconds
+    Format format = Format::Text;
+    bool levels = false;  // show each line's electrical level too
+};
+
+struct ParsedArguments {
+    std::optional<Options> options;
+    bool help = false;
+    bool version = false;
+    std::string error;  // one line: why the arguments were refused (exit status 2)
+};
+
+// `arguments` without the program name. Options take their value as the next word or after '='.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+// "0xd010", "0XD010" or decimal "53264": even and below 0x10000. Nothing for anything else.
+std::optional<std::uint16_t> parseBase(const std::string& text);
+
+std::string usageText();
+
+}  // namespace watch

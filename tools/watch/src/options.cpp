@@ -1,0 +1,222 @@
+// Parsing quorin-watch's arguments.
+#include "watch/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace watch {
+namespace {
+
+ParsedArguments refuse(std::string why) { return {std::nullopt, false, false, std::move(why)}; }
+
+bool allDigits(const std::string& text, bool hex) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((hex ? std::isxdigit(u) : std::isdigit(u)) == 0) return false;
+    }
+    return true;
+}
+
+template <typename Number>
+std::optional<Number> parseWhole(const std::string& text) {
+    if (!allDigits(text, false)) return std::nullopt;
+    Number value{};
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || stop != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "10", "2.5", ".5": a plain decimal number of seconds, no sign, no exponent.
+std::optional<double> parseSeconds(const std::string& text) {
+    bool point = false;
+    bool digit = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+            digit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) return std::nullopt;
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool sameOption(const std::string& word, const char* name, std::string& inlineValue,
+                bool& hasInline) {
+    const std::string option = name;
+    if (word == option) {
+        hasInline = false;
+        return true;
+    }
+    if (word.compare(0, option.size() + 1, option + "=") == 0) {
+        inlineValue = word.substr(option.size() + 1);
+        hasInline = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parseBase(const std::string& text) {
+    unsigned long value = 0;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (!allDigits(digits, hex)) return std::nullopt;
+    const auto [stop, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (error != std::errc{} || stop != digits.data() + digits.size()) return std::nullopt;
+    if (value >= 0x10000 || value % 2 != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
+    Options options;
+    bool baseSeen = false;
+    bool deviceSeen = false;
+    bool otherSeen = false;  // any option besides --list
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--help" || word == "-h") return {std::nullopt, true, false, {}};
+        if (word == "--version") return {std::nullopt, false, true, {}};
+        if (word == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (word == "--levels") {
+            options.levels = true;
+            otherSeen = true;
+            continue;
+        }
+        std::string value;
+        bool hasInline = false;
+        // The option's value: after '=' or the next word.
+        const auto takeValue = [&]() -> std::optional<std::string> {
+            if (hasInline) return value;
+            if (i + 1 == arguments.size()) return std::nullopt;
+            return arguments[++i];
+        };
+        const auto needs = [](const char* name, const char* what) {
+            return refuse(std::string{name} + " needs " + what);
+        };
+        if (sameOption(word, "--base", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--base", "a base address, such as 0xd010");
+            const std::optional<std::uint16_t> base = parseBase(*text);
+            if (!base) {
+                return refuse(
+                    "--base takes an even base address below 0x10000, in hex (0xd010) "
+                    "or decimal, not '" +
+                    *text + "'");
+            }
+            options.target = Target::Base;
+            options.base = *base;
+            baseSeen = true;
+        } else if (sameOption(word, "--device", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--device", "a ppdev node, such as /dev/parport1");
+            const std::size_t slash = text->find_last_of('/');
+            const std::string name = slash == std::string::npos ? *text : text->substr(slash + 1);
+            if (name.size() <= 7 || name.compare(0, 7, "parport") != 0 ||
+                !allDigits(name.substr(7), false)) {
+                return refuse("--device takes a parallel port device, /dev/parportN, not '" +
+                              *text + "'");
+            }
+            options.target = Target::Device;
+            options.device = *text;
+            deviceSeen = true;
+        } else if (sameOption(word, "--period", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--period", "a number of milliseconds, 1 to 1000");
+            const std::optional<unsigned> period = parseWhole<unsigned>(*text);
+            if (!period || *period < 1 || *period > kMaxPeriodMs) {
+                return refuse(
+                    "--period takes a whole number of milliseconds from 1 to 1000, not '" + *text +
+                    "'");
+            }
+            options.periodMs = *period;
+        } else if (sameOption(word, "--count", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--count", "a number of changes");
+            const std::optional<unsigned long> count = parseWhole<unsigned long>(*text);
+            if (!count || *count == 0) {
+                return refuse("--count takes a positive whole number of changes, not '" + *text +
+                              "'");
+            }
+            options.count = *count;
+        } else if (sameOption(word, "--duration", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--duration", "a number of seconds");
+            const std::optional<double> seconds = parseSeconds(*text);
+            if (!seconds || *seconds <= 0 || *seconds > kMaxDurationS) {
+                return refuse(
+                    "--duration takes a positive number of seconds (such as 10 or 2.5) "
+                    "up to a year, not '" +
+                    *text + "'");
+            }
+            options.durationS = *seconds;
+        } else if (sameOption(word, "--format", value, hasInline)) {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return needs("--format", "text, csv or jsonl");
+            if (*text == "text") {
+                options.format = Format::Text;
+            } else if (*text == "csv") {
+                options.format = Format::Csv;
+            } else if (*text == "jsonl") {
+                options.format = Format::Jsonl;
+            } else {
+                return refuse("--format takes text, csv or jsonl, not '" + *text + "'");
+            }
+        } else if (!word.empty() && word[0] == '-') {
+            return refuse("unknown option '" + word + "'");
+        } else {
+            return refuse("unexpected argument '" + word + "' (quorin-watch takes options only)");
+        }
+        otherSeen = true;
+    }
+    if (baseSeen && deviceSeen) return refuse("--base and --device name two ports: give one");
+    if (options.list && otherSeen) return refuse("--list takes no other option");
+    return {options, false, false, {}};
+}
+
+std::string usageText() {
+    return "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period MS]\n"
+           "                    [--count N] [--duration S] [--format text|csv|jsonl] [--levels]\n"
+           "       quorin-watch --list | --help | --version\n"
+           "\n"
+           "Reads a parallel port's status register every PERIOD milliseconds and prints the\n"
+           "five input lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then\n"
+           "one line for every change: the time, the register, the lines, which changed and how\n"
+           "long the previous state lasted. Ctrl-C prints a summary and ends it.\n"
+           "\n"
+           "Options:\n"
+           "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
+           "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
+           "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+           "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
+           "  --list             list the system's parallel ports and exit\n"
+           "  --period MS        sample every MS milliseconds, 1 to 1000 (default 2)\n"
+           "  --count N          stop after N changes\n"
+           "  --duration S       stop after S seconds (such as 60 or 0.5)\n"
+           "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
+           "                     jsonl (one JSON object a line; quorin-simport replays it)\n"
+           "  --levels           also show each line's electrical level (Busy, pin 11, is high\n"
+           "                     while bit 7 reads 0)\n"
+           "  --help, --version  this text; the version\n"
+           "\n"
+           "Started with more privilege than its user (set-user-id, set-group-id, file\n"
+           "capabilities) it reads LPT1 only: --base and --device are refused.\n"
+           "\n"
+           "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port could\n"
+           "not be read, 2 the arguments were refused.\n"
+           "See quorin-watch(1).\n";
+}
+
+}  // namespace watch

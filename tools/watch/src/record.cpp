@@ -1,0 +1,294 @@
+// The lines quorin-watch prints, in its three formats.
+#include "watch/record.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "pin_table.h"
+
+namespace watch {
+namespace {
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+
+bool bitSet(std::uint8_t value, const PinRow& row) { return (value & row.mask) != 0; }
+
+// A line's electrical level: the register bit, except Busy (bit 7), which the port inverts.
+bool levelHigh(std::uint8_t value, const PinRow& row) {
+    return row.bit == 7 ? !bitSet(value, row) : bitSet(value, row);
+}
+
+std::uint8_t watchedMask() {
+    std::uint8_t mask = 0;
+    for (const PinRow& row : kPinTable) mask = static_cast<std::uint8_t>(mask | row.mask);
+    return mask;
+}
+
+std::string format(const char* pattern, double a) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, a);
+    return text;
+}
+
+// "12.345678": seconds with microseconds.
+std::string secondsText(std::int64_t ns) {
+    return format("%.6f", static_cast<double>(ns) / static_cast<double>(kSecondNs));
+}
+
+// "3.000": milliseconds with microseconds.
+std::string msText(std::int64_t ns) { return format("%.3f", static_cast<double>(ns) / 1e6); }
+
+std::string hexByte(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", unsigned{value});
+    return text;
+}
+
+std::string hexPort(unsigned value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
+
+// A JSON string: the texts here are paths and names; quotes, backslashes and controls escaped.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          unsigned{static_cast<unsigned char>(c)});
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string describePort(const PortHeader& port) {
+    return port.port + " status register " + hexPort(port.statusPort) + " (base " +
+           hexPort(port.statusPort - 1U) + ") via " + port.method + ", sampled every " +
+           std::to_string(port.periodMs) + " ms";
+}
+
+}  // namespace
+
+std::string isoTime(std::int64_t realtimeNs) {
+    const time_t seconds = static_cast<time_t>(realtimeNs / kSecondNs);
+    const long micros = static_cast<long>((realtimeNs % kSecondNs) / 1000);
+    tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[40];
+    ::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    char zone[8];
+    ::strftime(zone, sizeof zone, "%z", &local);  // "+0100"
+    char text[64];
+    std::snprintf(text, sizeof text, "%s.%06ld%.3s:%.2s", stamp, micros, zone, zone + 3);
+    return text;
+}
+
+Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs)
+    : m_format(format), m_levels(levels), m_startRealtimeNs(startRealtimeNs) {}
+
+std::string Recorder::header(const PortHeader& port) const {
+    switch (m_format) {
+        case Format::Text: {
+            std::string text = "# " + port.program + ": " + describePort(port) + "\n";
+            text += "# started " + isoTime(m_startRealtimeNs) +
+                    "; one line for every change of pins 10, 11, 12, 13, 15 (register bits 6, 7, "
+                    "5, 4, 3)\n";
+            text += "# time                                 seconds  reg   10 11 12 13 15";
+            if (m_levels) text += "  levels 10 11 12 13 15";
+            return text + "  changed         previous state lasted\n";
+        }
+        case Format::Csv: {
+            std::string text = "time,seconds,register";
+            for (const PinRow& row : kPinTable) text += ",pin" + std::to_string(row.pin);
+            if (m_levels) {
+                for (const PinRow& row : kPinTable) text += ",level" + std::to_string(row.pin);
+            }
+            return text + ",changed,previous_ms,previous_since_start\n";
+        }
+        case Format::Jsonl:
+            return "{\"kind\":\"header\",\"program\":" + jsonString(port.program) +
+                   ",\"port\":" + jsonString(port.port) + ",\"status_register\":\"" +
+                   hexPort(port.statusPort) + "\",\"via\":" + jsonString(port.method) +
+                   ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
+                   isoTime(m_startRealtimeNs) + "\"}\n";
+    }
+    return {};
+}
+
+std::string Recorder::note(const PortHeader& port) const {
+    if (m_format != Format::Csv) return {};
+    return "# " + port.program + ": " + describePort(port) + ", started " +
+           isoTime(m_startRealtimeNs) + "\n";
+}
+
+std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
+    if (!m_started) {
+        m_started = true;
+        m_last = value;
+        m_lastChangeNs = atNs;
+        return changeLine(atNs, value, 0, std::nullopt, false);
+    }
+    const auto changed = static_cast<std::uint8_t>((value ^ m_last) & watchedMask());
+    if (changed == 0) {
+        m_last = value;
+        return {};
+    }
+    for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+        const PinRow& row = kPinTable[i];
+        if ((changed & row.mask) == 0) continue;
+        LineStats& line = m_lines[i];
+        // A spell is complete only between two changes seen: the first began before the start.
+        if (line.lastChangeNs) {
+            const std::int64_t spell = atNs - *line.lastChangeNs;
+            std::optional<std::int64_t>& shortest =
+                levelHigh(m_last, row) ? line.shortestHighNs : line.shortestLowNs;
+            if (!shortest || spell < *shortest) shortest = spell;
+        }
+        line.lastChangeNs = atNs;
+        ++line.changes;
+    }
+    const std::int64_t previous = atNs - m_lastChangeNs;
+    const bool sinceStart = !m_changedOnce;
+    m_changedOnce = true;
+    m_last = value;
+    m_lastChangeNs = atNs;
+    ++m_changes;
+    return changeLine(atNs, value, changed, previous, sinceStart);
+}
+
+std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
+                                 std::optional<std::int64_t> previousNs,
+                                 bool previousSinceStart) const {
+    const std::string time = isoTime(m_startRealtimeNs + atNs);
+    std::string changedList;
+    const char* separator = m_format == Format::Jsonl ? "," : m_format == Format::Csv ? " " : ",";
+    for (const PinRow& row : kPinTable) {
+        if ((changedMask & row.mask) == 0) continue;
+        if (!changedList.empty()) changedList += separator;
+        changedList += std::to_string(row.pin);
+    }
+    switch (m_format) {
+        case Format::Text: {
+            char lead[96];
+            std::snprintf(lead, sizeof lead, "%-32s %12s  %s ", time.c_str(),
+                          secondsText(atNs).c_str(), hexByte(value).c_str());
+            std::string text = lead;
+            for (const PinRow& row : kPinTable) text += bitSet(value, row) ? "  1" : "  0";
+            if (m_levels) {
+                text += "        ";
+                for (const PinRow& row : kPinTable) text += levelHigh(value, row) ? "  H" : "  L";
+            }
+            char tail[96];
+            if (!previousNs) {
+                std::snprintf(tail, sizeof tail, "  %-14s", "(at start)");
+                return text + tail + "\n";
+            }
+            const std::string lasted =
+                (previousSinceStart ? ">=" : "") + msText(*previousNs) + " ms";
+            std::snprintf(tail, sizeof tail, "  %-14s  %s", changedList.c_str(), lasted.c_str());
+            return text + tail + "\n";
+        }
+        case Format::Csv: {
+            std::string text = time + "," + secondsText(atNs) + "," + hexByte(value);
+            for (const PinRow& row : kPinTable) text += bitSet(value, row) ? ",1" : ",0";
+            if (m_levels) {
+                for (const PinRow& row : kPinTable) text += levelHigh(value, row) ? ",H" : ",L";
+            }
+            text += "," + changedList + ",";
+            if (previousNs)
+                text += msText(*previousNs) + (previousSinceStart ? ",1" : ",0");
+            else
+                text += ",";
+            return text + "\n";
+        }
+        case Format::Jsonl: {
+            std::string text = std::string{"{\"kind\":\""} + (previousNs ? "change" : "state") +
+                               "\",\"time\":\"" + time + "\",\"seconds\":" + secondsText(atNs) +
+                               ",\"register\":\"" + hexByte(value) + "\",\"pins\":{";
+            for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+                text += (i ? ",\"" : "\"") + std::to_string(kPinTable[i].pin) +
+                        "\":" + (bitSet(value, kPinTable[i]) ? "1" : "0");
+            }
+            text += "}";
+            if (m_levels) {
+                text += ",\"levels\":{";
+                for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+                    text += (i ? ",\"" : "\"") + std::to_string(kPinTable[i].pin) +
+                            "\":" + (levelHigh(value, kPinTable[i]) ? "\"H\"" : "\"L\"");
+                }
+                text += "}";
+            }
+            text += ",\"changed\":[" + changedList +
+                    "],\"previous_ms\":" + (previousNs ? msText(*previousNs) : std::string{"null"});
+            if (previousNs)
+                text += std::string{",\"previous_since_start\":"} +
+                        (previousSinceStart ? "true" : "false");
+            return text + "}\n";
+        }
+    }
+    return {};
+}
+
+std::string Recorder::summary(const RunFigures& run) const {
+    const auto orNone = [](const std::optional<std::int64_t>& ns, const char* none) {
+        return ns ? msText(*ns) : std::string{none};
+    };
+    if (m_format == Format::Jsonl) {
+        std::string text = "{\"kind\":\"summary\",\"seconds\":" + secondsText(run.elapsedNs) +
+                           ",\"samples\":" + std::to_string(run.samples) +
+                           ",\"failed_reads\":" + std::to_string(run.failedReads) +
+                           ",\"late_ticks\":" + std::to_string(run.lateTicks) +
+                           ",\"latest_ms\":" + msText(run.latestNs) +
+                           ",\"changes\":" + std::to_string(m_changes) + ",\"lines\":{";
+        for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+            const LineStats& line = m_lines[i];
+            text +=
+                (i ? ",\"" : "\"") + std::to_string(kPinTable[i].pin) + "\":{\"line\":\"" +
+                kPinTable[i].line + "\",\"changes\":" + std::to_string(line.changes) +
+                ",\"shortest_high_ms\":" + orNone(line.shortestHighNs, "null") +
+                ",\"shortest_low_ms\":" + orNone(line.shortestLowNs, "null") + ",\"last_change\":" +
+                (line.lastChangeNs ? "\"" + isoTime(m_startRealtimeNs + *line.lastChangeNs) + "\""
+                                   : std::string{"null"}) +
+                ",\"last_change_seconds\":" +
+                (line.lastChangeNs ? secondsText(*line.lastChangeNs) : std::string{"null"}) + "}";
+        }
+        return text + "}}\n";
+    }
+    std::string text =
+        "# summary: " + secondsText(run.elapsedNs) + " s, " + std::to_string(run.samples) +
+        " samples, " + std::to_string(m_changes) + " changes, " + std::to_string(run.failedReads) +
+        " failed reads, " + std::to_string(run.lateTicks) +
+        " ticks late by more than one period (the latest by " + msText(run.latestNs) + " ms)\n";
+    text +=
+        "# shortest high and low are whole spells between two changes, at the line's level "
+        "(pin 11, Busy, is high while bit 7 reads 0)\n";
+    for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+        const LineStats& line = m_lines[i];
+        char row[256];
+        std::snprintf(
+            row, sizeof row,
+            "# pin %d (%s): %llu changes, shortest high %s, shortest low %s, "
+            "last change %s",
+            kPinTable[i].pin, kPinTable[i].line, line.changes,
+            (orNone(line.shortestHighNs, "-") + (line.shortestHighNs ? " ms" : "")).c_str(),
+            (orNone(line.shortestLowNs, "-") + (line.shortestLowNs ? " ms" : "")).c_str(),
+            line.lastChangeNs ? (isoTime(m_startRealtimeNs + *line.lastChangeNs) + " (" +
+                                 secondsText(*line.lastChangeNs) + " s)")
+                                    .c_str()
+                              : "-");
+        text += row;
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace watch
