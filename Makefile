@@ -14,12 +14,14 @@ build: configure
 	cmake --build --preset $(PRESET)
 
 # The whole suite, then the hardening runs: valgrind on the headless suites, the suite again
-# under ASan and UBSan, and a minute of each fuzz target.
+# under ASan and UBSan, and a minute of each fuzz target; last, the Windows build (mingw-w64)
+# and its suites under Wine.
 test: build
 	ctest --preset $(PRESET)
 	./scripts/valgrind-tests $(BUILD_DIR)
 	cmake --preset asan && cmake --build --preset asan && ctest --preset asan
 	./fuzz/run-fuzzers --seconds 60
+	cmake --preset windows && cmake --build --preset windows && ctest --preset windows
 
 # quorin on the real LPT1.
 run: build

@@ -1,7 +1,14 @@
 # quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
-# page) and the Debian package CPack makes of it. The version and the copyright notice are read
+# page) and the Debian package CPack makes of it; on Windows, its installer and zip instead. The version and the copyright notice are read
 # from the resource script, so they are written in one place only.
 include_guard(GLOBAL)
+
+# On Windows: quorin.exe under Program Files, an installer (NSIS) and a zip.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/QuorinInstallWindows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # The desktop entry's file name and the AppStream component id, which must agree.

@@ -1,13 +1,11 @@
 // The application object, its registration, and the framework's main routine.
 #include "framework/application.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <stdexcept>
 #include <string>
 
 #include "framework/lifecycle.h"
+#include "framework/program_name.h"
 #include "framework/program_resources.h"
 #include "framework/window.h"
 #include "winsys/window_system.h"
@@ -17,19 +15,12 @@ namespace {
 Application* g_application = nullptr;
 constexpr const char* kDefaultName = "application";
 
-// The name of a program that passes none: its executable's file name, as the kernel started it
-// (not argv[0], which whoever starts it chooses), so Qt, the window manager's class and the
-// desktop entry agree on it. kDefaultName only where the file cannot be named.
+// The name of a program that passes none: its executable's file name (program_name.h), so the
+// toolkit, the window manager's class and the desktop entry agree on it. kDefaultName only where
+// the file cannot be named.
 const char* defaultName() {
     static const std::string name = [] {
-        char path[PATH_MAX];
-        const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-        if (length <= 0) return std::string(kDefaultName);
-        std::string file(path, static_cast<std::size_t>(length));
-        // An executable replaced while it runs (a package upgrade) reads "name (deleted)".
-        const std::string deleted = " (deleted)";
-        if (file.ends_with(deleted)) file.resize(file.size() - deleted.size());
-        file.erase(0, file.find_last_of('/') + 1);
+        std::string file = executableFileName();
         return file.empty() ? std::string(kDefaultName) : file;
     }();
     return name.c_str();

@@ -1,12 +1,12 @@
 // The framework dialog's modal run, data exchange and its own OK and cancel handling.
 #include "framework/dialog.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "framework/application.h"
+#include "framework/program_name.h"
 #include "framework/program_resources.h"
 #include "resources/decode_error.h"
 #include "winsys/window_system.h"
@@ -17,8 +17,7 @@ namespace {
 // A dialog that cannot be made ends its run with -1 and one line on stderr, so that a broken
 // resource names itself and its fault instead of ending the program with an uncaught exception.
 int notMade(const std::string& dialog, const std::string& why) {
-    std::fprintf(stderr, "%s: %s not shown: %s\n", program_invocation_short_name, dialog.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "%s: %s not shown: %s\n", diagnosticName(), dialog.c_str(), why.c_str());
     return -1;
 }
 

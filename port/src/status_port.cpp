@@ -9,29 +9,6 @@
 
 namespace port {
 
-StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message)
-    : m_reader(std::move(reader)), m_message(std::move(message)) {}
-
-StatusPortAccess::~StatusPortAccess() { uninstall(); }
-
-StatusPortAccess::StatusPortAccess(StatusPortAccess&&) noexcept = default;
-
-StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept {
-    if (this != &other) {
-        uninstall();
-        m_reader = std::move(other.m_reader);
-        m_message = std::move(other.m_message);
-    }
-    return *this;
-}
-
-std::string StatusPortAccess::method() const { return m_reader ? m_reader->path() : std::string{}; }
-
-void StatusPortAccess::uninstall() {
-    if (m_reader && installedReader() == m_reader.get()) installReader(nullptr);
-    m_reader.reset();
-}
-
 StatusPortAccess openStatusPort() { return openStatusPort(linuxSyscalls(), linuxPrivilegeCalls()); }
 
 StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,

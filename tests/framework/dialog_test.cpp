@@ -1,7 +1,6 @@
 // The framework dialog: modal run end codes, control binding, the main-window reference.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "framework/application.h"
 #include "framework/button.h"
 #include "framework/dialog.h"
+#include "framework/program_name.h"
 #include "framework/program_resources.h"
 #include "winsys/headless/headless_presenter.h"
 
@@ -159,7 +159,7 @@ TEST_F(FrameworkDialog, ADialogThatCannotBeMadeEndsItsRunWithOneLineNamingItAndT
          [&] { return std::make_unique<framework::Dialog>(unknownClass); },
          {"dialog from a template in memory not shown", "could not be made"}},
     };
-    const std::string program = std::string(program_invocation_short_name) + ": ";
+    const std::string program = std::string(framework::diagnosticName()) + ": ";
     for (const Case& c : cases) {
         const std::unique_ptr<framework::Dialog> dialog = c.make();
         testing::internal::CaptureStderr();

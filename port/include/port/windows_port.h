@@ -1,0 +1,97 @@
+// The ways to LPT1's status register on Windows, tried in a fixed order until one works: the C
+// runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/reporting_reader.h"
+#include "port/status_port_access.h"
+#include "port/status_register.h"
+
+namespace port {
+
+// The InpOut32 DLL of this build's word size.
+#if defined(_WIN64)
+inline constexpr const wchar_t* kInpOutDll = L"inpoutx64.dll";
+inline constexpr const char* kInpOutDllName = "inpoutx64.dll";
+#else
+inline constexpr const wchar_t* kInpOutDll = L"inpout32.dll";
+inline constexpr const char* kInpOutDllName = "inpout32.dll";
+#endif
+
+// Where a port DLL may be loaded from: the program's own folder and the system folder
+// (LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32), for the DLL and for what
+// it loads in turn. Never the current directory or PATH, where anyone could have put a DLL of
+// that name for the program to run.
+inline constexpr unsigned long kPortDllSearch = 0x00000200UL | 0x00000800UL;
+
+// The InpOut32 exports quorin calls, as the DLL declares them. Out32 is never looked up: quorin
+// writes to no port.
+using IsInpOutDriverOpenFunction = int(__stdcall*)();
+using Inp32Function = short(__stdcall*)(short);
+inline constexpr const char* kIsInpOutDriverOpenExport = "IsInpOutDriverOpen";
+inline constexpr const char* kInp32Export = "Inp32";
+
+// The C runtime's _inp called once under the fault guard: the byte, or the code of the exception
+// that stopped the instruction (on Windows NT, EXCEPTION_PRIV_INSTRUCTION when the process was
+// given no I/O access).
+struct GuardedInp {
+    std::optional<std::uint8_t> value;
+    unsigned long exception = 0;
+};
+
+// The system calls the Windows ways make, behind one interface so that tests can stand in.
+class WindowsPortCalls {
+  public:
+    virtual ~WindowsPortCalls() = default;
+    // Whether the C runtime (msvcrt.dll) exports _inp: the 32-bit one does, the 64-bit one not.
+    virtual bool crtHasInp() = 0;
+    // The first call of msvcrt's _inp(port), made once before any read: any exception it raises
+    // (a refused IN; under Wine, whose _inp is not implemented, a stub's) is reported, never
+    // fatal.
+    virtual GuardedInp probeCrtInp(std::uint16_t port) = 0;
+    // A later read: msvcrt's _inp(port), with a privileged-instruction fault turned into a
+    // failed read.
+    virtual GuardedInp crtInp(std::uint16_t port) = 0;
+    // LoadLibraryExW(name, nullptr, flags): the module, or null with GetLastError's code in
+    // `error`.
+    virtual void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) = 0;
+    // GetProcAddress: null when the module has no such export.
+    virtual void* procAddress(void* module, const char* name) = 0;
+    virtual void freeLibrary(void* module) = 0;
+};
+
+// The real calls of this process.
+WindowsPortCalls& windowsPortCalls();
+
+// Way 1: msvcrt.dll's _inp on port 0x379, kept only when its probe returns a byte.
+Opening openCrtInp(WindowsPortCalls& calls);
+// Way 2: the InpOut32 DLL, from the program's folder or the system folder only, kept only when
+// it says its driver is open and a first read returns.
+Opening openInpOut(WindowsPortCalls& calls);
+
+struct WindowsAccessSearch {
+    std::unique_ptr<StatusRegister> reg;  // the first way that opened and read; null if none
+    std::vector<std::string> failures;    // one line for each way refused before it
+};
+
+// The CRT's _inp, then InpOut32.
+WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls);
+
+// The one message shown when every way was refused: each way tried with why it failed, and how
+// to install a port driver. Several lines, ending in a newline.
+std::string windowsAccessRefusedMessage(const WindowsAccessSearch& search);
+
+// Call once, on the thread that will call _inp, before any window exists. Tries the ways in
+// order and installs the first that works as _inp's reader. Prints nothing; when none works,
+// the result's message is for the message box, and the program exits with status 1. Later
+// read failures go to `readFailures` (stderr by default), once each.
+StatusPortAccess openStatusPort(FailureSink readFailures = stderrSink());
+// The same over other calls, for tests.
+StatusPortAccess openStatusPort(WindowsPortCalls& calls, FailureSink readFailures = stderrSink());
+
+}  // namespace port

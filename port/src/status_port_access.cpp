@@ -1,0 +1,31 @@
+// The outcome of the port's start-up, which uninstalls its reader when it ends.
+#include "port/status_port_access.h"
+
+#include "port/inp.h"
+
+namespace port {
+
+StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message)
+    : m_reader(std::move(reader)), m_message(std::move(message)) {}
+
+StatusPortAccess::~StatusPortAccess() { uninstall(); }
+
+StatusPortAccess::StatusPortAccess(StatusPortAccess&&) noexcept = default;
+
+StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept {
+    if (this != &other) {
+        uninstall();
+        m_reader = std::move(other.m_reader);
+        m_message = std::move(other.m_message);
+    }
+    return *this;
+}
+
+std::string StatusPortAccess::method() const { return m_reader ? m_reader->path() : std::string{}; }
+
+void StatusPortAccess::uninstall() {
+    if (m_reader && installedReader() == m_reader.get()) installReader(nullptr);
+    m_reader.reset();
+}
+
+}  // namespace port

@@ -1,0 +1,128 @@
+// The vectored exception handler that turns a refused IN instruction into a failed read.
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
+
+#include "port/windows_fault_guard.h"
+
+namespace port {
+namespace {
+
+// The thread whose guarded call is running (0: none), and the exception that stopped it. One
+// thread reads the port at a time: the one that calls _inp, or the probe's own.
+std::atomic<DWORD> g_guardedThread{0};
+std::atomic<DWORD> g_fault{0};
+// The probe's thread while it runs (0: none): any exception on it ends it.
+std::atomic<DWORD> g_probeThread{0};
+
+LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
+    const DWORD thread = GetCurrentThreadId();
+    if (g_guardedThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD exception = info->ExceptionRecord->ExceptionCode;
+    if (exception != EXCEPTION_PRIV_INSTRUCTION) {
+        if (g_probeThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
+        // The probe's thread holds nothing of the program's: it may end here, where the
+        // exception cannot be continued or stepped over.
+        g_fault.store(exception);
+        ExitThread(exception);
+    }
+    CONTEXT* context = info->ContextRecord;
+#if defined(__i386__)
+    const auto* code = reinterpret_cast<const unsigned char*>(context->Eip);
+#elif defined(__x86_64__)
+    const auto* code = reinterpret_cast<const unsigned char*>(context->Rip);
+#else
+    const unsigned char* code = nullptr;
+#endif
+    const std::size_t length = code != nullptr ? portInputInstructionLength(code) : 0;
+    if (length == 0) {
+        if (g_probeThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
+        g_fault.store(exception);
+        ExitThread(exception);
+    }
+#if defined(__i386__)
+    context->Eip += static_cast<DWORD>(length);
+    context->Eax = 0xFF;  // what an unconnected port would float to; the caller ignores it
+#elif defined(__x86_64__)
+    context->Rip += length;
+    context->Rax = 0xFF;
+#endif
+    g_fault.store(EXCEPTION_PRIV_INSTRUCTION);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Registered once, first in the chain, and left in place: it does nothing outside a guarded
+// call.
+void registerHandler() {
+    static const PVOID handle = AddVectoredExceptionHandler(1, onException);
+    (void)handle;
+}
+
+struct Probe {
+    PortInputFunction input;
+    std::uint16_t port;
+    GuardedInp result;
+};
+
+DWORD WINAPI runProbe(LPVOID parameter) {
+    auto* probe = static_cast<Probe*>(parameter);
+    g_probeThread.store(GetCurrentThreadId());
+    probe->result = callGuarded(probe->input, probe->port);
+    g_probeThread.store(0);
+    return 0;
+}
+
+}  // namespace
+
+std::size_t portInputInstructionLength(const unsigned char* code) {
+    std::size_t prefix = 0;
+    if (code[0] == 0x66) prefix = 1;  // operand size: IN AX instead of IN EAX
+    switch (code[prefix]) {
+        case 0xEC:  // IN AL, DX
+        case 0xED:  // IN eAX, DX
+            return prefix + 1;
+        case 0xE4:  // IN AL, imm8
+        case 0xE5:  // IN eAX, imm8
+            return prefix + 2;
+        default:
+            return 0;
+    }
+}
+
+GuardedInp callGuarded(PortInputFunction input, std::uint16_t port) {
+    registerHandler();
+    g_fault.store(0);
+    g_guardedThread.store(GetCurrentThreadId());
+    const int value = input(port);
+    g_guardedThread.store(0);
+    const DWORD fault = g_fault.exchange(0);
+    if (fault != 0) return {std::nullopt, fault};
+    return {static_cast<std::uint8_t>(value & 0xFF), 0};
+}
+
+GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port, unsigned long timeoutMs) {
+    registerHandler();
+    auto* probe = new Probe{input, port, {}};
+    g_fault.store(0);
+    HANDLE thread = CreateThread(nullptr, 0, runProbe, probe, 0, nullptr);
+    if (thread == nullptr) {
+        delete probe;
+        return {std::nullopt, GetLastError()};
+    }
+    const DWORD waited = WaitForSingleObject(thread, timeoutMs);
+    CloseHandle(thread);
+    if (waited != WAIT_OBJECT_0) {
+        // A routine that never returns is never called again; its thread is left waiting (not
+        // terminated, which could leave a lock it holds taken), and keeps its Probe.
+        return {std::nullopt, kProbeTimedOut};
+    }
+    const DWORD ended = g_fault.exchange(0);
+    g_guardedThread.store(0);
+    g_probeThread.store(0);
+    const GuardedInp result = ended != 0 ? GuardedInp{std::nullopt, ended} : probe->result;
+    delete probe;
+    return result;
+}
+
+}  // namespace port

@@ -1,0 +1,60 @@
+// The real Windows calls behind the port's ways: msvcrt's _inp, and loading a port DLL.
+#include <windows.h>
+
+#include "port/windows_fault_guard.h"
+#include "port/windows_port.h"
+
+namespace port {
+namespace {
+
+// msvcrt.dll's own _inp, looked up once: the program may be linked with another C runtime, and
+// the 64-bit msvcrt has none (null then).
+PortInputFunction crtInpFunction() {
+    static const PortInputFunction function = []() -> PortInputFunction {
+        HMODULE crt = GetModuleHandleW(L"msvcrt.dll");
+        if (crt == nullptr)
+            crt = LoadLibraryExW(L"msvcrt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (crt == nullptr) return nullptr;
+        return reinterpret_cast<PortInputFunction>(
+            reinterpret_cast<void*>(GetProcAddress(crt, "_inp")));
+    }();
+    return function;
+}
+
+class RealWindowsPortCalls final : public WindowsPortCalls {
+  public:
+    bool crtHasInp() override { return crtInpFunction() != nullptr; }
+
+    GuardedInp probeCrtInp(std::uint16_t port) override {
+        const PortInputFunction function = crtInpFunction();
+        if (function == nullptr) return {std::nullopt, 0};
+        return probeGuarded(function, port);
+    }
+
+    GuardedInp crtInp(std::uint16_t port) override {
+        const PortInputFunction function = crtInpFunction();
+        if (function == nullptr) return {std::nullopt, 0};
+        return callGuarded(function, port);
+    }
+
+    void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
+        HMODULE module = LoadLibraryExW(name, nullptr, flags);
+        error = module == nullptr ? GetLastError() : 0;
+        return reinterpret_cast<void*>(module);
+    }
+
+    void* procAddress(void* module, const char* name) override {
+        return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+    }
+
+    void freeLibrary(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+};
+
+}  // namespace
+
+WindowsPortCalls& windowsPortCalls() {
+    static RealWindowsPortCalls calls;
+    return calls;
+}
+
+}  // namespace port

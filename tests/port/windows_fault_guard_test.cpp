@@ -1,0 +1,157 @@
+// The fault guard on a real IN instruction: under Wine (and on Windows NT without I/O access)
+// the CPU refuses it with a privileged-instruction exception, which the guard turns into a
+// failed read only inside a guarded call.
+#include "port/windows_fault_guard.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace port {
+namespace {
+
+constexpr unsigned long kPrivilegedInstruction = 0xC0000096UL;
+
+// One IN AL, DX, as the C runtime's _inp executes it.
+int __cdecl inByte(unsigned short portNumber) {
+    unsigned char value = 0;
+    __asm__ volatile("inb %1, %0" : "=a"(value) : "Nd"(portNumber));
+    return value;
+}
+
+int __cdecl constantByte(unsigned short portNumber) { return 0x100 | (portNumber & 0xFF); }
+
+// What Wine's msvcrt does for its _inp: raise an exception that may not be continued.
+constexpr unsigned long kWineStub = 0x80000100UL;
+int __cdecl unimplemented(unsigned short) {
+    RaiseException(kWineStub, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    return 0;
+}
+
+int __cdecl neverReturns(unsigned short) {
+    Sleep(INFINITE);
+    return 0;
+}
+
+// A handler last in the chain that sees what the guard let through, and steps over the IN so
+// that the test goes on.
+std::vector<unsigned long> g_passedOn;
+LONG CALLBACK lastHandler(EXCEPTION_POINTERS* info) {
+    const unsigned long code = info->ExceptionRecord->ExceptionCode;
+    if (code != kPrivilegedInstruction) return EXCEPTION_CONTINUE_SEARCH;
+#if defined(__i386__)
+    const auto* ip = reinterpret_cast<const unsigned char*>(info->ContextRecord->Eip);
+    const std::size_t length = portInputInstructionLength(ip);
+    if (length == 0) return EXCEPTION_CONTINUE_SEARCH;
+    info->ContextRecord->Eip += static_cast<DWORD>(length);
+#else
+    const auto* ip = reinterpret_cast<const unsigned char*>(info->ContextRecord->Rip);
+    const std::size_t length = portInputInstructionLength(ip);
+    if (length == 0) return EXCEPTION_CONTINUE_SEARCH;
+    info->ContextRecord->Rip += length;
+#endif
+    g_passedOn.push_back(code);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+class FaultGuard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_passedOn.clear();
+        m_handler = AddVectoredExceptionHandler(0, lastHandler);
+        ASSERT_NE(m_handler, nullptr);
+    }
+    void TearDown() override { RemoveVectoredExceptionHandler(m_handler); }
+
+  private:
+    PVOID m_handler = nullptr;
+};
+
+TEST_F(FaultGuard, ARefusedInInsideTheGuardIsAFailedReadAndTheThreadGoesOn) {
+    const GuardedInp refused = callGuarded(&inByte, 0x379);
+    if (refused.value) {
+        GTEST_SKIP() << "this process may use port 0x379 (it read " << int{*refused.value} << ")";
+    }
+    EXPECT_EQ(refused.exception, kPrivilegedInstruction);
+    EXPECT_TRUE(g_passedOn.empty()) << "the guard handles its own call's fault";
+
+    // The guard leaves no trace: the next guarded call gives its byte (the low eight bits).
+    const GuardedInp next = callGuarded(&constantByte, 0x379);
+    ASSERT_TRUE(next.value);
+    EXPECT_EQ(*next.value, 0x79);
+    EXPECT_EQ(next.exception, 0u);
+}
+
+TEST_F(FaultGuard, OutsideAGuardedCallTheFaultGoesOnToTheOtherHandlers) {
+    // Registers the guard's handler (first in the chain) with a call that does not fault.
+    ASSERT_TRUE(callGuarded(&constantByte, 0x379).value);
+    inByte(0x379);
+    if (g_passedOn.empty()) GTEST_SKIP() << "this process may use port 0x379";
+    EXPECT_EQ(g_passedOn, std::vector<unsigned long>{kPrivilegedInstruction});
+}
+
+// The probe survives any routine: one that reads, one whose IN is refused, one that raises an
+// exception nothing may continue, one that never returns.
+TEST_F(FaultGuard, TheProbeGivesTheByteOrTheExceptionThatEndedItsThread) {
+    const GuardedInp read = probeGuarded(&constantByte, 0x379);
+    ASSERT_TRUE(read.value);
+    EXPECT_EQ(*read.value, 0x79);
+
+    const GuardedInp stub = probeGuarded(&unimplemented, 0x379);
+    EXPECT_FALSE(stub.value);
+    EXPECT_EQ(stub.exception, kWineStub);
+
+    const GuardedInp hung = probeGuarded(&neverReturns, 0x379, 200);
+    EXPECT_FALSE(hung.value);
+    EXPECT_EQ(hung.exception, kProbeTimedOut);
+
+    const GuardedInp refused = probeGuarded(&inByte, 0x379);
+    if (!refused.value) {
+        EXPECT_EQ(refused.exception, kPrivilegedInstruction);
+    }
+    EXPECT_TRUE(g_passedOn.empty()) << "the probe's exceptions go to no other handler";
+
+    // And the reading thread is guarded as before.
+    EXPECT_EQ(callGuarded(&constantByte, 0x312).value, std::optional<std::uint8_t>(0x12));
+}
+
+TEST(FaultGuardInstruction, OnlyTheInInstructionsAreSteppedOverByTheirLength) {
+    struct Case {
+        std::vector<unsigned char> code;
+        std::size_t length;
+    };
+    const std::vector<Case> cases = {
+        {{0xEC, 0x90}, 1},        // IN AL, DX
+        {{0xED, 0x90}, 1},        // IN EAX, DX
+        {{0x66, 0xED, 0x90}, 2},  // IN AX, DX
+        {{0xE4, 0x79}, 2},        // IN AL, 0x79
+        {{0xE5, 0x79}, 2},        // IN EAX, 0x79
+        {{0x66, 0xE5, 0x79}, 3},  // IN AX, 0x79
+        {{0xEE, 0x90}, 0},        // OUT DX, AL: quorin never writes, and the guard never skips it
+        {{0xFA, 0x90}, 0},        // CLI
+        {{0xF4, 0x90}, 0},        // HLT
+        {{0x66, 0x90, 0x90}, 0},  // a prefixed NOP
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(portInputInstructionLength(c.code.data()), c.length)
+            << "opcode " << std::hex << int{c.code[0]} << " " << int{c.code[1]};
+    }
+}
+
+// msvcrt's own _inp, through the real calls: on this system a byte, the refused instruction, or
+// (under Wine) the unimplemented function's exception; never the end of the program.
+TEST(RealCrtInp, TheCrtsInpProbeGivesAByteOrAnException) {
+    WindowsPortCalls& calls = windowsPortCalls();
+    if (!calls.crtHasInp()) GTEST_SKIP() << "this msvcrt.dll has no _inp";
+    const GuardedInp result = calls.probeCrtInp(0x379);
+    if (!result.value) {
+        EXPECT_TRUE(result.exception == kPrivilegedInstruction || result.exception == kWineStub)
+            << std::hex << result.exception;
+    }
+}
+
+}  // namespace
+}  // namespace port

@@ -1,0 +1,109 @@
+// A stand-in for the InpOut32 driver's DLL, for tests only: it exports the two functions quorin
+// calls, IsInpOutDriverOpen and Inp32, and no Out32.
+//
+// Inp32 serves the byte written, as text ("0x78", "120"), to the file named by
+// QUORIN_FAKE_PORT_FILE, or to "port_byte.txt" beside this DLL; the file is read again at most
+// every 10 ms, and a file that cannot be read or parsed keeps the last byte (0 at first).
+// Every Inp32 call's time is kept; when the DLL is unloaded the times go, one a line in
+// microseconds since the first call, to the file named by QUORIN_FAKE_PORT_LOG, if set.
+// QUORIN_FAKE_PORT_CLOSED=1 makes IsInpOutDriverOpen say the driver is not open.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+HMODULE g_module = nullptr;
+std::wstring g_portFile;
+short g_value = 0;
+LONGLONG g_lastRead = 0;
+LONGLONG g_frequency = 1;
+std::vector<LONGLONG> g_times;
+
+std::wstring environment(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
+    if (length == 0 || length >= MAX_PATH * 2) return {};
+    return std::wstring(buffer, length);
+}
+
+std::wstring besideThisDll(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(g_module, path, MAX_PATH);
+    std::wstring result(path, length);
+    const std::size_t slash = result.find_last_of(L"\\/");
+    result.resize(slash == std::wstring::npos ? 0 : slash + 1);
+    return result + name;
+}
+
+void readPortFile() {
+    HANDLE file = CreateFileW(g_portFile.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char text[32] = {};
+    DWORD got = 0;
+    const BOOL ok = ReadFile(file, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(file);
+    if (ok == FALSE || got == 0) return;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (end == text || value > 0xFF) return;
+    g_value = static_cast<short>(value);
+}
+
+void writeLog() {
+    const std::wstring log = environment(L"QUORIN_FAKE_PORT_LOG");
+    if (log.empty() || g_times.empty()) return;
+    FILE* out = _wfopen(log.c_str(), L"w");
+    if (out == nullptr) return;
+    for (const LONGLONG time : g_times) {
+        std::fprintf(out, "%lld\n", (time - g_times.front()) * 1000000 / g_frequency);
+    }
+    std::fclose(out);
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) int __stdcall IsInpOutDriverOpen();
+__declspec(dllexport) short __stdcall Inp32(short port);
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+__declspec(dllexport) int __stdcall IsInpOutDriverOpen() {
+    return environment(L"QUORIN_FAKE_PORT_CLOSED") == L"1" ? 0 : 1;
+}
+
+__declspec(dllexport) short __stdcall Inp32(short port) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    g_times.push_back(now.QuadPart);
+    if (static_cast<unsigned short>(port) != 0x379) return 0xFF;
+    if (now.QuadPart - g_lastRead >= g_frequency / 100) {
+        g_lastRead = now.QuadPart;
+        readPortFile();
+    }
+    return g_value;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = instance;
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        g_frequency = frequency.QuadPart;
+        g_portFile = environment(L"QUORIN_FAKE_PORT_FILE");
+        if (g_portFile.empty()) g_portFile = besideThisDll(L"port_byte.txt");
+        g_times.reserve(1 << 20);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        writeLog();
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Figures, not a test: ticks a second, the interval median and 99th percentile (from the test
+# DLL's log of reads), and the CPU the program's process used, for quorin.exe and for the
+# SetTimer(2 ms) reference, each left alone for SECONDS under Wine on the caller's display.
+#
+# Usage: measure_ticks.sh QUORIN_EXE REFERENCE_EXE PORT_DLL PROBE_EXE WORK_DIR SECONDS EMULATOR...
+set -u
+quorin_exe=$(realpath "$1")
+reference_exe=$(realpath "$2")
+port_dll=$(realpath "$3")
+probe_exe=$(realpath "$4")
+work=$5
+seconds=$6
+shift 6
+emulator=("$@")
+for i in "${!emulator[@]}"; do
+    [ -e "${emulator[$i]}" ] && emulator[$i]=$(realpath "${emulator[$i]}")
+done
+rm -rf "$work"
+mkdir -p "$work" || exit 1
+cp "$quorin_exe" "$reference_exe" "$port_dll" "$work/" || exit 1
+echo 0x78 >"$work/port_byte.txt"
+
+figures() {
+    awk '{ t[NR] = $1 } END { for (i = 2; i <= NR; i++) if (t[i] > 1000000 && t[i] < t[NR] - 500000) print t[i] - t[i - 1] }' "$1" |
+        sort -n | awk '{ d[NR] = $1; s += $1 } END { printf "%.1f ticks/s, median %d us, p99 %d us", NR / (s / 1e6), d[int((NR + 1) / 2)], d[int(NR * 0.99)] }'
+}
+
+# CPU seconds (user + system) of the Linux process running a Windows program, by the name Wine
+# gives it (the program's file name, cut to the kernel's 15 characters).
+cpu_of() {
+    local pid
+    pid=$(pgrep -n -x "${1:0:15}") || { echo "?"; return; }
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$pid/stat"
+}
+
+cd "$work" || exit 1
+QUORIN_FAKE_PORT_LOG="$work/quorin.reads" "${emulator[@]}" "$work/quorin.exe" &
+pid=$!
+"${emulator[@]}" "$probe_exe" wait quorin 60 || exit 1
+start=$(cpu_of 'quorin.exe')
+sleep "$seconds"
+end=$(cpu_of 'quorin.exe')
+"${emulator[@]}" "$probe_exe" keys quorin escape
+wait "$pid"
+echo "quorin.exe: $(figures "$work/quorin.reads"), CPU $(awk -v a="$start" -v b="$end" -v s="$seconds" 'BEGIN { printf "%.1f%%", (b - a) / s * 100 }')"
+
+QUORIN_FAKE_PORT_LOG="$work/reference.reads" "${emulator[@]}" "$work/settimer_reference.exe" $((seconds + 2)) &
+pid=$!
+sleep 1
+start=$(cpu_of 'settimer_reference.exe')
+sleep "$seconds"
+end=$(cpu_of 'settimer_reference.exe')
+wait "$pid"
+echo "SetTimer(2 ms) reference: $(figures "$work/reference.reads"), CPU $(awk -v a="$start" -v b="$end" -v s="$seconds" 'BEGIN { printf "%.1f%%", (b - a) / s * 100 }')"

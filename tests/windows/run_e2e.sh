@@ -1,0 +1,216 @@
+#!/bin/bash
+# quorin.exe end to end under Wine, on the display the caller set (with_display.sh), with the
+# test port DLL beside it, driven and read from outside through window_probe.exe.
+#
+# Usage: run_e2e.sh QUORIN_EXE PORT_DLL PROBE_EXE WORK_DIR EMULATOR...
+# 1. The five boxes follow 0x40, 0x80, 0x78, 0x07, 0xF8 in pin order; the window has its icons
+#    (read with xprop); About opens from the window's system menu (Alt+Space, then "a") and the
+#    boxes keep following; Enter closes About; About opens from the core's popup (Shift+F10,
+#    "a") and Escape closes it; Escape then ends quorin with status 0.
+# 2. Left alone for 4 s, the ticks counted by the DLL come at QUORIN_MIN_TICK_RATE a second or
+#    more; Enter ends it with status 0. The figures are printed. The timer is 2 ms, 500 a second;
+#    under Wine here runs give 493 to 503, a lost tick now and then when a wake-up comes a whole
+#    period late, so the bound is 475 unless set: five times what SetTimer can give (100).
+#    Then Alt+F4 ends another run with status 0.
+# 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
+set -u
+if [ $# -lt 5 ]; then
+    echo "usage: $0 QUORIN_EXE PORT_DLL PROBE_EXE WORK_DIR EMULATOR..." >&2
+    exit 2
+fi
+quorin_exe=$1
+port_dll=$2
+probe_exe=$3
+work=$4
+shift 4
+emulator=("$@")
+# The programs run from their own folders: every path absolute.
+for i in "${!emulator[@]}"; do
+    [ -e "${emulator[$i]}" ] && emulator[$i]=$(realpath "${emulator[$i]}")
+done
+quorin_exe=$(realpath "$quorin_exe")
+port_dll=$(realpath "$port_dll")
+probe_exe=$(realpath "$probe_exe")
+min_rate=${QUORIN_MIN_TICK_RATE:-475}
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+note() { echo "-- $*"; }
+
+probe() { "${emulator[@]}" "$probe_exe" "$@"; }
+
+rm -rf "$work"
+mkdir -p "$work/with-dll" "$work/without-dll" || exit 1
+cp "$quorin_exe" "$port_dll" "$work/with-dll/" || exit 1
+cp "$quorin_exe" "$work/without-dll/" || exit 1
+
+# The byte the DLL serves: written whole, then moved into place, so no read sees half a file.
+write_byte() {
+    printf '%s\n' "$1" >"$work/with-dll/port_byte.tmp" &&
+        mv -f "$work/with-dll/port_byte.tmp" "$work/with-dll/port_byte.txt"
+}
+
+# "Pin 10=1 Pin 11=0 ..." for a register value: each box shows its bit, in pin order.
+expected_checks() {
+    local value=$(($1)) line="" pin mask
+    for pin_mask in "10:0x40" "11:0x80" "12:0x20" "13:0x10" "15:0x08"; do
+        pin=${pin_mask%%:*}
+        mask=$((${pin_mask#*:}))
+        line+="${line:+ }Pin $pin=$(((value & mask) != 0 ? 1 : 0))"
+    done
+    echo "$line"
+}
+
+# Waits up to 3 s for the monitor's boxes to show `value`.
+expect_value() {
+    local value=$1 want got deadline
+    write_byte "$value"
+    want=$(expected_checks "$value")
+    deadline=$((SECONDS + 3))
+    while true; do
+        got=$(probe checks quorin 2>/dev/null | tr -d '\r')
+        [ "$got" = "$want" ] && break
+        if ((SECONDS >= deadline)); then
+            fail "$value: the boxes show \"$got\", not \"$want\""
+            return 1
+        fi
+        sleep 0.05
+    done
+    note "$value: $got"
+}
+
+# Starts quorin from `dir` in the background; its pid in quorin_pid.
+start_quorin() {
+    local dir=$1 run=$2
+    (cd "$dir" && QUORIN_FAKE_PORT_LOG="$work/$run.reads" \
+        exec "${emulator[@]}" "$dir/quorin.exe" >"$work/$run.out" 2>"$work/$run.err") &
+    quorin_pid=$!
+}
+
+# Waits up to `seconds` for quorin to end; its status in quorin_status, 124 when it did not.
+await_exit() {
+    local seconds=$1 deadline=$((SECONDS + $1))
+    while kill -0 "$quorin_pid" 2>/dev/null; do
+        if ((SECONDS >= deadline)); then
+            kill "$quorin_pid" 2>/dev/null
+            wait "$quorin_pid" 2>/dev/null
+            quorin_status=124
+            return
+        fi
+        sleep 0.1
+    done
+    wait "$quorin_pid"
+    quorin_status=$?
+}
+
+# Ticks a second, the interval median and 99th percentile in microseconds, from a reads log,
+# over the span from `skip` seconds after the first read to half a second before the last.
+tick_figures() {
+    awk -v skip="$2" '
+        { t[NR] = $1 }
+        END {
+            from = skip * 1000000; to = t[NR] - 500000
+            for (i = 2; i <= NR; i++) if (t[i - 1] >= from && t[i] <= to) print t[i] - t[i - 1]
+        }' "$1" | sort -n | awk '
+        { d[NR] = $1; span += $1 }
+        END {
+            if (NR < 2) { print "0 0 0"; exit }
+            printf "%.1f %d %d\n", NR / (span / 1000000), d[int((NR + 1) / 2)], d[int(NR * 0.99)]
+        }'
+}
+
+# --- 1: the boxes, the icons, About from the system menu, Escape ---------------------------------
+write_byte 0x00
+start_quorin "$work/with-dll" follow
+if ! probe wait quorin 60; then
+    fail "no monitor window within 60 s"
+    cat "$work/follow.err" >&2
+else
+    for value in 0x40 0x80 0x78 0x07 0xF8; do expect_value "$value"; done
+    # The icons as the desktop gets them: Wine gives the X window the big and the small one.
+    icons=$(xprop -name quorin _NET_WM_ICON 2>/dev/null | grep -a -o 'Icon ([0-9x ]*)' | tr '\n' ' ')
+    [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "the monitor's icons: \"$icons\""
+    note "icons: $icons"
+
+    probe keys quorin alt+space a
+    if probe wait "About quorin" 5; then
+        note "About: opened from the system menu with Alt+Space, a"
+        for value in 0x40 0x78; do expect_value "$value"; done
+        probe keys "About quorin" enter
+        probe gone "About quorin" 5 || fail "Enter did not close About"
+    else
+        fail "Alt+Space, a did not open About"
+    fi
+    expect_value 0xF8
+
+    # The core's own popup of the system menu (Shift+F10), its choice by mnemonic too.
+    probe keys quorin shift+f10 a
+    if probe wait "About quorin" 5; then
+        note "About: opened from the popup system menu with Shift+F10, a"
+        expect_value 0x07
+        probe keys "About quorin" escape
+        probe gone "About quorin" 5 || fail "Escape did not close About"
+    else
+        fail "Shift+F10, a did not open About"
+    fi
+    probe keys quorin escape
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "Escape: exit status $quorin_status, not 0"
+note "Escape: exit status $quorin_status"
+
+# --- 2: the tick rate, Enter ---------------------------------------------------------------------
+start_quorin "$work/with-dll" ticks
+if probe wait quorin 60; then
+    sleep 4
+    probe keys quorin enter
+else
+    fail "no monitor window within 60 s (tick run)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "Enter: exit status $quorin_status, not 0"
+note "Enter: exit status $quorin_status"
+if [ -s "$work/ticks.reads" ]; then
+    read -r rate median p99 <<<"$(tick_figures "$work/ticks.reads" 1)"
+    note "ticks: $rate a second, interval median $median us, 99th percentile $p99 us"
+    awk -v r="$rate" -v m="$min_rate" 'BEGIN { exit !(r >= m) }' ||
+        fail "ticks: $rate a second, fewer than $min_rate"
+else
+    fail "the DLL logged no reads"
+fi
+
+# --- 2b: Alt+F4, which the window turns into SC_CLOSE, as the close box does ---------------------
+start_quorin "$work/with-dll" alt-f4
+if probe wait quorin 60; then
+    probe keys quorin alt+f4
+else
+    fail "no monitor window within 60 s (Alt+F4 run)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "Alt+F4: exit status $quorin_status, not 0"
+note "Alt+F4: exit status $quorin_status"
+
+# --- 3: no port DLL ------------------------------------------------------------------------------
+box="quorin cannot read the parallel port"
+start_quorin "$work/without-dll" refused
+if probe wait "$box" 60; then
+    probe wait quorin 0 2>/dev/null && fail "the monitor showed without a port"
+    note "no DLL: $(probe texts "$box" | tr -d '\r' | grep -i static | head -n 3 | tr '\n' ' ')"
+    probe keys "$box" enter
+else
+    fail "no message box without the DLL"
+fi
+await_exit 10
+[ "$quorin_status" -eq 1 ] || fail "without the DLL: exit status $quorin_status, not 1"
+note "no DLL: exit status $quorin_status"
+dll_name=$(basename "$port_dll")
+grep -q "$dll_name" "$work/refused.err" || fail "stderr does not name $dll_name"
+
+if ((failures > 0)); then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
+echo "all passed"

@@ -1,0 +1,461 @@
+// The Win32 presenter against the native windows it makes: geometry from the measured font,
+// chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
+// the system menu kept in step, windows destroyed from outside, icons, placement and the 2 ms
+// wait. Run under Wine with a display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../support/recording_procedure.h"
+#include "../support/template_builder.h"
+#include "resources/module.h"
+#include "winsys/dialog_units.h"
+#include "winsys/win32/win32_presenter.h"
+#include "winsys/window_system.h"
+
+// After the core's headers, whose constants <windows.h> makes macros of (same values).
+#include <windows.h>
+
+namespace {
+
+using testing_support::RecordingProcedure;
+using winsys::WindowHandle;
+
+constexpr std::uint32_t kAboutCommand = 0x0010;
+constexpr std::uintptr_t kWatchdogTimer = 0x7FFF;
+constexpr int kRunTimedOut = -1000;
+
+struct Win32Core {
+    Win32Core() {
+        procedure.onMessage = [this](WindowHandle window, std::uint32_t message,
+                                     winsys::WParam wParam,
+                                     winsys::LParam) -> std::optional<winsys::LResult> {
+            const int command = winsys::lowWord(wParam);
+            if (message == WM_COMMAND && (command == IDOK || command == IDCANCEL)) {
+                system.endDialog(window, command);
+                return 0;
+            }
+            if (message == WM_TIMER && wParam == kWatchdogTimer) {
+                system.endDialog(window, kRunTimedOut);
+                return 0;
+            }
+            return std::nullopt;
+        };
+    }
+
+    HWND native(WindowHandle window) const {
+        return static_cast<HWND>(screen.nativeWindow(window));
+    }
+    HWND control(WindowHandle dialog, int id) const {
+        return native(system.dialogItem(dialog, id));
+    }
+
+    // Runs the core's loop until `done`, at most `patience`; a thread timer wakes the wait.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::milliseconds patience = std::chrono::milliseconds(5000)) {
+        const UINT_PTR waker = SetTimer(nullptr, 0, 20, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        system.runUntil([&] { return done() || std::chrono::steady_clock::now() >= deadline; });
+        KillTimer(nullptr, waker);
+        return done();
+    }
+
+    // The modal run's end code, or kRunTimedOut when nothing ended it within 3 s.
+    int runModalWithin(WindowHandle dialog) {
+        system.setTimer(dialog, kWatchdogTimer, 3000);
+        return system.runModal(dialog);
+    }
+
+    void runFor(std::chrono::milliseconds time) {
+        runUntil([] { return false; }, time);
+    }
+
+    winsys::win32::Win32Presenter screen{"quorin"};
+    winsys::WindowSystem system{screen};
+    RecordingProcedure procedure{system};
+};
+
+resources::DialogTemplate monitorTemplate() {
+    const auto data =
+        resources::programModule().find(resources::ResourceType::Dialog, 102);  // IDD_MONITOR
+    EXPECT_TRUE(data.has_value());
+    return resources::decodeDialogTemplate(*data);
+}
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t name[64];
+    const int length = GetClassNameW(hwnd, name, 64);
+    return std::wstring(name, static_cast<std::size_t>(length));
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t text[256];
+    const int length = GetWindowTextW(hwnd, text, 256);
+    return std::wstring(text, static_cast<std::size_t>(length));
+}
+
+RECT pixels(int x, int y, int cx, int cy, winsys::BaseUnits base) {
+    const int left = winsys::horizontalPixels(x, base);
+    const int top = winsys::verticalPixels(y, base);
+    return RECT{left, top, left + winsys::horizontalPixels(cx, base),
+                top + winsys::verticalPixels(cy, base)};
+}
+
+RECT childRect(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string narrow(const wchar_t* text) {
+    char buffer[256];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, 256, nullptr, nullptr);
+    return std::string(buffer, static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+}
+
+std::string describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+TEST(Win32Presenter, MonitorGeometryFollowsDialogUnitsOfTheFontTheControlsDrawIn) {
+    Win32Core core;
+    const resources::DialogTemplate dialogTemplate = monitorTemplate();
+    const WindowHandle dialog = core.system.createDialog(dialogTemplate, 0, &core.procedure);
+    ASSERT_NE(dialog, 0u);
+    HWND window = core.native(dialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(textOf(window), L"quorin");
+
+    // The font every control was given: the template's face at 8 points for the screen.
+    const std::vector<WindowHandle>& controls = core.system.find(dialog)->children;
+    ASSERT_EQ(controls.size(), dialogTemplate.items.size());
+    const auto font =
+        reinterpret_cast<HFONT>(SendMessageW(core.native(controls[0]), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW logical{};
+    GetObjectW(font, sizeof logical, &logical);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(std::wstring(logical.lfFaceName), L"MS Sans Serif");
+    EXPECT_EQ(logical.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+
+    // The base units measured here, from that font, independently of the presenter.
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52,
+                          &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const winsys::BaseUnits base{(extent.cx + 26) / 52, static_cast<int>(metrics.tmHeight)};
+    ASSERT_GT(base.x, 0);
+    const winsys::FontMetrics measured = core.screen.measureFont(core.system.find(dialog)->font);
+    EXPECT_EQ(measured.averageCharWidth, base.x);
+    EXPECT_EQ(measured.charHeight, base.y);
+
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_TRUE(sameRect(client, pixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, base)))
+        << describe(client);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const resources::DialogItem& item = dialogTemplate.items[i];
+        HWND child = core.native(controls[i]);
+        ASSERT_NE(child, nullptr) << i;
+        EXPECT_EQ(GetParent(child), window);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), font);
+        const RECT expected = pixels(item.x, item.y, item.cx, item.cy, base);
+        EXPECT_TRUE(sameRect(childRect(child), expected))
+            << i << ": " << describe(childRect(child)) << " for " << describe(expected);
+    }
+    // Native controls of the classes the template names; check boxes never automatic.
+    for (const int pin : {1000, 1001, 1002, 1003, 1004}) {
+        HWND box = core.control(dialog, pin);
+        EXPECT_EQ(classOf(box), L"Button");
+        EXPECT_EQ(GetWindowLongW(box, GWL_STYLE) & BS_TYPEMASK, BS_CHECKBOX) << pin;
+    }
+    EXPECT_EQ(GetWindowLongW(core.control(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK,
+              BS_DEFPUSHBUTTON);
+    EXPECT_EQ(textOf(core.control(dialog, IDOK)), L"Close");
+}
+
+struct ChromeCase {
+    std::uint32_t extraStyle;
+    bool minimiseBox;
+    bool maximiseBox;
+};
+
+class Win32Chrome : public testing::TestWithParam<ChromeCase> {};
+
+TEST_P(Win32Chrome, CaptionSystemMenuAndOnlyTheBoxesTheStyleHas) {
+    Win32Core core;
+    resources::DialogTemplate dialogTemplate = testing_support::smallDialog(u"Fish & Chips");
+    dialogTemplate.style |= GetParam().extraStyle;
+    HWND window = core.native(core.system.createDialog(dialogTemplate, 0, &core.procedure));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(textOf(window), L"Fish & Chips");
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(style & WS_THICKFRAME, 0);
+    EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, GetParam().minimiseBox);
+    EXPECT_EQ((style & WS_MAXIMIZEBOX) != 0, GetParam().maximiseBox);
+    EXPECT_NE(IsWindowVisible(window), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, Win32Chrome,
+                         testing::Values(ChromeCase{0, false, false},
+                                         ChromeCase{WS_MINIMIZEBOX, true, false},
+                                         ChromeCase{WS_MAXIMIZEBOX, false, true}));
+
+TEST(Win32Presenter, ANativeClickGoesToTheCoreWhichAloneToggles) {
+    Win32Core core;
+    resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
+    // 10 toggles in the core (automatic); 11 is a plain check box, which nothing toggles.
+    dialogTemplate.items[2] = testing_support::button(11, u"Eleven", BS_CHECKBOX, 7, 17, 30, 8);
+    const WindowHandle dialog = core.system.createDialog(dialogTemplate, 0, &core.procedure);
+    HWND automatic = core.control(dialog, 10);
+    HWND plain = core.control(dialog, 11);
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(plain, nullptr);
+
+    SendMessageW(plain, BM_CLICK, 0, 0);
+    SendMessageW(automatic, BM_CLICK, 0, 0);
+    // Until the core's state is painted, the native boxes show what they showed.
+    EXPECT_EQ(SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    const auto clicked = [&](int id) {
+        for (const auto& received : core.procedure.received) {
+            if (received.message == WM_COMMAND && winsys::lowWord(received.wParam) == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(core.runUntil([&] { return clicked(10) && clicked(11); }));
+    ASSERT_TRUE(core.runUntil([&] { return SendMessageW(automatic, BM_GETCHECK, 0, 0) != 0; }));
+    EXPECT_EQ(core.system.send(core.system.dialogItem(dialog, 10), BM_GETCHECK), BST_CHECKED);
+    // The plain box was clicked and told its dialog so, and stays as the core has it.
+    EXPECT_EQ(core.system.send(core.system.dialogItem(dialog, 11), BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST(Win32Presenter, CheckStatesReachTheNativeBoxesByFramesEndingInTheCoresState) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    const WindowHandle box = core.system.dialogItem(dialog, 10);
+    HWND native = core.control(dialog, 10);
+    core.runFor(std::chrono::milliseconds(100));
+
+    // A change after a quiet spell is shown in the next pass.
+    core.system.send(box, BM_SETCHECK, BST_CHECKED);
+    ASSERT_TRUE(core.runUntil([&] { return SendMessageW(native, BM_GETCHECK, 0, 0) != 0; },
+                              std::chrono::milliseconds(20)));
+    // A burst faster than frames ends with the native box in the core's last state.
+    for (int i = 0; i < 101; ++i) {
+        core.system.send(box, BM_SETCHECK, i % 2 == 0 ? BST_UNCHECKED : BST_CHECKED);
+    }
+    core.runFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(SendMessageW(native, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+struct KeyCase {
+    const char* name;
+    WPARAM virtualKey;
+    int endCode;
+};
+
+class Win32Keys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(Win32Keys, AKeyPressedOnAControlIsTheCoresAndEndsTheDialog) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    // Sent to a check box, which would otherwise take it for itself or ignore it.
+    PostMessageW(core.control(dialog, 10), WM_KEYDOWN, GetParam().virtualKey, 1);
+    PostMessageW(core.control(dialog, 10), WM_KEYUP, GetParam().virtualKey, 0xC0000001);
+    const int code = core.runModalWithin(dialog);
+    EXPECT_EQ(code, GetParam().endCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Win32Keys,
+                         testing::Values(KeyCase{"Enter", VK_RETURN, IDOK},
+                                         KeyCase{"Escape", VK_ESCAPE, IDCANCEL}),
+                         [](const testing::TestParamInfo<KeyCase>& key) {
+                             return std::string(key.param.name);
+                         });
+
+TEST(Win32Presenter, TabMovesTheCoresFocusAndTheNativeOneFollows) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    core.runFor(std::chrono::milliseconds(100));
+    const WindowHandle first = core.system.find(dialog)->focus;
+    ASSERT_NE(first, 0u);
+    PostMessageW(core.native(first), WM_KEYDOWN, VK_TAB, 1);
+    ASSERT_TRUE(core.runUntil([&] { return core.system.find(dialog)->focus != first; }));
+    const WindowHandle second = core.system.find(dialog)->focus;
+    if (GetActiveWindow() == core.native(dialog)) {
+        EXPECT_EQ(GetFocus(), core.native(second));
+    }
+}
+
+TEST(Win32Presenter, TheWindowsOwnSystemMenuShowsTheCoresItemsAndSendsTheirCommandsToIt) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    const winsys::MenuHandle menu = core.system.systemMenu(dialog, false);
+    core.system.appendMenu(menu, MF_SEPARATOR, 0, "");
+    core.system.appendMenu(menu, MF_STRING, kAboutCommand, "&About quorin...");
+    HWND window = core.native(dialog);
+
+    // As the window does when Alt+Space or the title bar opens it.
+    HMENU native = GetSystemMenu(window, FALSE);
+    ASSERT_NE(native, nullptr);
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(native), MAKELPARAM(0, TRUE));
+    const std::vector<winsys::MenuItem>& items = core.system.menuItems(menu);
+    ASSERT_EQ(GetMenuItemCount(native), static_cast<int>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto position = static_cast<UINT>(i);
+        if ((items[i].flags & MF_SEPARATOR) != 0) {
+            EXPECT_NE(GetMenuState(native, position, MF_BYPOSITION) & MF_SEPARATOR, 0u) << i;
+            continue;
+        }
+        EXPECT_EQ(GetMenuItemID(native, static_cast<int>(i)), items[i].id) << i;
+        wchar_t text[64];
+        GetMenuStringW(native, position, text, 64, MF_BYPOSITION);
+        EXPECT_EQ(narrow(text), items[i].text) << i;
+    }
+
+    SendMessageW(window, WM_SYSCOMMAND, kAboutCommand, 0);
+    ASSERT_TRUE(core.runUntil([&] { return !core.procedure.messagesOf(WM_SYSCOMMAND).empty(); }));
+    EXPECT_EQ(core.procedure.messagesOf(WM_SYSCOMMAND).front(), kAboutCommand);
+
+    // The close box, as SC_CLOSE, closes the dialog through the core: Cancel.
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(core.runModalWithin(dialog), IDCANCEL);
+}
+
+TEST(Win32Presenter, ANativeWindowDestroyedFromOutsideIsClosedInTheCore) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    DestroyWindow(core.native(dialog));
+    EXPECT_EQ(core.runModalWithin(dialog), IDCANCEL);
+    EXPECT_FALSE(core.procedure.messagesOf(WM_CLOSE).empty());
+}
+
+TEST(Win32Presenter, BigAndSmallIconsFromTheCoresImages) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    const auto image = [](int size, std::uint32_t argb) {
+        return winsys::IconBitmap{
+            size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size * size), argb)};
+    };
+    const winsys::IconHandle icon =
+        core.system.createIcon({image(32, 0xFF0000FFu), image(16, 0xFF00FF00u)});
+    core.system.setIcon(dialog, icon, true);
+    core.system.setIcon(dialog, icon, false);
+    HWND window = core.native(dialog);
+    for (const auto& [which, size, colour] :
+         {std::tuple{ICON_BIG, 32, RGB(0, 0, 255)}, std::tuple{ICON_SMALL, 16, RGB(0, 255, 0)}}) {
+        const auto native = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+        ASSERT_NE(native, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_NE(GetIconInfo(native, &info), FALSE);
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        EXPECT_EQ(bitmap.bmHeight, size);
+        // The image of that size, drawn: its colour in the middle.
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, size, size);
+        HGDIOBJ old = SelectObject(memory, canvas);
+        DrawIconEx(memory, 0, 0, native, size, size, 0, nullptr, DI_NORMAL);
+        EXPECT_EQ(GetPixel(memory, size / 2, size / 2), colour) << size;
+        SelectObject(memory, old);
+        DeleteObject(canvas);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+}
+
+TEST(Win32Presenter, FirstShownCentredOnTheScreenThenOwnedWindowsOverTheirOwner) {
+    Win32Core core;
+    const WindowHandle owner =
+        core.system.createDialog(testing_support::smallDialog(u"owner"), 0, &core.procedure);
+    HWND ownerWindow = core.native(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(ownerWindow, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT frame{};
+    GetWindowRect(ownerWindow, &frame);
+    EXPECT_LE(std::abs((frame.left + frame.right) - (monitor.rcWork.left + monitor.rcWork.right)),
+              1);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)),
+              1);
+
+    const WindowHandle owned =
+        core.system.createDialog(testing_support::smallDialog(u"owned"), owner, &core.procedure);
+    HWND ownedWindow = core.native(owned);
+    EXPECT_EQ(GetWindow(ownedWindow, GW_OWNER), ownerWindow);
+    RECT ownedFrame{};
+    GetWindowRect(ownedWindow, &ownedFrame);
+    EXPECT_LE(std::abs((ownedFrame.left + ownedFrame.right) - (frame.left + frame.right)), 1);
+    EXPECT_LE(std::abs((ownedFrame.top + ownedFrame.bottom) - (frame.top + frame.bottom)), 1);
+    // The core knows where the client area came up.
+    POINT origin{0, 0};
+    ClientToScreen(ownedWindow, &origin);
+    EXPECT_EQ(core.system.find(owned)->rect.left, origin.x);
+    EXPECT_EQ(core.system.find(owned)->rect.top, origin.y);
+}
+
+TEST(Win32Presenter, MinimisedFromOutsideTheCoreHearsOfItAndRestoresThroughIt) {
+    Win32Core core;
+    resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
+    dialogTemplate.style |= WS_MINIMIZEBOX;
+    const WindowHandle dialog = core.system.createDialog(dialogTemplate, 0, &core.procedure);
+    HWND window = core.native(dialog);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(core.runUntil([&] { return core.system.isMinimised(dialog); }));
+    core.system.requestRestore(dialog);
+    ASSERT_TRUE(core.runUntil([&] { return !core.system.isMinimised(dialog); }));
+    EXPECT_EQ(IsIconic(window), FALSE);
+}
+
+// A 2 ms timer ticks about 500 times a second; the platform's own SetTimer would give at most
+// 100. The bound leaves room for a loaded machine.
+TEST(Win32Presenter, ATwoMillisecondTimerTicksFarFasterThanTheSystemsTimerMinimum) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    core.system.setTimer(dialog, 7, 2);
+    const auto start = std::chrono::steady_clock::now();
+    core.runFor(std::chrono::milliseconds(1000));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rate = static_cast<double>(core.procedure.messagesOf(WM_TIMER).size()) / seconds;
+    RecordProperty("ticks_per_second", std::to_string(rate));
+    std::printf("ticks a second: %.1f\n", rate);
+    EXPECT_GE(rate, 400.0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// A small Win32 console program through which the Windows end-to-end tests see and drive
+// quorin's windows from outside, as another program on the desktop can.
+//
+//   window_probe wait CAPTION SECONDS   waits until a visible top-level window has CAPTION
+//   window_probe gone CAPTION SECONDS   waits until none has
+//   window_probe checks CAPTION         prints "Pin 10=1 Pin 11=0 ..." for its check boxes
+//   window_probe texts CAPTION          prints the class and text of each child, one a line
+//   window_probe keys CAPTION KEY...    brings it to the front and types KEYs: enter, escape,
+//                                       tab, space, alt+space, alt+f4, or a letter
+// Exit status 0 when it did what was asked, 1 otherwise (with a line on stderr).
+#include <windows.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::wstring wide(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+    if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
+    return result;
+}
+
+std::string narrow(const std::wstring& text) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+    if (length > 1) {
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), length, nullptr, nullptr);
+    }
+    return result;
+}
+
+std::wstring textOf(HWND hwnd) {
+    wchar_t buffer[512];
+    const int length = GetWindowTextW(hwnd, buffer, 512);
+    return std::wstring(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t buffer[256];
+    const int length = GetClassNameW(hwnd, buffer, 256);
+    return std::wstring(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+struct Search {
+    std::wstring caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM context) {
+    auto* search = reinterpret_cast<Search*>(context);
+    if (IsWindowVisible(hwnd) != FALSE && textOf(hwnd) == search->caption) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findTopLevel(const std::wstring& caption) {
+    Search search{caption};
+    EnumWindows(&matchTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> children(HWND parent) {
+    std::vector<HWND> result;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        result.push_back(child);
+    }
+    return result;
+}
+
+bool isCheckBox(HWND hwnd) {
+    if (classOf(hwnd) != L"Button" && classOf(hwnd) != L"BUTTON") return false;
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+}
+
+HWND require(const std::wstring& caption) {
+    HWND hwnd = findTopLevel(caption);
+    if (hwnd == nullptr) {
+        std::fprintf(stderr, "window_probe: no window \"%s\"\n", narrow(caption).c_str());
+        std::exit(1);
+    }
+    return hwnd;
+}
+
+bool waitFor(const std::wstring& caption, double seconds, bool present) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (true) {
+        if ((findTopLevel(caption) != nullptr) == present) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void addKey(std::vector<INPUT>& inputs, WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+}
+
+bool typeKey(const std::string& name) {
+    std::vector<INPUT> inputs;
+    WORD modifier = 0;
+    std::string key = name;
+    if (key.rfind("alt+", 0) == 0) {
+        modifier = VK_MENU;
+        key = key.substr(4);
+    } else if (key.rfind("shift+", 0) == 0) {
+        modifier = VK_SHIFT;
+        key = key.substr(6);
+    }
+    WORD vk = 0;
+    if (key == "enter") {
+        vk = VK_RETURN;
+    } else if (key == "escape") {
+        vk = VK_ESCAPE;
+    } else if (key == "tab") {
+        vk = VK_TAB;
+    } else if (key == "space") {
+        vk = VK_SPACE;
+    } else if (key == "f4") {
+        vk = VK_F4;
+    } else if (key == "f10") {
+        vk = VK_F10;
+    } else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+        vk = static_cast<WORD>(std::toupper(static_cast<unsigned char>(key[0])));
+    } else {
+        std::fprintf(stderr, "window_probe: unknown key \"%s\"\n", name.c_str());
+        return false;
+    }
+    if (modifier != 0) addKey(inputs, modifier, false);
+    addKey(inputs, vk, false);
+    addKey(inputs, vk, true);
+    if (modifier != 0) addKey(inputs, modifier, true);
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
+           inputs.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: window_probe wait|gone|checks|texts|keys CAPTION ...\n", stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::wstring caption = wide(argv[2]);
+    if (command == "wait" || command == "gone") {
+        const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+        if (waitFor(caption, seconds, command == "wait")) return 0;
+        std::fprintf(stderr, "window_probe: \"%s\" %s after %.1f s\n", argv[2],
+                     command == "wait" ? "did not appear" : "is still there", seconds);
+        return 1;
+    }
+    HWND window = require(caption);
+    if (command == "checks") {
+        std::string line;
+        for (HWND child : children(window)) {
+            if (!isCheckBox(child)) continue;
+            const LRESULT state = SendMessageW(child, BM_GETCHECK, 0, 0);
+            if (!line.empty()) line += ' ';
+            line += narrow(textOf(child)) + '=' + std::to_string(state);
+        }
+        std::printf("%s\n", line.c_str());
+        return 0;
+    }
+    if (command == "texts") {
+        for (HWND child : children(window)) {
+            std::printf("%s|%s|%s\n", narrow(classOf(child)).c_str(), narrow(textOf(child)).c_str(),
+                        IsWindowEnabled(child) != FALSE ? "enabled" : "disabled");
+        }
+        return 0;
+    }
+    if (command == "keys") {
+        SetForegroundWindow(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 3; i < argc; ++i) {
+            if (!typeKey(argv[i])) return 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "window_probe: unknown command \"%s\"\n", argv[1]);
+    return 2;
+}
