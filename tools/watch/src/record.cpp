@@ -251,15 +251,26 @@ std::string Recorder::summary(const RunFigures& run) const {
                            ",\"changes\":" + std::to_string(m_changes) + ",\"lines\":{";
         for (std::size_t i = 0; i < kPinTable.size(); ++i) {
             const LineStats& line = m_lines[i];
-            text +=
-                (i ? ",\"" : "\"") + std::to_string(kPinTable[i].pin) + "\":{\"line\":\"" +
-                kPinTable[i].line + "\",\"changes\":" + std::to_string(line.changes) +
-                ",\"shortest_high_ms\":" + orNone(line.shortestHighNs, "null") +
-                ",\"shortest_low_ms\":" + orNone(line.shortestLowNs, "null") + ",\"last_change\":" +
-                (line.lastChangeNs ? "\"" + isoTime(m_startRealtimeNs + *line.lastChangeNs) + "\""
-                                   : std::string{"null"}) +
-                ",\"last_change_seconds\":" +
-                (line.lastChangeNs ? secondsText(*line.lastChangeNs) : std::string{"null"}) + "}";
+            // Appended piece by piece: one long chain of temporaries trips GCC 12's -Wrestrict
+            // at -O3.
+            text += i ? ",\"" : "\"";
+            text += std::to_string(kPinTable[i].pin);
+            text += "\":{\"line\":\"";
+            text += kPinTable[i].line;
+            text += "\",\"changes\":" + std::to_string(line.changes);
+            text += ",\"shortest_high_ms\":" + orNone(line.shortestHighNs, "null");
+            text += ",\"shortest_low_ms\":" + orNone(line.shortestLowNs, "null");
+            text += ",\"last_change\":";
+            if (line.lastChangeNs) {
+                text += '"';
+                text += isoTime(m_startRealtimeNs + *line.lastChangeNs);
+                text += '"';
+            } else {
+                text += "null";
+            }
+            text += ",\"last_change_seconds\":";
+            text += line.lastChangeNs ? secondsText(*line.lastChangeNs) : std::string{"null"};
+            text += "}";
         }
         return text + "}}\n";
     }
