@@ -33,12 +33,8 @@ port_dll=$(realpath "$port_dll")
 probe_exe=$(realpath "$probe_exe")
 min_rate=${QUORIN_MIN_TICK_RATE:-475}
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-note() { echo "-- $*"; }
+# shellcheck source=tests/windows/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 probe() { "${emulator[@]}" "$probe_exe" "$@"; }
 
@@ -90,21 +86,6 @@ start_quorin() {
     quorin_pid=$!
 }
 
-# Waits up to `seconds` for quorin to end; its status in quorin_status, 124 when it did not.
-await_exit() {
-    local seconds=$1 deadline=$((SECONDS + $1))
-    while kill -0 "$quorin_pid" 2>/dev/null; do
-        if ((SECONDS >= deadline)); then
-            kill "$quorin_pid" 2>/dev/null
-            wait "$quorin_pid" 2>/dev/null
-            quorin_status=124
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$quorin_pid"
-    quorin_status=$?
-}
 
 # Ticks a second, the interval median and 99th percentile in microseconds, from a reads log,
 # over the span from `skip` seconds after the first read to half a second before the last.

@@ -18,12 +18,8 @@ probe_exe=$(realpath "$3")
 work=$4
 wine_run=$(realpath "$5")
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-note() { echo "-- $*"; }
+# shellcheck source=tests/windows/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work" || exit 1
@@ -39,20 +35,6 @@ shortcuts() { find "$prefix/drive_c" -path '*Start Menu/Programs/quorin/*' -name
 start_installed() {
     wine "$folder/quorin.exe" >"$work/$1.out" 2>"$work/$1.err" &
     quorin_pid=$!
-}
-await_exit() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$quorin_pid" 2>/dev/null; do
-        if ((SECONDS >= deadline)); then
-            kill "$quorin_pid" 2>/dev/null
-            wait "$quorin_pid" 2>/dev/null
-            quorin_status=124
-            return
-        fi
-        sleep 0.1
-    done
-    wait "$quorin_pid"
-    quorin_status=$?
 }
 
 # --- Install ---------------------------------------------------------------------------------
