@@ -263,6 +263,15 @@ TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
 
 // Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
 // the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
+TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
+    Recorder recorder(Format::Text, false, kStart);
+    const std::string text =
+        recorder.header({"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2});
+    EXPECT_NE(text.find("/dev/parport7 status register (base address unknown) via /dev/parport7"),
+              std::string::npos)
+        << text;
+}
+
 TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
     Recorder recorder(Format::Jsonl, false, kStart);
     const std::vector<Step> steps = {

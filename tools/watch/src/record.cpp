@@ -71,8 +71,12 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string describePort(const PortHeader& port) {
-    return port.port + " status register " + hexPort(port.statusPort) + " (base " +
-           hexPort(port.statusPort - 1U) + ") via " + port.method + ", sampled every " +
+    // A ppdev node the kernel does not list with a base address: its register has no number.
+    const std::string where = port.statusPort == 0
+                                  ? " status register (base address unknown)"
+                                  : " status register " + hexPort(port.statusPort) + " (base " +
+                                        hexPort(port.statusPort - 1U) + ")";
+    return port.port + where + " via " + port.method + ", sampled every " +
            std::to_string(port.periodMs) + " ms";
 }
 
