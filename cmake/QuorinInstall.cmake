@@ -1,6 +1,7 @@
 # quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
-# page) and the Debian package CPack makes of it; on Windows, its installer and zip instead. The version and the copyright notice are read
-# from the resource script, so they are written in one place only.
+# page), quorin-watch's, and the Debian package CPack makes of them; on Windows, the installer
+# and zip instead. The version and the copyright notice are read from the resource script, so
+# they are written in one place only.
 include_guard(GLOBAL)
 
 # On Windows: quorin.exe under Program Files, an installer (NSIS) and a zip.
@@ -19,17 +20,6 @@ set(QUORIN_RELEASE_DATE 2026-12-22)
 set(_quorin_rc ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)
 set(_quorin_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_quorin_staged ${PROJECT_BINARY_DIR}/packaging)
-
-# --- quorin-watch -----------------------------------------------------------------------------
-
-# The terminal companion is installed beside quorin from the same tree; its program and tests are
-# read here, beside its install rule (the tools' and tests' lists name the window's parts).
-if(NOT TARGET quorin-watch)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/tools/watch ${PROJECT_BINARY_DIR}/tools/watch)
-  if(QUORIN_BUILD_TESTS)
-    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/watch ${PROJECT_BINARY_DIR}/tests/watch)
-  endif()
-endif()
 
 # --- What the resource script says ------------------------------------------------------------
 
