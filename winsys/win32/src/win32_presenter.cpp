@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "native_icons.h"
+#include "native_keys.h"
+#include "native_menus.h"
+#include "native_styles.h"
 #include "text_conversion.h"
 #include "winsys/check_frames.h"
 #include "winsys/dialog_units.h"
@@ -33,121 +36,6 @@ constexpr wchar_t kWindowClass[] = L"QuorinWindow";
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x00000002;
 #endif
-
-// The core's key for a key press the message loop sees; none for a key the core gives no
-// meaning. Alt+F4 is left to the window, which turns it into SC_CLOSE as the close box does.
-std::optional<Key> coreKeyOf(UINT message, WPARAM virtualKey) {
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    if (message == WM_SYSKEYDOWN) {
-        // F10 comes as a system key even without Alt.
-        if (virtualKey == VK_F10 && shift && !control && GetKeyState(VK_MENU) >= 0) {
-            return Key::ShiftF10;
-        }
-        return std::nullopt;
-    }
-    if (message != WM_KEYDOWN || control) return std::nullopt;
-    switch (virtualKey) {
-        case VK_TAB:
-            return shift ? Key::BackTab : Key::Tab;
-        case VK_RETURN:
-            if (!shift) return Key::Enter;
-            break;
-        case VK_ESCAPE:
-            if (!shift) return Key::Escape;
-            break;
-        case VK_SPACE:
-            if (!shift) return Key::Space;
-            break;
-        case VK_LEFT:
-            if (!shift) return Key::Left;
-            break;
-        case VK_RIGHT:
-            if (!shift) return Key::Right;
-            break;
-        case VK_UP:
-            if (!shift) return Key::Up;
-            break;
-        case VK_DOWN:
-            if (!shift) return Key::Down;
-            break;
-        case VK_APPS:
-            if (!shift) return Key::Menu;
-            break;
-        default:
-            break;
-    }
-    return std::nullopt;
-}
-
-// The release of a key whose press the core may have taken: the window must not see it either
-// (a button clicks itself on Space's release, F10's release opens menu mode, the Menu key's
-// release asks for a context menu).
-bool isCoreKeyRelease(UINT message, WPARAM virtualKey) {
-    if (message == WM_SYSKEYUP) return virtualKey == VK_F10;
-    if (message != WM_KEYUP) return false;
-    switch (virtualKey) {
-        case VK_TAB:
-        case VK_RETURN:
-        case VK_ESCAPE:
-        case VK_SPACE:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN:
-        case VK_APPS:
-            return true;
-        default:
-            return false;
-    }
-}
-
-DWORD buttonStyle(const Window& control) {
-    const DWORD type = control.style & BS_TYPEMASK;
-    // The core toggles and notifies: no native button changes its own state.
-    switch (type) {
-        case BS_AUTOCHECKBOX:
-            return BS_CHECKBOX;
-        case BS_AUTORADIOBUTTON:
-            return BS_RADIOBUTTON;
-        case BS_AUTO3STATE:
-            return BS_3STATE;
-        default:
-            return type;
-    }
-}
-
-DWORD staticStyle(const Window& control) {
-    if (control.isIconStatic()) return SS_ICON;
-    DWORD type = control.style & SS_TYPEMASK;
-    if (type != SS_CENTER && type != SS_RIGHT) type = SS_LEFT;
-    return type | (control.style & SS_NOPREFIX);
-}
-
-// A top-level window's native style: its caption and boxes, never a sizing frame or the state
-// bits, which the presenter applies itself.
-DWORD topLevelStyle(std::uint32_t style) {
-    const DWORD kept = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                       WS_BORDER | WS_DLGFRAME;
-    return (style & kept) | WS_CLIPCHILDREN;
-}
-
-DWORD topLevelExStyle(const Window& window) {
-    DWORD ex = window.exStyle & WS_EX_APPWINDOW;
-    if ((window.style & DS_MODALFRAME) != 0) ex |= WS_EX_DLGMODALFRAME;
-    return ex;
-}
-
-void fillMenu(HMENU menu, const std::vector<MenuItem>& items) {
-    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
-    for (const MenuItem& item : items) {
-        if ((item.flags & MF_SEPARATOR) != 0) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        } else {
-            AppendMenuW(menu, MF_STRING, item.id, toWide(item.text).c_str());
-        }
-    }
-}
 
 POINT clientOrigin(HWND hwnd) {
     POINT origin{0, 0};
@@ -729,11 +617,6 @@ void Win32Presenter::drawIcon(const Window& window, Point topLeft, IconHandle ic
     HDC device = GetDC(hwnd);
     DrawIconEx(device, topLeft.x, topLeft.y, native, size, size, 0, nullptr, DI_NORMAL);
     ReleaseDC(hwnd, device);
-}
-
-void showStartupErrorBox(const std::string& caption, const std::string& text) {
-    MessageBoxW(nullptr, toWide(text).c_str(), toWide(caption).c_str(),
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace winsys::win32

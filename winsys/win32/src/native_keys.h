@@ -1,0 +1,14 @@
+// Which of the message loop's key messages are the core's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "winsys/window_system.h"
+
+namespace winsys::win32 {
+
+std::optional<Key> coreKeyOf(std::uint32_t message, std::uintptr_t virtualKey);
+bool isCoreKeyRelease(std::uint32_t message, std::uintptr_t virtualKey);
+
+}  // namespace winsys::win32

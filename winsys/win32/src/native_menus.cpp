@@ -1,0 +1,24 @@
+// Native menus filled from the core's menu items.
+//
+// The core's headers come first: <windows.h> makes macros of names they declare as constants.
+#include "native_menus.h"
+
+#include "text_conversion.h"
+#include "winsys/messages.h"
+
+#include <windows.h>
+
+namespace winsys::win32 {
+
+void fillMenu(HMENU__* menu, const std::vector<MenuItem>& items) {
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (const MenuItem& item : items) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else {
+            AppendMenuW(menu, MF_STRING, item.id, toWide(item.text).c_str());
+        }
+    }
+}
+
+}  // namespace winsys::win32
