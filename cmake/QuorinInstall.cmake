@@ -31,6 +31,9 @@ if(NOT _quorin_copyright MATCHES "\"LegalCopyright\"[ \t]*,[ \t]*\"([^\"]+)\"")
   message(FATAL_ERROR "${_quorin_rc} names no LegalCopyright in its version block")
 endif()
 set(QUORIN_COPYRIGHT "${CMAKE_MATCH_1}")
+# The machine-readable copyright file names years and holders without the word in front.
+string(REGEX REPLACE "^Copyright[ \t]*(\\([Cc]\\)|©)?[ \t]*" "" QUORIN_COPYRIGHT_HOLDERS
+                     "${QUORIN_COPYRIGHT}")
 
 # --- Files made for installation --------------------------------------------------------------
 

@@ -29,7 +29,10 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $r
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Name)" = quorin ] || fail "the entry's Name is '$(key Name)', not quorin"
 [ -n "$(key Comment)" ] || fail "the entry has no Comment"
-case ";$(key Categories)" in *";Electronics;"*) ;; *) fail "Categories lack Electronics" ;; esac
+# Electronics is an additional category of the menu specification that goes with Science.
+categories=";$(key Categories)"
+case $categories in *";Electronics;"*) ;; *) fail "Categories lack Electronics: $categories" ;; esac
+case $categories in *";Science;"*) ;; *) fail "Electronics without Science: $categories" ;; esac
 exec_name=$(key Exec | cut -d' ' -f1)
 [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$(key Exec) names no installed program"
 icon=$(key Icon)
@@ -48,6 +51,20 @@ metainfo=$(echo "$prefix"/share/metainfo/*.metainfo.xml)
     fail "$(basename "$metainfo") and $(basename "$entry") name different ids"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo's release is not version $version of quorin.rc"
+grep -q "<project_license>MIT</project_license>" "$metainfo" ||
+    fail "the metainfo names no MIT project licence"
+
+# --- The copyright file: machine-readable, the MIT licence whole, the version block's holders ---
+copyright=$prefix/share/doc/quorin/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT licence"
+grep -qx 'Copyright: [0-9][0-9-]* .*' "$copyright" ||
+    fail "the copyright file's Copyright field is not years and holders: $(grep '^Copyright:' "$copyright")"
+tail -n +2 "$source_dir/LICENSE" | grep -v '^Copyright' | grep -v '^$' | sed 's/^/ /' >"$work/licence"
+grep -v '^ \.$' "$copyright" | grep '^ ' >"$work/copyright-licence"
+cmp -s "$work/licence" "$work/copyright-licence" ||
+    fail "the copyright file's licence text is not LICENSE's: $(diff "$work/licence" "$work/copyright-licence" | head -5)"
 
 # --- The manual page ---
 page=$prefix/share/man/man1/quorin.1
