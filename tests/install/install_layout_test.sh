@@ -29,7 +29,8 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $r
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Name)" = quorin ] || fail "the entry's Name is '$(key Name)', not quorin"
 [ -n "$(key Comment)" ] || fail "the entry has no Comment"
-# Electronics is an additional category of the menu specification that goes with Science.
+# Electronics is a sub-category that desktop menus file under Science; Science is the one main
+# category, so quorin appears once in the menu.
 categories=";$(key Categories)"
 case $categories in *";Electronics;"*) ;; *) fail "Categories lack Electronics: $categories" ;; esac
 case $categories in *";Science;"*) ;; *) fail "Electronics without Science: $categories" ;; esac
