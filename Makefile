@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Entry points for newcomers and CI: each target installs what it needs first.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)

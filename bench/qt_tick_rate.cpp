@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Achieved rate and interval jitter of a 2 ms window timer under the Qt presenter's event loop.
 //
 // Usage: qt_tick_rate [seconds, default 5]. Each tick sets five check boxes, as the monitor does,

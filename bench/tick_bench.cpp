@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one sampling tick through the framework on the headless presenter, port read excluded.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening of every optimised build, as Debian's hardening=+all: position-independent code and
 # executables, full RELRO with immediate binding (on Windows: ASLR and DEP instead), the strong
 # stack protector, stack clash protection, fortified C library calls (level 3 where the compiler

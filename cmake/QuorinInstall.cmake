@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
 # page), quorin-watch's, and the Debian package CPack makes of them; on Windows, the installer
 # and zip instead. The version and the copyright notice are read from the resource script, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # quorin on Windows: quorin.exe in its own folder under Program Files, with a Start-menu shortcut
 # and an uninstaller, made into an installer by CPack's NSIS generator (makensis), and the same
 # files as a plain zip. The program needs nothing beside it: its runtimes are linked in, and the

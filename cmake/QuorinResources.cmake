@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # quorin's compiled resources: quorin.rc through the C preprocessor and llvm-rc into quorin.res,
 # whose bytes the static library quorin_resources embeds as resources::programModule().
 # Sets QUORIN_RES_FILE (cache) to the built .res, for tests that decode the real file.

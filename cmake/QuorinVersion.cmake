@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program's version, read from FILEVERSION in the resource script: the one place it is written.
 set(_quorin_version_rc ${CMAKE_SOURCE_DIR}/quorin/quorin.rc)
 file(STRINGS ${_quorin_version_rc} _quorin_fileversion REGEX "^[ \t]*FILEVERSION[ \t]")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: a dialog template, decoded and, when the window system has its controls' classes,
 // made into a dialog on the headless presenter and destroyed again.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: an icon group directory.
 #include <cstdint>
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: an icon image, decoded and turned into ARGB pixels.
 #include <cstdint>
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target demands of a decoder: a result, or a DecodeError that says clearly what
 // is wrong and where; anything else (another exception, a crash, a bad read) is a finding.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the walk of a whole .res file, then every lookup the framework makes in it.
 #include <cstdint>
 #include <span>

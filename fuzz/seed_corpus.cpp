@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzers' seed corpora from a compiled .res: the whole file for the walk, and each
 // resource's data for the decoder of its type, one file each.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: a string-table block.
 #include <cstdint>
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether text is well-formed UTF-8, for targets that check what the decoders' text becomes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: a version block.
 #include <cstdint>
 #include <span>

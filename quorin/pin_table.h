@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status register and the table that ties each shown bit to its pin and check box.
 #pragma once
 

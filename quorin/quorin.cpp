@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: the one QuorinApp, and its initialisation.
 #include "framework/module_startup.h"  // first: the module's start-up step precedes the app object
 

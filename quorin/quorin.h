@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application class: runs the monitor dialog as the main window, then ends the program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor dialog's sampling, initialisation and window chrome, and the About box.
 #include "quorinDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor dialog, which samples the status register and shows it, and the About box.
 #pragma once
 

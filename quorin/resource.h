@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Identifiers of quorin's resources, shared by quorin.rc and the C++ code. */
 #ifndef QUORIN_RESOURCE_H
 #define QUORIN_RESOURCE_H

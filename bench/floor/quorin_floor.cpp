@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least any program can do for the monitor's job: no window, one read of the status register
 // every 2 ms on the steady clock's grid. The benchmarks set quorin's CPU against it.
 //

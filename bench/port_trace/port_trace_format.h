@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of a port trace file: what the trace library writes and the probe reads back.
 #pragma once
 

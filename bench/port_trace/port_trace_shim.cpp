@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An LD_PRELOAD library that times every read of the status register through /dev/port.
 //
 // It stands between a program and the C library's open, close and pread (and their fortified

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting, watching and stopping the measured program.
 #include "child_process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measured program as a child process: started with extra environment, watched, stopped.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indicator of a check box, found by difference.
 #include "indicator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a check box's indicator in two pictures of a window, and telling its state from the
 // indicator's pixels alone.
 #pragma once

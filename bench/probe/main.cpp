@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_probe: one measured run of a windowed program, its figures printed as NAME=VALUE lines.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Port trace files: the header checked, the recorded slots read.
 #include "port_trace_reader.h"
 

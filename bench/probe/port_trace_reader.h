@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back a port trace file written by the trace library.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing the probe's options.
 #include "probe_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probe's command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a process's CPU time and peak memory from /proc.
 #include "process_meter.h"
 

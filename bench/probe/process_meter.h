@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPU time and peak memory of a running process, from /proc.
 #pragma once
 

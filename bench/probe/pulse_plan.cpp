@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making the pulse schedule.
 #include "pulse_plan.h"
 

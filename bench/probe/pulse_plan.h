@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The schedule of the line pulses a run writes: their widths, their order and the gaps between.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the pulses and sampling the screen at once, on one clock.
 #include "pulse_run.h"
 

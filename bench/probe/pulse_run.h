@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of Pin 10 pulses written to the simulated port while the indicator of its box is watched
 // through the X server.
 #pragma once

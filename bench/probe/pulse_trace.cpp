@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matching line pulses with the indicator samples that show them.
 #include "pulse_trace.h"
 

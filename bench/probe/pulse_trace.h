@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run of line pulses showed on screen: each pulse matched with the indicator's pixel
 // samples, and the figures over all pulses.
 #pragma once

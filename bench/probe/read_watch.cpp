@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timing a file's reads with inotify.
 #include "read_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reads of a file timed from outside the program that makes them: an inotify watch for
 // IN_ACCESS, for a program the trace library cannot be preloaded into (one started set-user-id,
 // for which the C library ignores LD_PRELOAD paths).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tick rate and interval percentiles over a window of a trace.
 #include "tick_summary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rate and interval figures of a run of timed ticks inside a measuring window.
 #pragma once
 

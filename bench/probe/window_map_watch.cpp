@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X side of the start-up figure: MapNotify events on the root window, matched by process.
 #include "window_map_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting, on the X server, for a process's first top-level window to be mapped.
 #pragma once
 

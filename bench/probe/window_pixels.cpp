@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetImage of a window, in the Z format the server keeps its pixels in.
 #include "window_pixels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of a window's pixels as the X server holds them, whole or a small part.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks' yardstick: a bare Qt 6 dialog whose five check boxes follow the status register.
 //
 // Nothing but what the monitor must do: one pread of /dev/port at 0x379 every 2 ms from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference's tick for comparison with tick_bench: five QCheckBox::setChecked, port read
 // excluded, on Qt's offscreen platform.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark table's figures, targets and verdicts.
 #include "figures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of the benchmark table: each figure, how its measurements combine, and its target.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_table: the benchmark run's results file as one table with a verdict for each target.
 //
 // Exit status: 0 when every target holds, 1 when one is missed or was not measured, 2 on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing the benchmark run's NAME=VALUE results.
 #include "results_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures one benchmark run gathered: NAME=VALUE lines, a name given once per measurement.
 #pragma once
 

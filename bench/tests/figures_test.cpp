@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table's judgement: combining measurements, ratios, targets and their verdicts.
 #include "figures.h"
 

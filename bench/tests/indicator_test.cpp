@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the indicator by the difference of two pictures, and reading its state back.
 #include "indicator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the status register offset of PATH COUNT times and prints each byte, then once more
 // through a second file that takes over the closed descriptor's number; for port_trace_test.
 // The open flags and the read's size are not known at compile time, as in quorin, so that a

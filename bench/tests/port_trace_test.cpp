@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace library under a real program, and reading its files back.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The probe's command line: what it accepts and what it refuses, with the reason.
 #include "probe_options.h"
 

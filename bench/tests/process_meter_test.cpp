@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPU time and peak memory as /proc shows them.
 #include "process_meter.h"
 

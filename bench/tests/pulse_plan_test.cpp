@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pulse schedule: every width as often as asked, in a shuffled order, gaps in range.
 #include "pulse_plan.h"
 

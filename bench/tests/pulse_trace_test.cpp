@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pulses matched with the indicator's samples: drawn or not, how late, how long shown.
 #include "pulse_trace.h"
 

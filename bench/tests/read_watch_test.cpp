@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads of a file timed from outside: one time per read, in order, and nothing for writes.
 #include "read_watch.h"
 

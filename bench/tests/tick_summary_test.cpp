@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tick rate and interval percentiles over a measuring window.
 #include "tick_summary.h"
 

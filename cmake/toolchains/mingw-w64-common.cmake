@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the mingw-w64 toolchain files share: Debian's cross compilers (the POSIX-thread variant,
 # so std::thread and std::mutex exist), their target tree for find_*, and Wine as the emulator
 # that runs the built programs on the build machine. Set QUORIN_MINGW_TRIPLE first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raising the soft descriptor limit towards the hard one, or the line that refuses to start.
 #include "descriptor_limit.h"
 

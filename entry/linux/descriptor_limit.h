@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enough file descriptors for the program, settled before it opens any of its own.
 #pragma once
 

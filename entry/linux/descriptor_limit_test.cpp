@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soft descriptor limit the composition root sets, and where it refuses to start.
 #include "descriptor_limit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's main() on Linux, the composition root: it joins the port, the Qt presenter, the
 // window system and the framework's main routine for the program linked with it.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's main() on Windows, the composition root: it joins the port, the Win32 presenter,
 // the window system and the framework's main routine for the program linked with it. Linked as a
 // GUI program (-mwindows): no console opens, and the C runtime still calls main().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object, its registration, and the framework's main routine.
 #include "framework/application.h"
 

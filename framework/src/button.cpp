@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Check-state operations of the button wrapper.
 #include "framework/button.h"
 

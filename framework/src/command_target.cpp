@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch of a message through a command target's message maps.
 #include "framework/command_target.h"
 

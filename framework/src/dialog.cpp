@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework dialog's modal run, data exchange and its own OK and cancel handling.
 #include "framework/dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of lifecycle steps: a fixed array, usable during static initialisation.
 #include "framework/lifecycle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Appending items to a window-system menu.
 #include "framework/menu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup of a message through a chain of message maps.
 #include "framework/message_map.h"
 

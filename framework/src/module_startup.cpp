@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module start-up step: records itself and registers the program's embedded resources.
 #include "framework/module_startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Begin and end of painting, and drawing into the paint context.
 #include "framework/paint_context.h"
 

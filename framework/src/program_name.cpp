@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running program's names: GetModuleFileNameW on Windows, the kernel's /proc/self/exe link
 // and the C library's short name on Linux.
 #include "framework/program_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup and decoding of the program's resources for the framework's loaders.
 #include "framework/program_resources.h"
 

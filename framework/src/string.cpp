@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the string object from the program's string table.
 #include "framework/string.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System metrics, as the presenter reports them.
 #include "framework/messages.h"
 #include "winsys/window_system.h"

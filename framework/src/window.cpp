@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework window: dispatch through the message maps, default handlers, window operations.
 #include "framework/window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Trying the access methods in order, and the message for when all of them are refused.
 #include "port/access_methods.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process holds, read through the privilege calls.
 #include "port/credentials.h"
 

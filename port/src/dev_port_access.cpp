@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the status register through /dev/port.
 #include "port/dev_port_access.h"
 

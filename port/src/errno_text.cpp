@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // errno values as a person reads them.
 #include "port/errno_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // _inp over the installed port reader.
 #include "port/inp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the status register with ioperm and inb.
 #include "port/ioperm_access.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Linux system calls behind port::PrivilegeCalls.
 #include <grp.h>
 #include <linux/capability.h>

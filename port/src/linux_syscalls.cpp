@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Linux system calls behind port::Syscalls.
 #include <dirent.h>
 #include <fcntl.h>

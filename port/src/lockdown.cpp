@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the kernel's lockdown mode.
 #include "port/lockdown.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What kind of file an opened port path is.
 #include "port/node_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the status register through the port reader process: one request, one answer a read.
 #include "port_reader_client.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window process's side of the port reader: a status register that reads through it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the port reader process, its confinement, and its loop.
 #include "port/port_reader_process.h"
 

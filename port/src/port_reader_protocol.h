@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window process and the port reader process say to each other over their two pipes:
 // requests one way, answers the other. Pipes, not a socket pair: a message through a socket
 // costs the kernel a buffer allocated and freed, which is most of the separated read's cost.

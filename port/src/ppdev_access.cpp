@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding LPT1 among the kernel's parallel ports and reading its status register through ppdev.
 #include "port/ppdev_access.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dropping capabilities and set-user-id / set-group-id rights.
 #include "port/privilege_drop.h"
 

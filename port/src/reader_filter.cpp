@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port reader's seccomp filter, as a classic BPF program over struct seccomp_data.
 #include "port/reader_filter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads of the opened status register, with each run of failures reported once and a flapping
 // port reported at most once a second.
 #include "port/reporting_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cleaning the environment of a privileged start.
 #include "port/secure_environment.h"
 

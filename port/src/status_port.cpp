@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: access to the status register, then the privilege drop.
 #include "port/status_port.h"
 

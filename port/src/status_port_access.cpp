@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outcome of the port's start-up, which uninstalls its reader when it ends.
 #include "port/status_port_access.h"
 

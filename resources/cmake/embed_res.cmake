@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Script mode (cmake -P): writes a C++ file that holds a compiled .res file's bytes and defines
 # resources::programModule() over them. Inputs: -DINPUT=<file.res> -DOUTPUT=<file.cpp>.
 if(NOT INPUT OR NOT OUTPUT)

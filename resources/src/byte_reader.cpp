@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounds-checked little-endian reading of a resource's bytes.
 #include "byte_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounds-checked little-endian reading of a resource's bytes, shared by the decoders.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoders' error: kind, offset and problem in one readable message.
 #include "resources/decode_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of dialog templates in the classic (DLGTEMPLATE) and extended (DLGTEMPLATEEX) forms.
 #include "resources/dialog_template.h"
 

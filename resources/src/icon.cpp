@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading of an icon group's images from a module.
 #include "resources/icon.h"
 

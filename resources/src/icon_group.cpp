@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of icon groups (GRPICONDIR and its entries).
 #include "resources/icon_group.h"
 

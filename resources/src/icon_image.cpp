@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of icon images: BITMAPINFOHEADER, palette, XOR bitmap and AND mask, both bottom-up.
 #include "resources/icon_image.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over a .res file's entries and their lookup by type, id and language.
 #include "resources/module.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of string-table blocks and lookup of a string by id.
 #include "resources/string_table.h"
 

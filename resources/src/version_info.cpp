@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the version block: a tree of (length, value length, type, key, value, children).
 #include "resources/version_info.h"
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The layers' include rule, read from the sources: framework/ includes no Qt header, nothing of the
 # Qt presenter and nothing of quorin/; quorin/ includes no Qt and no winsys header. Only the
 # composition root (entry/) joins the program to a presenter.

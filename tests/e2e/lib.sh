@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the scripts that run the real quorin under Xvfb on a simulated port (the end-to-end
 # test, the port-fault test, scripts/soak): the X server, quorin through scripts/demo, its window,
 # the five boxes read from screenshots, the About box, closing, and ticks traced from outside; and

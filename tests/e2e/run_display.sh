@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real quorin without a display, with a display that is not there, and when its X server
 # goes away: each time one line on stderr, exit status 1, no core dump, no Qt abort.
 #

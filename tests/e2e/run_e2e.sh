@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real quorin end to end: its own Xvfb, a simulated port shown as /dev/port, xdotool keys.
 #
 # Usage: run_e2e.sh QUORIN SIMPORT OUTPUT_DIR

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Focus frames, whole check box indicators and the windows as assistive technology reads them, on
 # the real quorin under Xvfb.
 #

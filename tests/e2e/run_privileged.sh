@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real quorin started with more privilege than its user, under Xvfb on the simulated port: a
 # set-user-id-root copy and a copy with file capabilities, each started as nobody.
 #

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real quorin under Xvfb when another X client destroys its windows, and when menu choices
 # are typed ahead: the About box taken away ends its run and the monitor goes on; the monitor
 # taken away ends quorin with status 0 (as Close does) within two seconds; "Shift+F10 a" typed

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real quorin end to end as a Wayland client: weston in its own Xvfb, a simulated port.
 #
 # Usage: run_wayland.sh QUORIN SIMPORT OUTPUT_DIR

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Port faults while the real quorin runs under Xvfb on the simulated port: the port file made
 # unreadable, reads failing with EIO, the file truncated, removed, and truncated for good.
 #

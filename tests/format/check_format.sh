@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Every tracked C++ file (*.cpp, *.h) is laid out as the repository's .clang-format says, so that
 # a diff shows changes of meaning only. Lists each file that is not, with the command that fixes
 # it. A source tree that is not a git checkout (an unpacked tarball) has no list of tracked files:
@@ -13,23 +14,9 @@ fi
 clang_format=$1
 root=$(cd "$2" && pwd -P)
 
-if ! command -v git >/dev/null 2>&1; then
-    echo "SKIP: git is not installed, so the tracked files are unknown"
-    exit 77
-fi
-# Only a checkout whose top is this tree: a tarball unpacked inside some other repository's work
-# tree must not be judged by that repository's file list.
-top=$(git -C "$root" rev-parse --show-toplevel 2>/dev/null) && top=$(cd "$top" && pwd -P)
-if [ -e "$root/.git" ] && [ "$top" != "$root" ]; then
-    # A checkout that git will not read (not owned by this user, damaged): say why, not skip.
-    echo "FAIL: $root has a .git, but git cannot list its files:" >&2
-    git -C "$root" rev-parse --show-toplevel >&2
-    exit 1
-fi
-if [ -z "$top" ] || [ "$top" != "$root" ]; then
-    echo "SKIP: $root is not a git checkout (a source tarball?), so the tracked files are unknown"
-    exit 77
-fi
+# shellcheck source=tracked_files.sh
+. "$(dirname "$0")/tracked_files.sh"
+require_checkout "$root"
 if ! command -v "$clang_format" >/dev/null 2>&1; then
     echo "FAIL: $clang_format not found (scripts/install-deps installs clang-format)" >&2
     exit 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework dialog: modal run end codes, control binding, the main-window reference.
 #include <gtest/gtest.h>
 

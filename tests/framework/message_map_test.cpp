@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message maps: lookup through base tables, dispatch to handlers, default handling, signatures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names the running program goes by: its executable's file name, without the folder (and on
 // Windows without ".exe"), which an application that passes no name takes as its own.
 #include "framework/program_name.h"

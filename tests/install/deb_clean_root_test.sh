@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The .deb on a clean system: mmdebstrap makes a minimal root of this machine's Debian release
 # from its apt sources, apt installs the package there with its Depends alone (no Recommends),
 # and the installed /usr/bin/quorin, run inside that root as an ordinary user, shows its window

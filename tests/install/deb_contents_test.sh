@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The .deb that CPack built: its name, control fields and version, its files (the installed
 # layout under /usr, nothing set-user-id, no maintainer scripts that could grant anything), and
 # Depends covering every library the packaged binary and its Qt platform plugin need.

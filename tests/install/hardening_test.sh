@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The optimised build is hardened: configures and builds the program alone in release mode, packs
 # the .deb there, and reads off the packaged binary what the build promised (PIE, full RELRO with
 # BIND_NOW, the stack protector, fortified calls, control-flow protection where the C library's

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a temporary prefix: the layout, the desktop entry and the AppStream
 # metadata through their validators, the theme icons the entry names, and the manual page as
 # man renders it. Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
@@ -63,7 +64,8 @@ grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT li
 grep -qx 'Copyright: [0-9][0-9-]* .*' "$copyright" ||
     fail "the copyright file's Copyright field is not years and holders: $(grep '^Copyright:' "$copyright")"
 tail -n +2 "$source_dir/LICENSE" | grep -v '^Copyright' | grep -v '^$' | sed 's/^/ /' >"$work/licence"
-grep -v '^ \.$' "$copyright" | grep '^ ' >"$work/copyright-licence"
+# The stand-alone MIT paragraph: its continuation lines, paragraph breaks (" .") left out.
+sed -n '/^License: MIT$/,/^$/p' "$copyright" | grep -v '^ \.$' | grep '^ ' >"$work/copyright-licence"
 cmp -s "$work/licence" "$work/copyright-licence" ||
     fail "the copyright file's licence text is not LICENSE's: $(diff "$work/licence" "$work/copyright-licence" | head -5)"
 

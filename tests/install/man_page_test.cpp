@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page against the program's own pin table: as man renders it, it lists every box
 // with its register bit, mask and IEEE 1284 line.
 #include <gtest/gtest.h>

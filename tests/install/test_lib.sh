@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the installation tests: failing with a message, the expected layout, the version.
 # Sourced by bash scripts that have set $source_dir to the source tree.
 

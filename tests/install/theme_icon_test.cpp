@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The theme icons: each PNG built for installation shows, pixel for pixel, its image of the
 // program's own compiled icon; the PNG writer packs every width right and refuses what it
 // cannot show. Decoded by Qt's PNG reader (libpng), which also checks every chunk's CRC.

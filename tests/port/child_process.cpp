@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forked children for tests that change the process itself.
 #include "child_process.h"
 

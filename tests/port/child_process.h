@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a test body in a forked child, so what it does to the process (dropping privileges) stays
 // there, and brings back its verdict.
 #pragma once

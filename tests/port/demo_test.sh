@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # scripts/demo with quorin-simport: what quorin-simport refuses ends the demo with its status
 # before the program starts; in the namespace, a probe started by the demo reads what
 # quorin-simport wrote, through the port layer's own start-up, at /dev/port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // /dev/port: how it is opened and read, and the line each refusal gives.
 #include "port/dev_port_access.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for quorin in the demo's namespace: start-up as quorin does it, then one _inp.
 // Usage: devport_probe EXPECTED... (each 0xNN); exits 0 when the read value is one of them.
 #include <cstdio>

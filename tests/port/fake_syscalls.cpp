@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for the port layer's system calls.
 #include "fake_syscalls.h"
 

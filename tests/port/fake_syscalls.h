@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for the port layer's system calls: scripted results, and a log of what was called.
 #pragma once
 

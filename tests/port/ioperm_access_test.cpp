@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ioperm: the one port asked for, read with inb, given back; and the line each refusal gives.
 #include "port/ioperm_access.h"
 

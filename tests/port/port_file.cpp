@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The temporary port file of the tests.
 #include "port_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary file standing for /dev/port: 0x37A bytes, the status byte at offset 0x379.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port reader process: reads go through it one request at a time, it answers nothing but the
 // one register, it is confined, and it ends with the window process; its failures are told.
 #include "port/port_reader_process.h"

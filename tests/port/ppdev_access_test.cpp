@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ppdev: finding the port at base 0x378, the claim-then-read order, the release, and each refusal.
 #include "port/ppdev_access.h"
 

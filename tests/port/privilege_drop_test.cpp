@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The privilege drop: its order and its failures at the system-call seam, and on the real process
 // (in forked children) that nothing is left afterwards while the opened port keeps working.
 #include "port/privilege_drop.h"

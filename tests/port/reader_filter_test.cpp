@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port reader's seccomp filter: its few calls go through, anything else kills the process.
 #include "port/reader_filter.h"
 

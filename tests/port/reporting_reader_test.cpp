@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of read failures is reported once and never turned into a register value; a port that
 // keeps failing and recovering is reported at most once a second, every failure counted.
 #include "port/reporting_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A privileged start: the environment the toolkit gets, and the port kept out of this process.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-simport: its patterns and command line, the files it refuses, and what it writes as read
 // back through the real /dev/port reader code pointed at its file.
 #include <sys/stat.h>

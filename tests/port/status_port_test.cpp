@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the first working method is installed for _inp, refusals make one message, and
 // privileges are dropped either way.
 #include "port/status_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault guard on a real IN instruction: under Wine (and on Windows NT without I/O access)
 // the CPU refuses it with a privileged-instruction exception, which the guard turns into a
 // failed read only inside a guarded call.

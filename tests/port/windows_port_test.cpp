@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows ways to the port over fake calls: which way wins, where the DLL may come from,
 // which exports are used, the refusal, and failed reads later.
 #include "port/windows_port.h"

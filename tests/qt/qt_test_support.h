@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every Qt presenter test needs: the process's one presenter, a main routine, bounded runs.
 #pragma once
 

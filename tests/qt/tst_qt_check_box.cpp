@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check box painted from pictures looks exactly as the style draws it, in every state it takes.
 #include <QApplication>
 #include <QCheckBox>

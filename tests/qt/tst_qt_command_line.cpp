@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt presenter hands Qt the program name only: Qt's options on the command line change nothing.
 #include <QApplication>
 #include <QStyle>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a dialog looks like under the Qt presenter: geometry, chrome, controls, texts and icons.
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which displays the Qt presenter tries before starting Qt, and what it says when none opens.
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's real windows under the Qt presenter, as assistive technology reads them (dialogs,
 // named boxes with their check states), the focus frame after Tab, and indicators that fit.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input under the Qt presenter: keys, clicks, the close box, the system menu and minimising all
 // reach the core, and the screen follows the core's state.
 #include <QApplication>

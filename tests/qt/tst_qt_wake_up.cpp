@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt presenter's wake-up on each event dispatcher: the wait ends at the deadline, not before.
 #include <QAbstractEventDispatcher>
 #include <QApplication>

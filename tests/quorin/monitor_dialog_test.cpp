@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor dialog's initialisation, window chrome and ending, on the headless presenter.
 #include <gtest/gtest.h>
 

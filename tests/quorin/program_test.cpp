@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program: start-up order, the monitor as main window, and the end without a loop.
 #include <gtest/gtest.h>
 

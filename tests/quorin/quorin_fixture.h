@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor dialog on the headless presenter, with a port the test controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sampling cycle: each tick reads the register once and sets the five boxes from it.
 #include <gtest/gtest.h>
 

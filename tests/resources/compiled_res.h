@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real compiled quorin.res from the build tree, and helpers shared by the decoder tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog templates: both of quorin's compiled templates field by field and control by control,
 // the rules of either form on hand-made templates, and refusal of truncated or malformed data.
 #include <gtest/gtest.h>

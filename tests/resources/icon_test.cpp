@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons: quorin's icon group and its two images as compiled, the pixel order of the decoder,
 // and refusal of truncated or malformed groups and images.
 #include <gtest/gtest.h>

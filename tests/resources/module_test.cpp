@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .res walk: the compiled quorin.res holds exactly the program's resources, and malformed or
 // truncated files are refused.
 #include <gtest/gtest.h>

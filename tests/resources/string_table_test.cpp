@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // String tables: string 101 of quorin.res, the block arithmetic of the lookup, and refusal of
 // truncated blocks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 to UTF-8 conversion of resource text.
 #include <gtest/gtest.h>
 

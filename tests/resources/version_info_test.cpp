@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version block: quorin's compiled values and keys in order, and refusal of truncated or
 // malformed blocks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless presenter that keeps a census of windows and About boxes and checks every icon draw.
 #pragma once
 

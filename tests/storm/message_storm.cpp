@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The storm's events, the effect each must have, and the checks made before the next one.
 #include "message_storm.h"
 

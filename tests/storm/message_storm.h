@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded random storm of input, ticks and paints for the whole program on the headless presenter.
 //
 // The storm is a model of what each event must do: before every new event it checks that the

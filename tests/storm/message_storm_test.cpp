@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program under a seeded storm of at least 10^5 events on the headless presenter.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port reader that gives a fresh random register value on every read, or now and then fails.
 #pragma once
 

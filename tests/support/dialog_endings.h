@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways a person ends a dialog on the headless presenter, with the end code each gives.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A resource module made in memory from another with some resources replaced or left out.
 //
 // Lets a test run the program's own dialogs against string tables and templates the program does

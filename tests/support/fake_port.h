@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port reader for tests: serves a value the test sets, or fails, and counts the reads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window procedure for tests that records every message and leaves it to the default handling.
 #pragma once
 

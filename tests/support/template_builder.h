@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small in-memory dialog templates for tests of the window system and the framework.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # quorin-watch as installed: the program beside quorin runs, and its manual page renders without
 # warnings, with its sections and a row for each line of the pin table.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR

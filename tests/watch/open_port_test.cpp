@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-watch's start-up through the port seams: which register each request opens, the
 // refusals and their exit status, and the rule for a start with more privilege than its user.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-watch's arguments: what each accepted one sets, and one clear refusal for each bad one.
 #include <gtest/gtest.h>
 

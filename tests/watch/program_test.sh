@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # quorin-watch itself on the simulated port (scripts/demo's namespace): a record replayed by
 # quorin-simport comes back as the same changes at the same times, Ctrl-C and SIGTERM print the
 # summary and end with 0, a closed pipe ends it quietly with 0, every bad argument is one line and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines quorin-watch writes for a scripted sequence of register values, parsed back field by
 // field in each format, and the summary's shortest spells.
 #include <gtest/gtest.h>

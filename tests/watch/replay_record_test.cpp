@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-simport's reading of a quorin-watch record: the steps and their times, and each kind of
 // malformed line refused with its number.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sampling loop on a scripted register: it stops at --count and at --duration, writes each
 // line as it comes, skips failed reads, and ends on a stop signal or a closed output.
 #include <gtest/gtest.h>

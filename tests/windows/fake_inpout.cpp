@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the InpOut32 driver's DLL, for tests only: it exports the two functions quorin
 // calls, IsInpOutDriverOpen and Inp32, and no Out32.
 //

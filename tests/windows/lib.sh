@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the Windows end-to-end and installer scripts share: failures counted, notes, and waiting
 # for the quorin.exe they started ($quorin_pid) to end.
 # shellcheck shell=bash

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Figures, not a test: ticks a second, the interval median and 99th percentile (from the test
 # DLL's log of reads), and the CPU the program's process used, for quorin.exe and for the
 # SetTimer(2 ms) reference, each left alone for SECONDS under Wine on the caller's display.

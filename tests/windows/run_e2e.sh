@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # quorin.exe end to end under Wine, on the display the caller set (with_display.sh), with the
 # test port DLL beside it, driven and read from outside through window_probe.exe.
 #

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The Windows installer under Wine, in a Wine prefix of its own: it installs silently (/S) under
 # Program Files\quorin with a Start-menu shortcut and an uninstaller; the installed quorin.exe
 # starts (without a port DLL: its message box, status 1; with the test DLL put beside it: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain platform way to sample every 2 ms, for comparison with quorin's ticks: a window with
 // five check boxes and SetTimer(2 ms), which reads the port through the same test DLL on each
 // WM_TIMER and shows the bits. The system raises any period under its minimum (10 ms) to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 presenter against the native windows it makes: geometry from the measured font,
 // chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
 // the system menu kept in step, windows destroyed from outside, icons, placement and the 2 ms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small Win32 console program through which the Windows end-to-end tests see and drive
 // quorin's windows from outside, as another program on the desktop can.
 //

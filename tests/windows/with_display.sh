@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a command with DISPLAY set to an Xvfb of its own, started here and ended after it:
 # with_display.sh COMMAND [ARGUMENT...]. Exit status 77 (skipped) when Xvfb is not installed.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame rule for check states: a leading edge at once, every held state on screen, in order.
 #include "winsys/check_frames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialogs from templates: geometry in dialog units, creation order, focus, keys and closing.
 #include <gtest/gtest.h>
 

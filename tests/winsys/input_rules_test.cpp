@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's input rules: keys that mean commands and menus, Move, input against ticks and
 // against windows that stopped taking it, and windows that the display takes away.
 #include <gtest/gtest.h>

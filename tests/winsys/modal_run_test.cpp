@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal runs: the end code, input to other windows, ticks that go on, nesting, a dry script.
 #include <gtest/gtest.h>
 

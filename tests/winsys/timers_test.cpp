@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer ticks: due times, merging when the presenter falls behind, and the end of ticks.
 #include <gtest/gtest.h>
 

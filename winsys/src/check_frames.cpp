@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame-by-frame rule for check states: leading edge at once, every held state shown.
 #include "winsys/check_frames.h"
 

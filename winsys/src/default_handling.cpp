@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's default handling of windows, dialogs and controls, and the translation of input.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog manager: a dialog and its controls from a decoded template.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's windows, message queue and loop, timers, menus, icons and painting.
 #include "winsys/window_system.h"
 

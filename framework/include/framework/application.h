@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework application: the one per process, its per-instance initialisation and main routine.
 #pragma once
 

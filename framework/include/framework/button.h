@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A button control wrapper; bound to a check box it sets and reads the check state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root of the framework's classes that take messages through a message map.
 #pragma once
 

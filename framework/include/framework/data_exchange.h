@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog data exchange: the context passed to a dialog's exchange, and control binding.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A framework dialog: modal run from a template, data exchange, initialisation, OK and cancel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps of a program's life that the framework takes, recorded in the order they happen.
 #pragma once
 

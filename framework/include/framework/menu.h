@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A menu of the window system, such as a window's system menu.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Static message maps: per class one table of entries that names its base class's table.
 //
 // Each kind of entry is made by a function template that takes the handler as a template

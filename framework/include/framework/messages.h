@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message numbers, command ids and metrics that programs written on the framework use.
 #pragma once
 

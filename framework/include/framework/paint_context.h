@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A paint context for the scope of a paint handler: begins painting, and ends it when it goes.
 #pragma once
 

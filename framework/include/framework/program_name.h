@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names the running program goes by, on every platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own resources, as the framework looks them up: templates, strings, icons.
 #pragma once
 

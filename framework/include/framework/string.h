@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework's string object, loadable from the program's string table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A framework window: a window-system handle with a message map and the default handlers.
 #pragma once
 

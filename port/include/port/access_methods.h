@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways to LPT1's status register, tried in a fixed order until one works.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the process holds at start-up that the ways to the port ask for, so that a refusal advises
 // only what the process does not have already.
 #pragma once

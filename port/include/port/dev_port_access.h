@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Access method 1: /dev/port, where the file offset is the I/O port number. Passive: reads only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // errno values as a person reads them, alone and in the one line that tells of a refused call.
 #pragma once
 

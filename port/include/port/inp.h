@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's port-input routine, and the seam through which it reaches the hardware.
 #pragma once
 

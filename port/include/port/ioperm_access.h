@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Access method 2, x86 only: ioperm for port 0x379 alone, then one inb per read. Passive: reads
 // only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel's lockdown mode, which refuses /dev/port and ioperm even to root.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check that a path opened for the port is the kind of file the port is, not something put
 // in its place.
 #pragma once

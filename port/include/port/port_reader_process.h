@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port reader process of a privileged start: a forked process that alone holds the opened
 // status register and answers one read per request over a pair of pipes, so that the window
 // process (the toolkit, its plugins, the X server's replies) never holds the port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Access method 3: ppdev, the kernel's user-space parallel port driver (/dev/parportN, group lp).
 #pragma once
 

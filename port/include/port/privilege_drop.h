@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Giving up every privilege once the status port is open, before any window exists.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seccomp filter that confines the port reader process to its one job.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PortReader the program runs with: an opened status register whose read failures are told
 // once per run, and at most once a second when the port keeps failing and recovering.
 #pragma once

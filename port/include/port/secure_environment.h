@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment a privileged start hands to the toolkit: only what reaching the display needs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: obtain read access to LPT1's status register, install it for _inp, drop privileges.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the start-up of the port yields on every platform: the installed reader, or the one
 // message that says why there is none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One opened way of reading LPT1's status register, and what an attempt to open one yields.
 #pragma once
 

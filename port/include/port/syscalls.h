@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls the port access methods use, behind one interface so tests can stand in for
 // them.
 #pragma once

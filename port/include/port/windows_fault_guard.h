@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The guard under which quorin executes a port-input instruction on Windows.
 #pragma once
 

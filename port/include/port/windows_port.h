@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways to LPT1's status register on Windows, tried in a fixed order until one works: the C
 // runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vectored exception handler that turns a refused IN instruction into a failed read.
 #include <windows.h>
 

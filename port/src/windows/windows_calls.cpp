@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Windows calls behind the port's ways: msvcrt's _inp, and loading a port DLL.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows ways to the status register, the order they are tried in, and the refusal.
 #include <cstdio>
 #include <string>

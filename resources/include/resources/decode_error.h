@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error every resource decoder throws on truncated or malformed data.
 #pragma once
 

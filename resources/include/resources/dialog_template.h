@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decoded dialog template: the window and its controls, as the resource holds them.
 #pragma once
 

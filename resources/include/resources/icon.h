@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An icon from a module: its group's images, decoded, in group order.
 #pragma once
 

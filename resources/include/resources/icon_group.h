@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon groups (GRPICONDIR): the list of images that make up one icon.
 #pragma once
 

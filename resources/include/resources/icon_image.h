@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icon images (RT_ICON): a palette DIB with its AND mask, and its conversion to ARGB pixels.
 #pragma once
 

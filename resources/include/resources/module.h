@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A compiled resource file (.res) and lookup of its entries by type, id and language.
 #pragma once
 

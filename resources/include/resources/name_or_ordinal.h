@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A resource field that is either a 16-bit ordinal or a string: types, names, classes, titles.
 #pragma once
 

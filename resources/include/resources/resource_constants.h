@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Window-style, control-style and command constants shared by quorin.rc and the C++ code. */
 #ifndef RESOURCES_RESOURCE_CONSTANTS_H
 #define RESOURCES_RESOURCE_CONSTANTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // String-table blocks (16 strings each) and lookup of one string by its id.
 #pragma once
 

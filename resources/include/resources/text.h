@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of the resources' UTF-16 text for the layers above, which work in UTF-8.
 #pragma once
 

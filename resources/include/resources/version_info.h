@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version block (VS_VERSIONINFO): fixed part, string tables and translations.
 #pragma once
 

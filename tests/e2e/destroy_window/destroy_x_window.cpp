@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // destroy-x-window WINDOW: destroys an X window as another client of the display would.
 #include <xcb/xcb.h>
 

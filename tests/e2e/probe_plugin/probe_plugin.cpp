@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Qt generic plugin that says on stderr that it was loaded: code a user names in the
 // environment (QT_PLUGIN_PATH, QT_QPA_GENERIC_PLUGINS), which a privileged start must not load.
 #include <QGenericPlugin>

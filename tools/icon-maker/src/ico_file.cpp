@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing of .ico files from pictures in VGA palette indices.
 #include "icon_maker/ico_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // icon-maker: builds an .ico file, or one PNG, from pictures kept as text.
 #include <cstring>
 #include <fstream>

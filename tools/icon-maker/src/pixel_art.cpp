@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing of pictures kept as text.
 #include "icon_maker/pixel_art.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing of PNG files from pictures in VGA palette indices, compressed with zlib.
 #include "icon_maker/png_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup of VGA palette colours by name.
 #include "icon_maker/vga_palette.h"
 

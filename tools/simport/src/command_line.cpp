@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing quorin-simport's arguments.
 #include "simport/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status byte sequences of the simulated port.
 #include "simport/pin_patterns.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw terminal mode for the toggle command.
 #include "raw_terminal.h"
 

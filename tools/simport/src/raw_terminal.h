@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts a terminal in raw mode for single-key input, and puts it back however the program ends.
 #pragma once
 

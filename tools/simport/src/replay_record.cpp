@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a quorin-watch JSON Lines record: a small JSON reader for one object a line.
 #include "simport/replay_record.h"
 

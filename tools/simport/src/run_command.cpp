@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set, walk, alternate and toggle commands.
 #include "run_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carrying out one quorin-simport command on the opened file.
 #pragma once
 

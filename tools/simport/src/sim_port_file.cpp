@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creating, recognising and writing the simulated port file.
 #include "simport/sim_port_file.h"
 

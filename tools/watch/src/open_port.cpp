@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the port quorin-watch was asked for.
 #include "watch/open_port.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing quorin-watch's arguments.
 #include "watch/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines quorin-watch prints, in its three formats.
 #include "watch/record.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sampling loop.
 #include "watch/sampling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless presenter's clock, script and person-like input.
 #include "winsys/headless/headless_presenter.h"
 

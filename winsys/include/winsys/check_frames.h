@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which check states a presenter paints, frame by frame, when a box changes faster than frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of dialog units to pixels from the dialog font's base units.
 #pragma once
 

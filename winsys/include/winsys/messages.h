@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message numbers and parameter values of the window system.
 #pragma once
 

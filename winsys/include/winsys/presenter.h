@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface through which the window-system core shows its windows and is fed input and time.
 #pragma once
 

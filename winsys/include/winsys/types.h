@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles, parameter types and geometry shared by the window system and its clients.
 #pragma once
 

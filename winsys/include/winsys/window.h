@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window system knows of one window or control, as presenters and tests read it.
 #pragma once
 

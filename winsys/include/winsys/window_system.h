@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-system core: windows, messages, default handling, dialogs, timers, menus, painting.
 #pragma once
 

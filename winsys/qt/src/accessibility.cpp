@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An accessibility factory that exposes each DialogWidget with the dialog role.
 #include "accessibility.h"
 

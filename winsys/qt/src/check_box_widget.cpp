@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting a check box from a picture of each look it has had.
 #include "check_box_widget.h"
 

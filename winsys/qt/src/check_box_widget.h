@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check box whose state only the core changes, painted from pictures of its few looks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames of check-state changes on a single-shot timer.
 #include "check_throttle.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Check-state changes shown frame by frame, on the Qt event loop's timer.
 #pragma once
 

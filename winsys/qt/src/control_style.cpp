@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Check box indicators that fit the box's rectangle; focus frames on push buttons.
 #include "control_style.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's style: Qt's own, with check box indicators that fit short boxes and focus
 // frames on push buttons.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt presenter's link to the core it feeds, shared by its widgets and its input filter.
 #pragma once
 

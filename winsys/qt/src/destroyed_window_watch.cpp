@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading DestroyNotify out of the X events that Qt receives.
 #include "destroyed_window_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hears of the presenter's X windows that another client of the display destroyed.
 #pragma once
 

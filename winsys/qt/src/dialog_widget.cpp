@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A top-level window: close box, minimise and restore, system menu, focus and placement, and the
 // title bar it draws itself where Qt's would offer buttons the window does not have.
 #include "dialog_widget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window of one of the core's top-level windows: its frame, system menu and state, and
 // where it draws its own title bar, that title bar.
 #pragma once

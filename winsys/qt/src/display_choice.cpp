@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platforms Qt 6.4 tries at start-up and whether one of their displays opens.
 #include "display_choice.h"
 

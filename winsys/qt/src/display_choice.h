@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which displays Qt's platform selection will try at start-up, and what to say when none opens.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real display probes: libxcb for X, a Unix socket connect for Wayland.
 #include "display_probe.h"
 

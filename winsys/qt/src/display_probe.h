@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the X and Wayland displays the way Qt's xcb and wayland plugins do, before Qt does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display check before the QApplication, and the guard around making it.
 #include "display_start.h"
 

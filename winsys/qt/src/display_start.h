@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making the QApplication only once a display it can use is known to open.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message handler installed only while the QApplication is made.
 #include "display_start_guard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's messages while the QApplication is made: held back, and Qt's fatal "no platform plugin"
 // turned into the program's one line and exit status 1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glib's main loop woken at the deadline by its own poll, to the nanosecond.
 #include "glib_wake_up.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wake-up on glib's main loop: a deadline source and a poll that waits to the nanosecond.
 #pragma once
 

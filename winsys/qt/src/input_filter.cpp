@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys of a dialog to the core's keys, the system menu and the close command.
 #include "input_filter.h"
 

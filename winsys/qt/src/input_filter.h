@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys and mouse presses of the presenter's windows, before Qt's own handling sees them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab and Shift+Tab in one of our windows turn on its focus frames.
 #include "keyboard_cues.h"
 

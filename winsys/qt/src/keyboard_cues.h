@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Focus frames shown once the keyboard has moved the focus in a window, as Qt shows them.
 #pragma once
 

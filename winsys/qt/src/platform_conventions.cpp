@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control style, the keyboard cues and the dialogs' accessibility, installed together.
 #include "platform_conventions.h"
 

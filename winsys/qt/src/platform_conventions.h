@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the presenter adds to Qt's application so that our windows look and read as dialogs.
 #pragma once
 

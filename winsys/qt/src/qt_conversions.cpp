@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from the core's fonts, texts, styles and icons to Qt's.
 #include "qt_conversions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions from the core's records (fonts, texts, styles, icons) to their Qt counterparts.
 #pragma once
 

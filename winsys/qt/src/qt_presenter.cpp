@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt presenter: the QApplication, the mirror of the core's windows, the clock and the wait.
 #include "winsys/qt/qt_presenter.h"
 

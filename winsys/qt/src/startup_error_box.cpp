@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up error box: a QMessageBox in a child process.
 #include "winsys/qt/startup_error_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of wake-up for the event dispatcher that Qt runs on.
 #include "wake_up.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the Qt presenter's waits end at an exact moment of the steady clock.
 #pragma once
 

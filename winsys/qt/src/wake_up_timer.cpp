@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timerfd behind the Qt presenter's waits.
 #include "wake_up_timer.h"
 

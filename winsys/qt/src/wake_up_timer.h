@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wake-up by timerfd, for event dispatchers other than glib's.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making the widgets of windows and controls, and showing their texts, icons and geometry.
 #include "window_widgets.h"
 

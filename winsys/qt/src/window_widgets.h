@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widgets that show the core's windows and controls, and what each of them shows.
 #pragma once
 

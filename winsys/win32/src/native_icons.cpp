@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ARGB images to native icons: a 32-bit colour bitmap with its alpha, and a mask from it.
 #include "native_icons.h"
 

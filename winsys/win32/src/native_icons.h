@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Native icons (HICON) made from the core's ARGB images, one per icon and size.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of the message loop's key messages are the core's.
 #pragma once
 

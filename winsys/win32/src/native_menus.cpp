@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Native menus filled from the core's menu items.
 //
 // The core's headers come first: <windows.h> makes macros of names they declare as constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Native menus filled from the core's menu items.
 #pragma once
 

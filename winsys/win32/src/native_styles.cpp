@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native window styles of the core's windows and controls.
 //
 // The core's headers come first: <windows.h> makes macros of names they declare as constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The native window styles of the core's windows and controls.
 #pragma once
 

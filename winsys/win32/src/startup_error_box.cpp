@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box of a start-up that cannot go on, before any window of the core exists.
 #include <string>
 

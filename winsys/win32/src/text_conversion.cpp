@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 to UTF-16 through the system's own conversion.
 #include "text_conversion.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8, as the core holds texts, to the UTF-16 the wide Win32 calls take.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 presenter: native windows mirroring the core's, the message loop, the clock and the
 // wait.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing of .ico files: 4-bit VGA palette images with fully opaque masks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures kept as text: one character per pixel, with a legend naming each character's colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing of PNG files: a picture in VGA palette indices as a 4-bit indexed-colour PNG.
 #pragma once
 

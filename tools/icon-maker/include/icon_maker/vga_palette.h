@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard 16-colour VGA palette, in the order a 4-bit DIB's colour table holds it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-simport's command line: the file, the command and its arguments, and the usage text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the simulated port's status byte goes through: the pins, the walk, the toggles, alternation.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A record made by quorin-watch --format jsonl, read back as the register values to replay and
 // when each came.
 #pragma once

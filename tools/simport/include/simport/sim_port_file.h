@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The regular file that stands in for /dev/port: the status byte lives at offset 0x379, and the
 // file begins with quorin-simport's marker, by which it knows the files it created.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-watch's start-up: the chosen status register opened, every privilege dropped after.
 #pragma once
 

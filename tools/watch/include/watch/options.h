@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-watch's command line: which port, how often, for how long, in which format.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quorin-watch prints: the header, one line for the state at start and one for every change
 // of the five lines, and the summary, in text, CSV or JSON Lines.
 #pragma once

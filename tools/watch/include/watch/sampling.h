@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorin-watch's sampling loop: one read a period on the monotonic clock's absolute grid, each
 // sample handed to the recorder, its lines written at once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A presenter with no screen: a test drives it like a person and reads what a person would see.
 //
 // Supports: a virtual clock (advance lets each tick fall due in turn; stall jumps at once, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt 6 Widgets presenter: each of the core's dialogs as a real top-level window.
 //
 // Supports:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A start-up error shown in a message box, where the session has a display.
 #pragma once
 

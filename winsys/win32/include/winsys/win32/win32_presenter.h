@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 presenter: each of the core's top-level windows as a native window.
 //
 // Supports:
