@@ -44,22 +44,39 @@ configure_file(${_quorin_packaging}/quorin.metainfo.xml.in
                ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_quorin_packaging}/copyright.in ${_quorin_staged}/copyright @ONLY)
 
-# The theme icons: the same text pictures as the .ico's two images, drawn by the same tool.
-set(QUORIN_ICON_PNGS "")
-foreach(side 32 16)
-  set(_picture ${PROJECT_SOURCE_DIR}/quorin/res/icon${side}.txt)
+# The theme icons: the same text pictures as the .ico's two images, drawn by the same tool. The
+# larger sizes enlarge a picture by a whole factor (48 the 16-pixel one three times, 64 to 256
+# the 32-pixel one), so every size shows the icon's own pixels sharp; software centres want one
+# of 64 pixels or more. The scalable icon is the 32-pixel picture as squares.
+set(QUORIN_THEME_ICONS "")
+foreach(size_picture_factor 16:16:1 32:32:1 48:16:3 64:32:2 128:32:4 256:32:8)
+  string(REPLACE ":" ";" _fields ${size_picture_factor})
+  list(GET _fields 0 side)
+  list(GET _fields 1 _picture_side)
+  list(GET _fields 2 _factor)
+  set(_picture ${PROJECT_SOURCE_DIR}/quorin/res/icon${_picture_side}.txt)
   set(_png ${_quorin_staged}/icons/${side}x${side}/quorin.png)
   add_custom_command(
     OUTPUT ${_png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_quorin_staged}/icons/${side}x${side}
-    COMMAND icon-maker --png ${_png} ${_picture}
+    COMMAND icon-maker --png ${_png} ${_picture} ${_factor}
     DEPENDS icon-maker ${_picture}
     COMMENT "Drawing the ${side}x${side} theme icon"
     VERBATIM)
-  list(APPEND QUORIN_ICON_PNGS ${_png})
+  list(APPEND QUORIN_THEME_ICONS ${_png})
   install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
 endforeach()
-add_custom_target(quorin_theme_icons ALL DEPENDS ${QUORIN_ICON_PNGS})
+set(_svg ${_quorin_staged}/icons/scalable/quorin.svg)
+add_custom_command(
+  OUTPUT ${_svg}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_quorin_staged}/icons/scalable
+  COMMAND icon-maker --svg ${_svg} ${PROJECT_SOURCE_DIR}/quorin/res/icon32.txt
+  DEPENDS icon-maker ${PROJECT_SOURCE_DIR}/quorin/res/icon32.txt
+  COMMENT "Drawing the scalable theme icon"
+  VERBATIM)
+list(APPEND QUORIN_THEME_ICONS ${_svg})
+install(FILES ${_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+add_custom_target(quorin_theme_icons ALL DEPENDS ${QUORIN_THEME_ICONS})
 
 # --- Installation -----------------------------------------------------------------------------
 

@@ -1,15 +1,16 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # `cmake --install` into a temporary prefix: the layout, the desktop entry and the AppStream
-# metadata through their validators, the theme icons the entry names, and the manual page as
-# man renders it. Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
+# metadata through their validators, the theme icons the entry names, the software catalogue
+# appstreamcli compose makes of the tree, and the manual page as man renders it.
+# Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2; exit 2; }
 cmake=$1 build_dir=$2 source_dir=$3
 # shellcheck source=test_lib.sh
 . "$source_dir/tests/install/test_lib.sh"
 
-for tool in desktop-file-validate appstreamcli man identify; do
+for tool in desktop-file-validate appstreamcli man identify compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-install.XXXXXX")
@@ -38,12 +39,14 @@ case $categories in *";Science;"*) ;; *) fail "Electronics without Science: $cat
 exec_name=$(key Exec | cut -d' ' -f1)
 [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$(key Exec) names no installed program"
 icon=$(key Icon)
-for side in 16 32; do
+for side in 16 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${side}x$side/apps/$icon.png
     [ -f "$png" ] || fail "Icon=$icon has no ${side}x$side PNG in the hicolor theme"
     size=$(identify -format '%wx%h %m' "$png") || fail "identify cannot read $png"
     [ "$size" = "${side}x$side PNG" ] || fail "$png is $size, not a ${side}x$side PNG"
 done
+[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "Icon=$icon has no scalable SVG in the hicolor theme"
 
 # --- The AppStream metadata, checked against the tree it describes ---
 report=$(appstreamcli validate-tree --no-net --pedantic "$prefix" 2>&1) ||
@@ -55,6 +58,24 @@ grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo's release is not version $version of quorin.rc"
 grep -q "<project_license>MIT</project_license>" "$metainfo" ||
     fail "the metainfo names no MIT project licence"
+
+# --- The software catalogue: a software centre lists quorin only if compose keeps it ---
+[ -x /usr/libexec/appstreamcli-compose ] ||
+    fail "appstreamcli compose is missing (the package appstream-compose; scripts/install-deps --tests installs it)"
+report=$(appstreamcli compose --no-net --no-color --prefix=/ --print-report=full \
+    --result-root="$work/catalogue" --origin=quorin "$prefix" 2>&1) ||
+    fail "appstreamcli compose: $report"
+catalogue=$(zcat "$work/catalogue/share/swcatalog/xml/quorin.xml.gz") ||
+    fail "compose wrote no catalogue: $report"
+id=$(basename "$metainfo" .metainfo.xml)
+grep -q "<id>$id</id>" <<<"$catalogue" || fail "the catalogue dropped $id: $report"
+# Its icons are ours, not a smoothed rescaling of a smaller one: the 64 and 128 pixel ones pixel
+# for pixel (compose writes the PNG anew, so the bytes differ).
+for side in 64 128; do
+    differing=$(compare -metric AE "$work/catalogue/share/swcatalog/icons/quorin/${side}x$side/$id.png" \
+        "$prefix/share/icons/hicolor/${side}x$side/apps/$icon.png" null: 2>&1) ||
+        fail "the catalogue's ${side}x$side icon is not the installed one ($differing pixels differ)"
+done
 
 # --- The copyright file: machine-readable, the MIT licence whole, the version block's holders ---
 copyright=$prefix/share/doc/quorin/copyright

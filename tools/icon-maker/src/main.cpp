@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// icon-maker: builds an .ico file, or one PNG, from pictures kept as text.
+// icon-maker: builds an .ico file, or one PNG or SVG, from pictures kept as text.
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -10,14 +10,28 @@
 #include "icon_maker/ico_file.h"
 #include "icon_maker/pixel_art.h"
 #include "icon_maker/png_file.h"
+#include "icon_maker/svg_file.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: icon-maker OUTPUT.ico PICTURE.txt...\n"
-    "       icon-maker --png OUTPUT.png PICTURE.txt\n"
+    "       icon-maker --png OUTPUT.png PICTURE.txt [FACTOR]\n"
+    "       icon-maker --svg OUTPUT.svg PICTURE.txt\n"
     "The first form writes the pictures, in argument order, as the images of one icon; the\n"
-    "second writes one picture as a PNG, pixel for pixel the same as its image in the icon.\n";
+    "second writes one picture as a PNG, pixel for pixel the same as its image in the icon,\n"
+    "or each pixel a FACTOR x FACTOR square (a whole number, 1 to 64); the third writes it as\n"
+    "an SVG of square pixels.\n";
+
+// A whole number from 1 to 64, all of the text; 0 otherwise.
+int parseFactor(const char* text) {
+    int factor = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || factor > 64) return 0;
+        factor = factor * 10 + (*c - '0');
+    }
+    return factor <= 64 ? factor : 0;
+}
 
 icon_maker::PixelArt readPicture(const char* path) {
     std::ifstream in(path);
@@ -25,7 +39,8 @@ icon_maker::PixelArt readPicture(const char* path) {
     return icon_maker::parsePixelArt(in, path);
 }
 
-void writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+template <typename Bytes>
+void writeFile(const char* path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -36,13 +51,19 @@ void writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     const bool png = argc > 1 && std::strcmp(argv[1], "--png") == 0;
-    if (png ? argc != 4 : argc < 3) {
+    const bool svg = argc > 1 && std::strcmp(argv[1], "--svg") == 0;
+    const int factor = png && argc == 5 ? parseFactor(argv[4]) : 1;
+    const bool usable = png ? (argc == 4 || argc == 5) && factor > 0 : svg ? argc == 4 : argc >= 3;
+    if (!usable) {
         std::cerr << kUsage;
         return 2;
     }
     try {
         if (png) {
-            writeFile(argv[2], icon_maker::writePngFile(readPicture(argv[3])));
+            writeFile(argv[2],
+                      icon_maker::writePngFile(icon_maker::scaled(readPicture(argv[3]), factor)));
+        } else if (svg) {
+            writeFile(argv[2], icon_maker::writeSvgFile(readPicture(argv[3])));
         } else {
             std::vector<icon_maker::PixelArt> images;
             for (int i = 2; i < argc; ++i) images.push_back(readPicture(argv[i]));

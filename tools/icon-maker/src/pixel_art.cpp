@@ -86,4 +86,36 @@ PixelArt parsePixelArt(std::istream& in, const std::string& source) {
     return Parser(source).parse(in);
 }
 
+void requireDrawable(const PixelArt& art) {
+    if (art.width <= 0 || art.height <= 0) throw std::invalid_argument("an empty picture");
+    if (art.indices.size() != static_cast<std::size_t>(art.width) * art.height) {
+        throw std::invalid_argument("the picture holds " + std::to_string(art.indices.size()) +
+                                    " pixels, not " + std::to_string(art.width) + " x " +
+                                    std::to_string(art.height));
+    }
+    for (const std::uint8_t index : art.indices) {
+        if (index >= kVgaPalette.size()) {
+            throw std::invalid_argument("palette index " + std::to_string(index) +
+                                        " is past the 16 VGA colours");
+        }
+    }
+}
+
+PixelArt scaled(const PixelArt& art, int factor) {
+    constexpr int kMaxScaledSide = 4096;
+    if (factor < 1 || art.width > kMaxScaledSide / factor || art.height > kMaxScaledSide / factor) {
+        throw std::invalid_argument(
+            "a picture is enlarged by a whole factor of 1 or more, to at "
+            "most 4096 pixels a side");
+    }
+    requireDrawable(art);
+    PixelArt out{art.width * factor, art.height * factor, {}};
+    out.indices.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = &art.indices[static_cast<std::size_t>(y / factor * art.width)];
+        for (int x = 0; x < out.width; ++x) out.indices.push_back(row[x / factor]);
+    }
+    return out;
+}
+
 }  // namespace icon_maker

@@ -93,18 +93,7 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& raw) {
 }  // namespace
 
 std::vector<std::uint8_t> writePngFile(const PixelArt& art) {
-    if (art.width <= 0 || art.height <= 0) throw std::invalid_argument("an empty picture");
-    if (art.indices.size() != static_cast<std::size_t>(art.width) * art.height) {
-        throw std::invalid_argument("the picture holds " + std::to_string(art.indices.size()) +
-                                    " pixels, not " + std::to_string(art.width) + " x " +
-                                    std::to_string(art.height));
-    }
-    for (const std::uint8_t index : art.indices) {
-        if (index >= kVgaPalette.size()) {
-            throw std::invalid_argument("palette index " + std::to_string(index) +
-                                        " is past the 16 VGA colours");
-        }
-    }
+    requireDrawable(art);
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
     appendChunk(out, "IHDR", headerData(art));
     appendChunk(out, "PLTE", paletteData());

@@ -24,4 +24,14 @@ struct PixelArt {
 // Throws std::runtime_error naming `source` and the line on any fault.
 PixelArt parsePixelArt(std::istream& in, const std::string& source);
 
+// Throws std::invalid_argument unless `art` has pixels, exactly width x height of them, each an
+// index of the VGA palette: what every writer of a picture needs.
+void requireDrawable(const PixelArt& art);
+
+// `art` enlarged by a whole `factor`: each pixel becomes a factor x factor square of its colour,
+// so a theme icon shows the icon's pixels sharp at every size, with no colour the picture lacks.
+// Throws std::invalid_argument for a picture requireDrawable refuses, a factor below 1 or one
+// that makes a side over 4096.
+PixelArt scaled(const PixelArt& art, int factor);
+
 }  // namespace icon_maker

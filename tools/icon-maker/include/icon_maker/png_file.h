@@ -11,7 +11,7 @@ namespace icon_maker {
 
 // The bytes of a PNG file showing `art`: colour type 3 (palette) at 4 bits a pixel, the VGA
 // palette as its PLTE, every pixel opaque (as the .ico's mask makes them), no interlace.
-// Throws std::invalid_argument for an empty picture or one whose indices do not match its size.
+// Throws std::invalid_argument for a picture requireDrawable refuses.
 std::vector<std::uint8_t> writePngFile(const PixelArt& art);
 
 }  // namespace icon_maker
