@@ -12,6 +12,16 @@ if(WIN32)
 endif()
 
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorinChangelog.cmake)
+
+# Who answers for the package: its Maintainer field and the changelog's signature. The default
+# names no one; a distribution that ships quorin sets its own (-DQUORIN_MAINTAINER=...).
+set(QUORIN_MAINTAINER "quorin authors (packager unset: set QUORIN_MAINTAINER) <packager@quorin.invalid>"
+    CACHE STRING "The package's maintainer, as \"Name <address>\"")
+if(NOT QUORIN_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "QUORIN_MAINTAINER is \"${QUORIN_MAINTAINER}\"; a maintainer is written "
+                      "\"Name <address>\", e.g. \"Jane Doe <jane@example.org>\"")
+endif()
 
 # The desktop entry's file name and the AppStream component id, which must agree.
 set(QUORIN_APP_ID io.github.quorin.quorin)
@@ -43,6 +53,20 @@ configure_file(${_quorin_packaging}/quorin-watch.1.in ${_quorin_staged}/quorin-w
 configure_file(${_quorin_packaging}/quorin.metainfo.xml.in
                ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_quorin_packaging}/copyright.in ${_quorin_staged}/copyright @ONLY)
+quorin_debian_changelog(${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml ${_quorin_staged}/changelog
+                        quorin "${QUORIN_MAINTAINER}")
+
+# Manual pages and the changelog are installed compressed, as Debian's policy asks; -n leaves
+# out the name and time, so the same text gives the same bytes. Made whenever CMake runs, which
+# it does again after an edit of any of their sources.
+find_program(QUORIN_GZIP gzip REQUIRED)
+foreach(_doc quorin.1 quorin-watch.1 changelog)
+  execute_process(COMMAND ${QUORIN_GZIP} -9nc ${_quorin_staged}/${_doc}
+                  OUTPUT_FILE ${_quorin_staged}/${_doc}.gz RESULT_VARIABLE _gzip_status)
+  if(NOT _gzip_status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${_quorin_staged}/${_doc}")
+  endif()
+endforeach()
 
 # The theme icons: the same text pictures as the .ico's two images, drawn by the same tool. The
 # larger sizes enlarge a picture by a whole factor (48 the 16-pixel one three times, 64 to 256
@@ -85,9 +109,10 @@ install(FILES ${_quorin_packaging}/quorin.desktop DESTINATION ${CMAKE_INSTALL_DA
         RENAME ${QUORIN_APP_ID}.desktop)
 install(FILES ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_quorin_staged}/quorin.1 ${_quorin_staged}/quorin-watch.1
+install(FILES ${_quorin_staged}/quorin.1.gz ${_quorin_staged}/quorin-watch.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_quorin_staged}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
+install(FILES ${_quorin_staged}/copyright ${_quorin_staged}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
 
 # --- The Debian package -----------------------------------------------------------------------
 
@@ -95,7 +120,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorin)
 set(CPACK_PACKAGE_VERSION ${QUORIN_VERSION})
 set(CPACK_PACKAGE_VENDOR "quorin authors")
-set(CPACK_PACKAGE_CONTACT "quorin authors")
+set(CPACK_PACKAGE_CONTACT "${QUORIN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORIN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live view of the parallel port's status lines")
 # One string (separate arguments would make a CMake list, whose semicolons end up in the text),
 # broken into the short lines a package description is shown in.

@@ -91,7 +91,7 @@ cmp -s "$work/licence" "$work/copyright-licence" ||
     fail "the copyright file's licence text is not LICENSE's: $(diff "$work/licence" "$work/copyright-licence" | head -5)"
 
 # --- The manual page ---
-page=$prefix/share/man/man1/quorin.1
+page=$prefix/share/man/man1/quorin.1.gz
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" \
     2>"$work/page.err" || fail "man -l failed: $(cat "$work/page.err")"
 [ ! -s "$work/page.err" ] || fail "man -l warns: $(cat "$work/page.err")"

@@ -16,8 +16,8 @@ bin=$work/prefix/bin/quorin-watch
 [ -x "$work/prefix/bin/quorin" ] || fail "bin/quorin is not beside it"
 "$bin" --version | grep -qE '^quorin-watch [0-9.]+$' || fail "the installed program: $("$bin" --version 2>&1)"
 ldd "$bin" | grep -qiE 'libQt|libxcb' && fail "quorin-watch links a toolkit: $(ldd "$bin")"
-page=$work/prefix/share/man/man1/quorin-watch.1
-[ -f "$page" ] || fail "share/man/man1/quorin-watch.1 is not installed"
+page=$work/prefix/share/man/man1/quorin-watch.1.gz
+[ -f "$page" ] || fail "share/man/man1/quorin-watch.1.gz is not installed"
 LC_ALL=C.UTF-8 MANWIDTH=160 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
     fail "man -l failed: $(cat "$work/page.err")"
 [ ! -s "$work/page.err" ] || fail "man -l warns: $(cat "$work/page.err")"
