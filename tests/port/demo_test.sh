@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # scripts/demo with quorin-simport: what quorin-simport refuses ends the demo with its status
-# before the program starts; in the namespace, a probe started by the demo reads what
-# quorin-simport wrote, through the port layer's own start-up, at /dev/port.
+# before the program starts, as does the lack of any display when asked to need one (make demo);
+# in the namespace, a probe started by the demo reads what quorin-simport wrote, through the
+# port layer's own start-up, at /dev/port.
 # Usage: demo_test.sh DEMO SIMPORT PROBE
 set -eu
 demo=$1 simport=$2 probe=$3
@@ -56,8 +57,54 @@ toggle|NOTES|$work/notes.txt is $notes_size bytes
 EOF
 echo "demo refusals: ok"
 
+# --- No display: with --need-display (make demo) the demo stops before the port starts ----------
+namespaces=""
+if unshare --user --map-root-user --mount true 2>/dev/null || [ "$(id -u)" -eq 0 ]; then
+    namespaces=1
+fi
+# Without the option nothing changes: the tests run programs through the demo with no display,
+# quorin's own refusal of that among them. A display named but absent, or a Qt platform, is the
+# program's to judge.
+# display variables set (none: every one unset) | demo options | outcome (refused, or started:
+# left to the program, which in the namespace needs no display)
+while IFS='|' read -r settings options outcome; do
+    [ -n "$outcome" ] || continue
+    what="${settings:-no display variables} ${options:-(no options)}"
+    if [ "$outcome" = started ] && [ -z "$namespaces" ]; then
+        echo "$what: skipped (the program would need a namespace)"
+        continue
+    fi
+    rm -f "$work/started" "$work/display-port"
+    status=0
+    # shellcheck disable=SC2086  # the settings and options are words, split on purpose
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $settings \
+        "$demo" $options --simport "$simport" --file "$work/display-port" --pattern "set 0x00" \
+        "$work/program" >"$work/out" 2>"$work/err" || status=$?
+    err=$(cat "$work/err")
+    if [ "$outcome" = refused ]; then
+        [ "$status" -eq 1 ] || fail "$what: the demo ended with status $status, not 1"
+        [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: not one line on stderr: $err"
+        grep -qF "no display" "$work/err" || fail "$what: the line does not say why: $err"
+        grep -qF "xvfb-run" "$work/err" || fail "$what: the line does not name xvfb-run: $err"
+        [ ! -e "$work/started" ] || fail "$what: the program was started"
+        [ ! -e "$work/display-port" ] || fail "$what: the simulated port was started"
+    else
+        [ "$status" -eq 0 ] || fail "$what: the demo ended with status $status: $err"
+        [ -e "$work/started" ] || fail "$what: the program was not started"
+    fi
+done <<'EOF'
+|--need-display|refused
+DISPLAY= WAYLAND_DISPLAY=|--need-display|refused
+||started
+DISPLAY=:quorin-none|--need-display|started
+WAYLAND_DISPLAY=quorin-none|--need-display|started
+QT_QPA_PLATFORM=offscreen|--need-display|started
+|--watch --need-display|started
+EOF
+echo "demo without a display: ok"
+
 # --- The namespace ------------------------------------------------------------------------------
-if ! unshare --user --map-root-user --mount true 2>/dev/null && [ "$(id -u)" -ne 0 ]; then
+if [ -z "$namespaces" ]; then
     echo "no user namespaces and not root: the demo would need sudo" >&2
     exit 77
 fi
