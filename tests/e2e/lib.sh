@@ -57,7 +57,7 @@ require_environment() { # tool...
     fi
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps installs it)"
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps --tests installs it)"
     done
     [ -x "$quorin" ] || fail "$quorin is not an executable"
     [ -x "$simport" ] || fail "$simport is not an executable"
@@ -385,7 +385,7 @@ require_weston() {
         skip "Qt's Wayland platform plugin is not installed (qt6-wayland, scripts/install-deps)"
     local tool
     for tool in weston-screenshooter weston-debug convert; do
-        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps installs it)"
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps --tests installs it)"
     done
 }
 

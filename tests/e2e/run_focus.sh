@@ -204,7 +204,7 @@ await_tree() { # what expected-lines
 
 run_over_atspi() {
     python=/usr/bin/python3
-    command -v dbus-daemon >/dev/null 2>&1 || skip "no dbus-daemon (scripts/install-deps)"
+    command -v dbus-daemon >/dev/null 2>&1 || skip "no dbus-daemon (scripts/install-deps --tests)"
     [ -x /usr/libexec/at-spi-bus-launcher ] || skip "no AT-SPI bus launcher (at-spi2-core)"
     "$python" -c 'import dbus' 2>/dev/null || skip "no python3-dbus for $python"
     local session

@@ -18,7 +18,7 @@ root=$(cd "$2" && pwd -P)
 . "$(dirname "$0")/tracked_files.sh"
 require_checkout "$root"
 if ! command -v "$clang_format" >/dev/null 2>&1; then
-    echo "FAIL: $clang_format not found (scripts/install-deps installs clang-format)" >&2
+    echo "FAIL: $clang_format not found (scripts/install-deps --tests installs clang-format)" >&2
     exit 1
 fi
 

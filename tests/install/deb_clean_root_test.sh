@@ -19,7 +19,7 @@ skip() {
 [ "$(id -u)" -eq 0 ] || skip "mmdebstrap's chroot mode and chroot itself need root"
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/install-deps)"
 for tool in mmdebstrap xdotool unshare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --tests installs it)"
 done
 [ -x "$simport" ] || fail "$simport is not an executable"
 

@@ -11,7 +11,7 @@ deb_dir=$1 source_dir=$2
 . "$source_dir/tests/install/test_lib.sh"
 
 for tool in dpkg-deb readelf ldconfig; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --tests installs it)"
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT

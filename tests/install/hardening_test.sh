@@ -11,7 +11,7 @@ cmake=$1 cpack=$2 source_dir=$3 build=$4
 # shellcheck source=test_lib.sh
 . "$source_dir/tests/install/test_lib.sh"
 for tool in readelf dpkg-deb ninja; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --tests installs it)"
 done
 
 "$cmake" -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -11,7 +11,7 @@ cmake=$1 build_dir=$2 source_dir=$3
 . "$source_dir/tests/install/test_lib.sh"
 
 for tool in desktop-file-validate appstreamcli man identify compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --tests installs it)"
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
