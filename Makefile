@@ -13,7 +13,7 @@ else
 PRESET_DEPS := test-deps
 endif
 
-.PHONY: deps test-deps configure build test run demo demo-configure clean
+.PHONY: deps test-deps configure build test run demo demo-configure demo-display clean
 
 deps:
 	./scripts/install-deps
@@ -48,9 +48,13 @@ run: demo-configure
 
 # quorin on a simulated port that walks the five lines, for machines without one. Without a
 # display it stops before anything starts and says how to run it under Xvfb.
-demo: demo-configure
+demo: demo-display demo-configure
 	cmake --build --preset demo --target quorin quorin-simport
 	./scripts/demo --need-display $(DEMO_DIR)/quorin/quorin
+
+# Said before anything is installed or built, so that a machine without a display learns it first.
+demo-display:
+	@./scripts/demo --check-display
 
 clean:
 	rm -rf build

@@ -95,6 +95,7 @@ while IFS='|' read -r settings options outcome; do
 done <<'EOF'
 |--need-display|refused
 DISPLAY= WAYLAND_DISPLAY=|--need-display|refused
+|--check-display|refused
 ||started
 DISPLAY=:quorin-none|--need-display|started
 WAYLAND_DISPLAY=quorin-none|--need-display|started
