@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "application_name.h"
 #include "descriptor_limit.h"
 #include "framework/application.h"
 #include "port/status_port.h"
@@ -13,14 +14,10 @@
 #include "winsys/window_system.h"
 
 int main() {
-    // Static construction has made the program's application object by now; its name is the one
-    // Qt and the window manager know the program by. The command line is not read.
-    const framework::Application* app = framework::application();
-    if (app == nullptr) {
-        std::fputs("this program has no application object\n", stderr);
-        return 1;
-    }
-    const std::string name = app->name();
+    // The command line is not read.
+    const std::optional<std::string> programName = entry::applicationName();
+    if (!programName) return 1;
+    const std::string& name = *programName;
 
     // Before the port, the port reader's pipes or the display take a descriptor: a soft limit
     // too low for them leaves the window black and frozen, with no word why.

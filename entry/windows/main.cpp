@@ -3,22 +3,20 @@
 // the window system and the framework's main routine for the program linked with it. Linked as a
 // GUI program (-mwindows): no console opens, and the C runtime still calls main().
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "application_name.h"
 #include "framework/application.h"
 #include "port/windows_port.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"
 
 int main() {
-    // Static construction has made the program's application object by now; its name captions
-    // the start-up message box. The command line is not read.
-    const framework::Application* app = framework::application();
-    if (app == nullptr) {
-        std::fputs("this program has no application object\n", stderr);
-        return 1;
-    }
-    const std::string name = app->name();
+    // The command line is not read.
+    const std::optional<std::string> programName = entry::applicationName();
+    if (!programName) return 1;
+    const std::string& name = *programName;
 
     // Before any window: the one port way that works becomes _inp's reader.
     port::StatusPortAccess access = port::openStatusPort();
