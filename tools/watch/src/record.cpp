@@ -20,11 +20,12 @@ bool levelHigh(std::uint8_t value, const PinRow& row) {
     return row.bit == 7 ? !bitSet(value, row) : bitSet(value, row);
 }
 
-std::uint8_t watchedMask() {
+// The five shown bits, worked out once at compile time rather than on every sample.
+constexpr std::uint8_t kWatchedMask = [] {
     std::uint8_t mask = 0;
     for (const PinRow& row : kPinTable) mask = static_cast<std::uint8_t>(mask | row.mask);
     return mask;
-}
+}();
 
 std::string format(const char* pattern, double a) {
     char text[64];
@@ -142,7 +143,7 @@ std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
         m_lastChangeNs = atNs;
         return changeLine(atNs, value, 0, std::nullopt, false);
     }
-    const auto changed = static_cast<std::uint8_t>((value ^ m_last) & watchedMask());
+    const auto changed = static_cast<std::uint8_t>((value ^ m_last) & kWatchedMask);
     if (changed == 0) {
         m_last = value;
         return {};
