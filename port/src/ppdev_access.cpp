@@ -98,6 +98,16 @@ class PpdevRegister final : public StatusRegister {
     int m_fd;
 };
 
+// The first line of a proc file without its blanks at either end.
+std::string trimmed(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start])) ++start;
+    return line.substr(start);
+}
+
 // "2 s", "1.5 s", "250 ms".
 std::string durationText(std::chrono::milliseconds duration) {
     const long long ms = duration.count();
@@ -114,12 +124,7 @@ std::string readHolder(Syscalls& calls, unsigned number) {
     const FileText active = calls.readFile(std::string{kParportProcDir} + "/parport" +
                                            std::to_string(number) + "/devices/active");
     if (active.error != 0) return {};
-    std::string name = active.text;
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!name.empty() && blank(static_cast<unsigned char>(name.back()))) name.pop_back();
-    std::size_t start = 0;
-    while (start < name.size() && blank(static_cast<unsigned char>(name[start]))) ++start;
-    name.erase(0, start);
+    const std::string name = trimmed(active.text);
     return name == "none" ? std::string{} : name;
 }
 
@@ -274,20 +279,6 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
     return claimNode(calls, "/dev/parport" + std::to_string(number), number, who, bound,
                      std::move(result));
 }
-
-namespace {
-
-// The first line of a proc file without its blanks at either end.
-std::string trimmed(const std::string& text) {
-    std::string line = text.substr(0, text.find('\n'));
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!line.empty() && blank(line.back())) line.pop_back();
-    std::size_t start = 0;
-    while (start < line.size() && blank(line[start])) ++start;
-    return line.substr(start);
-}
-
-}  // namespace
 
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
                            std::chrono::milliseconds bound) {
