@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "port/access_methods.h"
 #include "port/credentials.h"
@@ -95,12 +96,15 @@ WatchedPort openDevice(const Options& options, port::Syscalls& calls,
     port::PpdevOpening ppdev = port::openPpdevNode(calls, options.device, who);
     if (ppdev.opening.reg) {
         result.reg = std::move(ppdev.opening.reg);
-        // The status register's number as the kernel lists the port; 0 when it does not.
+        // The status register's number as the kernel lists the port; 0 when it does not. Only
+        // this port's base-addr is read: the rest of the listing says nothing about it.
         const std::size_t slash = options.device.find_last_of('/');
         const std::string node = options.device.substr(slash == std::string::npos ? 0 : slash + 1);
-        for (const port::ListedPort& listed : port::listParallelPorts(calls).ports) {
-            if (node == "parport" + std::to_string(listed.number) && listed.base) {
-                result.statusPort = static_cast<std::uint16_t>(*listed.base + 1);
+        const port::FileText base =
+            calls.readFile(std::string{port::kParportProcDir} + "/" + node + "/base-addr");
+        if (base.error == 0) {
+            if (const std::optional<unsigned long> address = port::parseBaseAddress(base.text)) {
+                result.statusPort = static_cast<std::uint16_t>(*address + 1);
             }
         }
         return result;
