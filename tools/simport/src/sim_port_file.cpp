@@ -50,10 +50,11 @@ std::optional<Problem> refusalBeforeOpening(const std::string& path) {
 }
 
 // An opened existing file is written only when it is one of ours: a regular file no larger than
-// a port file, beginning with the marker.
-std::optional<Problem> notOurs(int fd, const std::string& path) {
+// a port file, beginning with the marker. Its size goes to `size`, for growing it back.
+std::optional<Problem> notOurs(int fd, const std::string& path, off_t& size) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return systemError("cannot examine " + path);
+    size = info.st_size;
     if (!S_ISREG(info.st_mode)) return notRegular(path, info.st_mode);
     if (info.st_size > kFileSize) {
         return Problem{true, path + " is " + std::to_string(info.st_size) +
@@ -105,12 +106,12 @@ std::unique_ptr<SimPortFile> SimPortFile::open(const std::string& path, Problem&
         return nullptr;
     }
     std::unique_ptr<SimPortFile> file{new SimPortFile(path, fd)};
-    if (std::optional<Problem> refusal = notOurs(fd, path)) {
+    off_t size = 0;
+    if (std::optional<Problem> refusal = notOurs(fd, path, size)) {
         problem = *refusal;
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || (info.st_size < kFileSize && ::ftruncate(fd, kFileSize) != 0)) {
+    if (size < kFileSize && ::ftruncate(fd, kFileSize) != 0) {
         problem = systemError("cannot grow " + path + " back to 0x37A bytes");
         return nullptr;
     }
@@ -125,7 +126,8 @@ std::optional<Problem> SimPortFile::check(const std::string& path) {
         if (errno == ELOOP) return notRegular(path, S_IFLNK);
         return systemError("cannot open " + path);
     }
-    std::optional<Problem> refusal = notOurs(fd, path);
+    off_t size = 0;
+    std::optional<Problem> refusal = notOurs(fd, path, size);
     ::close(fd);
     return refusal;
 }
