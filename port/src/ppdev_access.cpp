@@ -37,6 +37,25 @@ std::optional<unsigned> parportNumber(const std::string& name) {
     return number;
 }
 
+// A parportN entry of the kernel's port directory.
+struct ParportEntry {
+    unsigned number;
+    std::string name;  // "parport1"
+};
+
+// The directory's parportN entries in number order; others (such as "default") left out.
+std::vector<ParportEntry> parportEntries(const DirectoryListing& listing) {
+    std::vector<ParportEntry> entries;
+    for (const std::string& name : listing.names) {
+        if (const std::optional<unsigned> number = parportNumber(name)) {
+            entries.push_back({*number, name});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ParportEntry& a, const ParportEntry& b) { return a.number < b.number; });
+    return entries;
+}
+
 std::string openRefusalHint(int error, const std::string& path, const Credentials& who) {
     switch (error) {
         case EACCES:
@@ -244,20 +263,16 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
     }
 
     std::vector<ParallelPort>& ports = result.ports;
-    for (const std::string& name : listing.names) {
-        const std::optional<unsigned> number = parportNumber(name);
-        if (!number) continue;
-        const FileText base = calls.readFile(dir + "/" + name + "/base-addr");
+    for (const ParportEntry& entry : parportEntries(listing)) {
+        const FileText base = calls.readFile(dir + "/" + entry.name + "/base-addr");
         const std::optional<unsigned long> address =
             base.error == 0 ? parseBaseAddress(base.text) : std::nullopt;
         std::string shown = address           ? hex(*address)
                             : base.error != 0 ? "unknown base (" + describeErrno(base.error) + ")"
                                               : "unknown base";
         const bool isLpt1 = address.has_value() && *address == kLpt1Base;
-        ports.push_back({*number, shown, isLpt1});
+        ports.push_back({entry.number, shown, isLpt1});
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const ParallelPort& a, const ParallelPort& b) { return a.number < b.number; });
 
     const auto lpt1 = std::find_if(ports.begin(), ports.end(),
                                    [](const ParallelPort& found) { return found.isLpt1; });
@@ -307,20 +322,16 @@ PortListing listParallelPorts(Syscalls& calls) {
     const std::string dir = kParportProcDir;
     const DirectoryListing names = calls.listDirectory(dir);
     listing.error = names.error;
-    for (const std::string& name : names.names) {
-        const std::optional<unsigned> number = parportNumber(name);
-        if (!number) continue;
+    for (const ParportEntry& entry : parportEntries(names)) {
         ListedPort port;
-        port.number = *number;
-        const FileText base = calls.readFile(dir + "/" + name + "/base-addr");
+        port.number = entry.number;
+        const FileText base = calls.readFile(dir + "/" + entry.name + "/base-addr");
         if (base.error == 0) port.base = parseBaseAddress(base.text);
-        const FileText modes = calls.readFile(dir + "/" + name + "/modes");
+        const FileText modes = calls.readFile(dir + "/" + entry.name + "/modes");
         if (modes.error == 0) port.modes = trimmed(modes.text);
-        port.holder = readHolder(calls, *number);
+        port.holder = readHolder(calls, entry.number);
         listing.ports.push_back(std::move(port));
     }
-    std::sort(listing.ports.begin(), listing.ports.end(),
-              [](const ListedPort& a, const ListedPort& b) { return a.number < b.number; });
     return listing;
 }
 
