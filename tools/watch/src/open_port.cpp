@@ -14,6 +14,7 @@
 #include "port/port_reader_process.h"
 #include "port/ppdev_access.h"
 #include "port/privilege_drop.h"
+#include "watch/record.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
 #endif
@@ -22,12 +23,6 @@ namespace watch {
 namespace {
 
 constexpr const char* kName = "quorin-watch";
-
-std::string hexPort(unsigned value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
 
 // The window's refusal, told as quorin-watch's, with where else it can look.
 std::string lpt1Refusal(const port::AccessSearch& search, const std::string& executable) {

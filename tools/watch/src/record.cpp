@@ -47,12 +47,6 @@ std::string hexByte(std::uint8_t value) {
     return text;
 }
 
-std::string hexPort(unsigned value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
-
 // A JSON string: the texts here are paths and names; quotes, backslashes and controls escaped.
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -83,6 +77,12 @@ std::string describePort(const PortHeader& port) {
 }
 
 }  // namespace
+
+std::string hexPort(unsigned value) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%x", value);
+    return text;
+}
 
 std::string isoTime(std::int64_t realtimeNs) {
     const time_t seconds = static_cast<time_t>(realtimeNs / kSecondNs);
