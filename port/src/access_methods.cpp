@@ -15,14 +15,6 @@
 namespace port {
 namespace {
 
-const char* const kTried = "Tried, in this order:\n";
-
-std::string triedLines(const AccessSearch& search) {
-    std::string text = kTried;
-    for (const std::string& failure : search.failures) text += "  " + failure + "\n";
-    return text;
-}
-
 // LPT1 held by another program: who holds it and how to get it back come first.
 std::string busyMessage(const AccessSearch& search) {
     const BusyPort& busy = *search.busy;
@@ -40,7 +32,7 @@ std::string busyMessage(const AccessSearch& search) {
     text +=
         "To let quorin read it, close the program that holds the port, or stop the print service "
         "if a print job holds it (sudo systemctl stop cups), then start quorin again.\n";
-    return text + triedLines(search);
+    return text + triedLines(search.failures);
 }
 
 bool hasNoLpt1(const AccessSearch& search) {
@@ -130,6 +122,12 @@ std::string grantAdvice(const AccessSearch& search, const std::string& executabl
 
 }  // namespace
 
+std::string triedLines(const std::vector<std::string>& failures) {
+    std::string text = "Tried, in this order:\n";
+    for (const std::string& failure : failures) text += "  " + failure + "\n";
+    return text;
+}
+
 AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who) {
     AccessSearch search;
     search.lockdown = readLockdown(calls);
@@ -164,7 +162,7 @@ std::string accessRefusedMessage(const AccessSearch& search, const std::string& 
     std::string text =
         "quorin: cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
         "0x378).\n";
-    text += triedLines(search);
+    text += triedLines(search.failures);
     if (hasNoLpt1(search)) return text + otherPorts(search);
     return text + grantAdvice(search, executable);
 }

@@ -30,6 +30,10 @@ struct AccessSearch {
 // ways first. `who` is what the process holds, so that no refusal advises what it has already.
 AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who = {});
 
+// "Tried, in this order:" and one indented line for each refusal, as the refusal messages list
+// the ways that were tried.
+std::string triedLines(const std::vector<std::string>& failures);
+
 // The one message shown when every method was refused: each path tried with its error, and what
 // to do about it. That is how to grant access (leaving out what the process holds already, and
 // what cannot help on this kernel) and what kernel lockdown does; or, when another program holds

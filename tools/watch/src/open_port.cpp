@@ -34,12 +34,6 @@ std::string lpt1Refusal(const port::AccessSearch& search, const std::string& exe
            "--base 0xNNNN reads another one.\n";
 }
 
-std::string tried(const std::vector<std::string>& failures) {
-    std::string text = "Tried, in this order:\n";
-    for (const std::string& failure : failures) text += "  " + failure + "\n";
-    return text;
-}
-
 WatchedPort refused(WatchedPort port, int status, std::string message) {
     port.reg.reset();
     port.status = status;
@@ -70,7 +64,7 @@ WatchedPort openBase(const Options& options, port::Syscalls& calls, const port::
 #endif
     std::string text = std::string{kName} + ": cannot read the status register at " +
                        hexPort(result.statusPort) + " (base " + hexPort(options.base) + ").\n" +
-                       tried(failures);
+                       port::triedLines(failures);
     text +=
         "Both ways need the capability CAP_SYS_RAWIO: run quorin-watch as root (sudo "
         "quorin-watch --base " +
