@@ -16,9 +16,9 @@ namespace port {
 namespace {
 
 // LPT1 held by another program: who holds it and how to get it back come first.
-std::string busyMessage(const AccessSearch& search) {
+std::string busyMessage(const AccessSearch& search, const std::string& program) {
     const BusyPort& busy = *search.busy;
-    std::string text = "quorin: the parallel port LPT1 (" + busy.node +
+    std::string text = program + ": the parallel port LPT1 (" + busy.node +
                        ", base 0x378) is in use by another program";
     text += busy.holder.empty() ? " (the kernel does not say which)"
                                 : ": the kernel names its holder " + describeHolder(busy.holder);
@@ -26,12 +26,13 @@ std::string busyMessage(const AccessSearch& search) {
     if (busy.waited.count() > 0) {
         const auto seconds = std::chrono::duration<double>(busy.waited).count();
         char waited[64];
-        std::snprintf(waited, sizeof waited, "quorin waited %g s for it, then gave up.\n", seconds);
-        text += waited;
+        std::snprintf(waited, sizeof waited, " waited %g s for it, then gave up.\n", seconds);
+        text += program + waited;
     }
-    text +=
-        "To let quorin read it, close the program that holds the port, or stop the print service "
-        "if a print job holds it (sudo systemctl stop cups), then start quorin again.\n";
+    text += "To let " + program +
+            " read it, close the program that holds the port, or stop the print service if a "
+            "print job holds it (sudo systemctl stop cups), then start " +
+            program + " again.\n";
     return text + triedLines(search.failures);
 }
 
@@ -61,14 +62,15 @@ std::string otherPorts(const AccessSearch& search) {
 bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
 
 // How to grant access, one item for each way that would help and that the process lacks.
-std::string grantAdvice(const AccessSearch& search, const std::string& executable) {
+std::string grantAdvice(const AccessSearch& search, const std::string& executable,
+                        const std::string& program) {
     const Credentials& who = search.who;
     const bool iopermThere = search.iopermError != ENOSYS;
     const bool devPortThere = !isMissingNode(search.devPortError);
     const bool locked = blocksRawPortAccess(search.lockdown);
     // A capability or root's user id can open the passive ways only where one exists, unlocked.
     const bool rawPossible = !locked && (iopermThere || devPortThere);
-    const std::string binary = executable.empty() ? "/path/to/quorin" : executable;
+    const std::string binary = executable.empty() ? "/path/to/" + program : executable;
 
     std::vector<std::string> items;
     if (!who.passesGroupLp()) {
@@ -82,27 +84,27 @@ std::string grantAdvice(const AccessSearch& search, const std::string& executabl
     if (rawPossible && iopermThere && !who.has(kCapSysRawio)) {
         // ioperm needs nothing but the capability; /dev/port also needs read permission on its
         // node.
-        items.push_back(
-            "give quorin the capability CAP_SYS_RAWIO, which is all ioperm needs:\n"
-            "      sudo setcap cap_sys_rawio+ep " +
-            binary + "\n");
+        items.push_back("give " + program +
+                        " the capability CAP_SYS_RAWIO, which is all ioperm needs:\n"
+                        "      sudo setcap cap_sys_rawio+ep " +
+                        binary + "\n");
     } else if (rawPossible && !iopermThere && !(who.has(kCapSysRawio) && who.readsDevPortNode())) {
         // Without ioperm only /dev/port is left, and its node (root:kmem 0640) refuses other
         // users.
-        items.push_back(
-            "give quorin CAP_SYS_RAWIO for /dev/port, and read access to the node:\n"
-            "      sudo setcap cap_sys_rawio,cap_dac_read_search+ep " +
-            binary + "\n");
+        items.push_back("give " + program +
+                        " CAP_SYS_RAWIO for /dev/port, and read access to the node:\n"
+                        "      sudo setcap cap_sys_rawio,cap_dac_read_search+ep " +
+                        binary + "\n");
     }
     // Root opens the passive ways where they can open, and the ppdev node whatever its group.
     if (!who.root && (rawPossible || !who.passesGroupLp()))
-        items.push_back("run quorin as root.\n");
+        items.push_back("run " + program + " as root.\n");
 
     std::string text;
     if (items.empty()) {
-        text =
-            "quorin already holds what each way needs here; the lines above say what else "
-            "refused it.\n";
+        text = program +
+               " already holds what each way needs here; the lines above say what else refused "
+               "it.\n";
     } else {
         text = "To allow it, do one of these:\n";
         for (const std::string& item : items) text += "  - " + item;
@@ -157,14 +159,16 @@ AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who) {
     return search;
 }
 
-std::string accessRefusedMessage(const AccessSearch& search, const std::string& executable) {
-    if (search.busy) return busyMessage(search);
+std::string accessRefusedMessage(const AccessSearch& search, const std::string& executable,
+                                 const std::string& program) {
+    if (search.busy) return busyMessage(search, program);
     std::string text =
-        "quorin: cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
+        program +
+        ": cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
         "0x378).\n";
     text += triedLines(search.failures);
     if (hasNoLpt1(search)) return text + otherPorts(search);
-    return text + grantAdvice(search, executable);
+    return text + grantAdvice(search, executable, program);
 }
 
 }  // namespace port

@@ -170,6 +170,9 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
         0U)
         << opened.message;
     EXPECT_NE(opened.message.find("quorin-watch --list"), std::string::npos);
+    // The advice names the program that was refused, not the window's.
+    EXPECT_NE(opened.message.find("run quorin-watch as root"), std::string::npos) << opened.message;
+    EXPECT_EQ(opened.message.find("run quorin as root"), std::string::npos) << opened.message;
 }
 
 // With more privilege than its user, the privilege opens LPT1's register only.

@@ -38,7 +38,9 @@ std::string triedLines(const std::vector<std::string>& failures);
 // to do about it. That is how to grant access (leaving out what the process holds already, and
 // what cannot help on this kernel) and what kernel lockdown does; or, when another program holds
 // LPT1, who holds it and how to get it back; or, when the system has no port at 0x378, the ports
-// it has. `executable` is named in the setcap command.
-std::string accessRefusedMessage(const AccessSearch& search, const std::string& executable);
+// it has. `executable` is named in the setcap command, `program` wherever the message names the
+// program that was refused.
+std::string accessRefusedMessage(const AccessSearch& search, const std::string& executable,
+                                 const std::string& program = "quorin");
 
 }  // namespace port

@@ -24,12 +24,9 @@ namespace {
 
 constexpr const char* kName = "quorin-watch";
 
-// The window's refusal, told as quorin-watch's, with where else it can look.
+// The window's refusal, in quorin-watch's name, with where else it can look.
 std::string lpt1Refusal(const port::AccessSearch& search, const std::string& executable) {
-    std::string text = port::accessRefusedMessage(search, executable);
-    const std::string window = "quorin:";
-    if (text.compare(0, window.size(), window) == 0) text.replace(0, window.size() - 1, kName);
-    return text +
+    return port::accessRefusedMessage(search, executable, kName) +
            "quorin-watch --list shows the system's parallel ports; --device /dev/parportN or "
            "--base 0xNNNN reads another one.\n";
 }
