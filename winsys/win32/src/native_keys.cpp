@@ -7,6 +7,26 @@
 #include <windows.h>
 
 namespace winsys::win32 {
+namespace {
+
+// The keys the core takes only without Shift (Tab takes it too, as Shift+Tab).
+struct PlainKey {
+    std::uintptr_t virtualKey;
+    Key key;
+};
+constexpr PlainKey kPlainKeys[] = {
+    {VK_RETURN, Key::Enter}, {VK_ESCAPE, Key::Escape}, {VK_SPACE, Key::Space}, {VK_LEFT, Key::Left},
+    {VK_RIGHT, Key::Right},  {VK_UP, Key::Up},         {VK_DOWN, Key::Down},   {VK_APPS, Key::Menu},
+};
+
+const PlainKey* plainKeyOf(std::uintptr_t virtualKey) {
+    for (const PlainKey& plain : kPlainKeys) {
+        if (plain.virtualKey == virtualKey) return &plain;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 // The core's key for a key press the message loop sees; none for a key the core gives no
 // meaning. Alt+F4 is left to the window, which turns it into SC_CLOSE as the close box does.
@@ -21,37 +41,10 @@ std::optional<Key> coreKeyOf(std::uint32_t message, std::uintptr_t virtualKey) {
         return std::nullopt;
     }
     if (message != WM_KEYDOWN || control) return std::nullopt;
-    switch (virtualKey) {
-        case VK_TAB:
-            return shift ? Key::BackTab : Key::Tab;
-        case VK_RETURN:
-            if (!shift) return Key::Enter;
-            break;
-        case VK_ESCAPE:
-            if (!shift) return Key::Escape;
-            break;
-        case VK_SPACE:
-            if (!shift) return Key::Space;
-            break;
-        case VK_LEFT:
-            if (!shift) return Key::Left;
-            break;
-        case VK_RIGHT:
-            if (!shift) return Key::Right;
-            break;
-        case VK_UP:
-            if (!shift) return Key::Up;
-            break;
-        case VK_DOWN:
-            if (!shift) return Key::Down;
-            break;
-        case VK_APPS:
-            if (!shift) return Key::Menu;
-            break;
-        default:
-            break;
-    }
-    return std::nullopt;
+    if (virtualKey == VK_TAB) return shift ? Key::BackTab : Key::Tab;
+    const PlainKey* plain = shift ? nullptr : plainKeyOf(virtualKey);
+    if (plain == nullptr) return std::nullopt;
+    return plain->key;
 }
 
 // The release of a key whose press the core may have taken: the window must not see it either
@@ -60,20 +53,7 @@ std::optional<Key> coreKeyOf(std::uint32_t message, std::uintptr_t virtualKey) {
 bool isCoreKeyRelease(std::uint32_t message, std::uintptr_t virtualKey) {
     if (message == WM_SYSKEYUP) return virtualKey == VK_F10;
     if (message != WM_KEYUP) return false;
-    switch (virtualKey) {
-        case VK_TAB:
-        case VK_RETURN:
-        case VK_ESCAPE:
-        case VK_SPACE:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN:
-        case VK_APPS:
-            return true;
-        default:
-            return false;
-    }
+    return virtualKey == VK_TAB || plainKeyOf(virtualKey) != nullptr;
 }
 
 }  // namespace winsys::win32
