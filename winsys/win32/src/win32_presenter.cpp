@@ -15,6 +15,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "native_icons.h"
@@ -127,9 +128,8 @@ struct Win32Presenter::State {
     void destroyAll() {
         std::vector<HWND> windows;
         for (const auto& [handle, hwnd] : natives) {
-            if (GetParent(hwnd) == nullptr || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
-                windows.push_back(hwnd);
-            }
+            // Top-level windows only: each takes its controls and the windows it owns along.
+            if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) windows.push_back(hwnd);
         }
         for (HWND hwnd : windows) {
             if (IsWindow(hwnd) != FALSE) destroyNative(hwnd);
@@ -202,7 +202,7 @@ struct Win32Presenter::State {
     }
 
     void placeFirstTime(WindowHandle handle, HWND hwnd) {
-        if (!placed.insert({handle, true}).second) return;
+        if (!placed.insert(handle).second) return;
         RECT area{};
         HWND owner = GetWindow(hwnd, GW_OWNER);
         if (owner != nullptr && IsWindowVisible(owner) != FALSE && IsIconic(owner) == FALSE) {
@@ -249,7 +249,12 @@ struct Win32Presenter::State {
 
     // A message the core takes before any window sees it; true when it is not to be dispatched.
     bool takenByCore(const MSG& message) {
-        if (system == nullptr || message.hwnd == nullptr) return false;
+        // Only key messages and button presses can be the core's: the rest (paints, the mouse's
+        // moves) are dispatched without looking up their top-level window.
+        const UINT type = message.message;
+        const bool input = (type >= WM_KEYDOWN && type <= WM_SYSKEYUP) ||
+                           (type >= WM_LBUTTONDOWN && type <= WM_MBUTTONUP);
+        if (!input || system == nullptr || message.hwnd == nullptr) return false;
         const WindowHandle handle = handleOf(GetAncestor(message.hwnd, GA_ROOT));
         if (handle == 0) return false;
         switch (message.message) {
@@ -429,7 +434,7 @@ struct Win32Presenter::State {
     WindowSystem* system = nullptr;
     std::unordered_map<WindowHandle, HWND> natives;
     std::unordered_map<HWND, WindowHandle> handles;
-    std::unordered_map<WindowHandle, bool> placed;
+    std::unordered_set<WindowHandle> placed;  // shown before: placed only the first time
     std::map<std::tuple<std::string, int, int, bool>, HFONT> fonts;
     NativeIcons icons;
     CheckFrames frames;
@@ -612,9 +617,10 @@ void Win32Presenter::eraseIconBackground(const Window& window) {
 void Win32Presenter::drawIcon(const Window& window, Point topLeft, IconHandle icon,
                               const std::vector<IconBitmap>& images) {
     HWND hwnd = m_state->find(window.handle);
+    if (hwnd == nullptr) return;
     const int size = WindowSystem::systemMetric(SM_CXICON);
     HICON native = m_state->icons.get(icon, images, size);
-    if (hwnd == nullptr || native == nullptr) return;
+    if (native == nullptr) return;
     HDC device = GetDC(hwnd);
     DrawIconEx(device, topLeft.x, topLeft.y, native, size, size, 0, nullptr, DI_NORMAL);
     ReleaseDC(hwnd, device);
