@@ -17,28 +17,29 @@ std::atomic<DWORD> g_fault{0};
 // The probe's thread while it runs (0: none): any exception on it ends it.
 std::atomic<DWORD> g_probeThread{0};
 
+// The length of the refused IN instruction the thread stopped at; 0 when it stopped at anything
+// else, which the guard cannot step over.
+std::size_t refusedInputLength(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    if (record.ExceptionCode != EXCEPTION_PRIV_INSTRUCTION) return 0;
+#if defined(__i386__)
+    return portInputInstructionLength(reinterpret_cast<const unsigned char*>(context.Eip));
+#elif defined(__x86_64__)
+    return portInputInstructionLength(reinterpret_cast<const unsigned char*>(context.Rip));
+#else
+    return 0;
+#endif
+}
+
 LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     const DWORD thread = GetCurrentThreadId();
     if (g_guardedThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
     const DWORD exception = info->ExceptionRecord->ExceptionCode;
-    if (exception != EXCEPTION_PRIV_INSTRUCTION) {
+    CONTEXT* context = info->ContextRecord;
+    const std::size_t length = refusedInputLength(*info->ExceptionRecord, *context);
+    if (length == 0) {
         if (g_probeThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
         // The probe's thread holds nothing of the program's: it may end here, where the
         // exception cannot be continued or stepped over.
-        g_fault.store(exception);
-        ExitThread(exception);
-    }
-    CONTEXT* context = info->ContextRecord;
-#if defined(__i386__)
-    const auto* code = reinterpret_cast<const unsigned char*>(context->Eip);
-#elif defined(__x86_64__)
-    const auto* code = reinterpret_cast<const unsigned char*>(context->Rip);
-#else
-    const unsigned char* code = nullptr;
-#endif
-    const std::size_t length = code != nullptr ? portInputInstructionLength(code) : 0;
-    if (length == 0) {
-        if (g_probeThread.load() != thread) return EXCEPTION_CONTINUE_SEARCH;
         g_fault.store(exception);
         ExitThread(exception);
     }
