@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# What the Windows end-to-end and installer scripts share: failures counted, notes, and waiting
-# for the quorin.exe they started ($quorin_pid) to end.
+# What the Windows end-to-end, installer and tick-measuring scripts share: failures counted,
+# notes, waiting for the quorin.exe they started ($quorin_pid) to end, the emulator's paths made
+# absolute, and the tick figures of a reads log.
 # shellcheck shell=bash
 
 failures=0
@@ -24,4 +25,29 @@ await_exit() {
     done
     wait "$quorin_pid"
     quorin_status=$?
+}
+
+# The programs run from their own folders: every path of the emulator command ($emulator, an
+# array) that names a file is made absolute.
+absolute_emulator() {
+    local i
+    for i in "${!emulator[@]}"; do
+        [ -e "${emulator[$i]}" ] && emulator[i]=$(realpath "${emulator[$i]}")
+    done
+}
+
+# Ticks a second, the interval median and 99th percentile in microseconds, from a reads log,
+# over the span from `skip` seconds after the first read to half a second before the last.
+tick_figures() {
+    awk -v skip="$2" '
+        { t[NR] = $1 }
+        END {
+            from = skip * 1000000; to = t[NR] - 500000
+            for (i = 2; i <= NR; i++) if (t[i - 1] >= from && t[i] <= to) print t[i] - t[i - 1]
+        }' "$1" | sort -n | awk '
+        { d[NR] = $1; span += $1 }
+        END {
+            if (NR < 2) { print "0 0 0"; exit }
+            printf "%.1f %d %d\n", NR / (span / 1000000), d[int((NR + 1) / 2)], d[int(NR * 0.99)]
+        }'
 }

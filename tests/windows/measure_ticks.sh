@@ -14,17 +14,19 @@ work=$5
 seconds=$6
 shift 6
 emulator=("$@")
-for i in "${!emulator[@]}"; do
-    [ -e "${emulator[$i]}" ] && emulator[$i]=$(realpath "${emulator[$i]}")
-done
+# shellcheck source=tests/windows/lib.sh
+. "$(dirname "$0")/lib.sh"
+absolute_emulator
 rm -rf "$work"
 mkdir -p "$work" || exit 1
 cp "$quorin_exe" "$reference_exe" "$port_dll" "$work/" || exit 1
 echo 0x78 >"$work/port_byte.txt"
 
+# The tick figures of a reads log, from its second second on.
 figures() {
-    awk '{ t[NR] = $1 } END { for (i = 2; i <= NR; i++) if (t[i] > 1000000 && t[i] < t[NR] - 500000) print t[i] - t[i - 1] }' "$1" |
-        sort -n | awk '{ d[NR] = $1; s += $1 } END { printf "%.1f ticks/s, median %d us, p99 %d us", NR / (s / 1e6), d[int((NR + 1) / 2)], d[int(NR * 0.99)] }'
+    local rate median p99
+    read -r rate median p99 <<<"$(tick_figures "$1" 1)"
+    echo "$rate ticks/s, median $median us, p99 $p99 us"
 }
 
 # CPU seconds (user + system) of the Linux process running a Windows program, by the name Wine
@@ -35,6 +37,9 @@ cpu_of() {
     awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$pid/stat"
 }
 
+# The share of one CPU a process used over $1 seconds, from its CPU seconds $2 to $3.
+cpu_share() { awk -v s="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.1f%%", (b - a) / s * 100 }'; }
+
 cd "$work" || exit 1
 QUORIN_FAKE_PORT_LOG="$work/quorin.reads" "${emulator[@]}" "$work/quorin.exe" &
 pid=$!
@@ -44,7 +49,7 @@ sleep "$seconds"
 end=$(cpu_of 'quorin.exe')
 "${emulator[@]}" "$probe_exe" keys quorin escape
 wait "$pid"
-echo "quorin.exe: $(figures "$work/quorin.reads"), CPU $(awk -v a="$start" -v b="$end" -v s="$seconds" 'BEGIN { printf "%.1f%%", (b - a) / s * 100 }')"
+echo "quorin.exe: $(figures "$work/quorin.reads"), CPU $(cpu_share "$seconds" "$start" "$end")"
 
 QUORIN_FAKE_PORT_LOG="$work/reference.reads" "${emulator[@]}" "$work/settimer_reference.exe" $((seconds + 2)) &
 pid=$!
@@ -53,4 +58,4 @@ start=$(cpu_of 'settimer_reference.exe')
 sleep "$seconds"
 end=$(cpu_of 'settimer_reference.exe')
 wait "$pid"
-echo "SetTimer(2 ms) reference: $(figures "$work/reference.reads"), CPU $(awk -v a="$start" -v b="$end" -v s="$seconds" 'BEGIN { printf "%.1f%%", (b - a) / s * 100 }')"
+echo "SetTimer(2 ms) reference: $(figures "$work/reference.reads"), CPU $(cpu_share "$seconds" "$start" "$end")"

@@ -25,10 +25,6 @@ probe_exe=$3
 work=$4
 shift 4
 emulator=("$@")
-# The programs run from their own folders: every path absolute.
-for i in "${!emulator[@]}"; do
-    [ -e "${emulator[$i]}" ] && emulator[$i]=$(realpath "${emulator[$i]}")
-done
 quorin_exe=$(realpath "$quorin_exe")
 port_dll=$(realpath "$port_dll")
 probe_exe=$(realpath "$probe_exe")
@@ -36,6 +32,7 @@ min_rate=${QUORIN_MIN_TICK_RATE:-475}
 
 # shellcheck source=tests/windows/lib.sh
 . "$(dirname "$0")/lib.sh"
+absolute_emulator
 
 probe() { "${emulator[@]}" "$probe_exe" "$@"; }
 
@@ -85,23 +82,6 @@ start_quorin() {
     (cd "$dir" && QUORIN_FAKE_PORT_LOG="$work/$run.reads" \
         exec "${emulator[@]}" "$dir/quorin.exe" >"$work/$run.out" 2>"$work/$run.err") &
     quorin_pid=$!
-}
-
-
-# Ticks a second, the interval median and 99th percentile in microseconds, from a reads log,
-# over the span from `skip` seconds after the first read to half a second before the last.
-tick_figures() {
-    awk -v skip="$2" '
-        { t[NR] = $1 }
-        END {
-            from = skip * 1000000; to = t[NR] - 500000
-            for (i = 2; i <= NR; i++) if (t[i - 1] >= from && t[i] <= to) print t[i] - t[i - 1]
-        }' "$1" | sort -n | awk '
-        { d[NR] = $1; span += $1 }
-        END {
-            if (NR < 2) { print "0 0 0"; exit }
-            printf "%.1f %d %d\n", NR / (span / 1000000), d[int((NR + 1) / 2)], d[int(NR * 0.99)]
-        }'
 }
 
 # --- 1: the boxes, the icons, About from the system menu, Escape ---------------------------------
