@@ -73,7 +73,9 @@ class FaultGuard : public ::testing::Test {
 
 TEST_F(FaultGuard, ARefusedInInsideTheGuardIsAFailedReadAndTheThreadGoesOn) {
     const GuardedInp refused = callGuarded(&inByte, 0x379);
-    if (refused.value) {
+    // A byte with no fault anywhere: the port is this process's. A byte after the last handler
+    // stepped over the IN is the guard's fault, not a reason to skip.
+    if (refused.value && g_passedOn.empty()) {
         GTEST_SKIP() << "this process may use port 0x379 (it read " << int{*refused.value} << ")";
     }
     EXPECT_EQ(refused.exception, kPrivilegedInstruction);
