@@ -429,6 +429,34 @@ TEST(Win32Presenter, FirstShownCentredOnTheScreenThenOwnedWindowsOverTheirOwner)
     EXPECT_EQ(core.system.find(owned)->rect.top, origin.y);
 }
 
+// The core's keyboard move (the system menu's Move, then the arrows) puts the native client
+// area where the core moved it, frame and all: not the frame's corner to the client's place.
+TEST(Win32Presenter, TheCoresKeyboardMoveMovesTheNativeClientAreaWithIt) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    HWND window = core.native(dialog);
+    core.runFor(std::chrono::milliseconds(100));
+    const auto clientOrigin = [&] {
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        return origin;
+    };
+    const POINT start = clientOrigin();
+    core.system.chooseSystemMenuItem(dialog, SC_MOVE);
+    ASSERT_TRUE(core.runUntil([&] { return core.system.isMovingByKeyboard(dialog); }));
+    core.system.pressKey(dialog, winsys::Key::Right);
+    core.system.pressKey(dialog, winsys::Key::Down);
+    core.system.pressKey(dialog, winsys::Key::Down);
+    core.runFor(std::chrono::milliseconds(100));
+    const POINT moved = clientOrigin();
+    // Eight pixels a step.
+    EXPECT_EQ(moved.x, start.x + 8);
+    EXPECT_EQ(moved.y, start.y + 16);
+    EXPECT_EQ(core.system.find(dialog)->rect.left, moved.x);
+    EXPECT_EQ(core.system.find(dialog)->rect.top, moved.y);
+}
+
 TEST(Win32Presenter, MinimisedFromOutsideTheCoreHearsOfItAndRestoresThroughIt) {
     Win32Core core;
     resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
