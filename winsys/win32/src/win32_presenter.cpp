@@ -39,6 +39,13 @@ constexpr wchar_t kWindowClass[] = L"QuorinWindow";
 constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x00000002;
 #endif
 
+// The window rectangle, on the screen, whose client area is `client` under these styles.
+RECT frameAround(const Rect& client, DWORD style, DWORD exStyle) {
+    RECT frame{client.left, client.top, client.right, client.bottom};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return frame;
+}
+
 POINT clientOrigin(HWND hwnd) {
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
@@ -240,10 +247,9 @@ struct Win32Presenter::State {
     }
 
     void moveClientTo(HWND hwnd, const Rect& rect) {
-        RECT frame{0, 0, 0, 0};
-        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
-        SetWindowPos(hwnd, nullptr, rect.left + frame.left, rect.top + frame.top, 0, 0,
+        const RECT frame = frameAround(rect, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)),
+                                       static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+        SetWindowPos(hwnd, nullptr, frame.left, frame.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
@@ -486,11 +492,9 @@ void Win32Presenter::windowCreated(const Window& window) {
     if (window.isTopLevel()) {
         const DWORD style = topLevelStyle(window.style);
         const DWORD ex = topLevelExStyle(window);
-        RECT frame{0, 0, window.rect.width(), window.rect.height()};
-        AdjustWindowRectEx(&frame, style, FALSE, ex);
-        hwnd = CreateWindowExW(ex, kWindowClass, toWide(window.text).c_str(), style,
-                               window.rect.left + frame.left, window.rect.top + frame.top,
-                               frame.right - frame.left, frame.bottom - frame.top,
+        const RECT frame = frameAround(window.rect, style, ex);
+        hwnd = CreateWindowExW(ex, kWindowClass, toWide(window.text).c_str(), style, frame.left,
+                               frame.top, frame.right - frame.left, frame.bottom - frame.top,
                                state.find(window.owner), nullptr, state.instance, nullptr);
         if (hwnd == nullptr) return;
         state.remember(window.handle, hwnd);
