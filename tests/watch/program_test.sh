@@ -55,42 +55,67 @@ cat >"$work/record.jsonl" <<'REC'
 {"kind":"change","seconds":10.375000,"register":"0x18"}
 {"kind":"change","seconds":10.400000,"register":"0x00"}
 REC
-"$simport" "$work/port" set 0x00
-(sleep 0.3 && "$simport" "$work/port" replay "$work/record.jsonl") &
-on_port --file "$work/port" --pattern 'set 0x00' "$watch" --period 1 --count 6 --duration 3 --format jsonl \
-    >"$work/watched.jsonl" 2>"$work/watch.err" || fail "the watch ended with $?: $(cat "$work/watch.err")"
-wait
-grep -q '"kind":"header".*"via":"/dev/port","period_ms":1' "$work/watched.jsonl" ||
-    fail "no header naming /dev/port and 1 ms: $(head -1 "$work/watched.jsonl")"
-python3 - "$work/watched.jsonl" <<'PY' || failed=1
-import json, sys
+# Timing is checked to 2 ms: a millisecond for sampling, one to spare. A busy machine can spend the
+# spare on either side: the replay says how late its latest write came and the watch's summary how
+# late its latest tick came. A miss while those delays stayed within the spare is the watch's fault
+# and fails at once; a miss on an attempt where they did not is tried again, up to three times.
+replay_once() {
+    "$simport" "$work/port" set 0x00
+    (sleep 0.3 && "$simport" "$work/port" replay "$work/record.jsonl" >"$work/replay.out") &
+    on_port --file "$work/port" --pattern 'set 0x00' "$watch" --period 1 --count 6 --duration 3 \
+        --format jsonl >"$work/watched.jsonl" 2>"$work/watch.err"
+    local status=$?
+    wait
+    [ "$status" -eq 0 ] || { fail "the watch ended with $status: $(cat "$work/watch.err")"; return 1; }
+    grep -q '"kind":"header".*"via":"/dev/port","period_ms":1' "$work/watched.jsonl" ||
+        { fail "no header naming /dev/port and 1 ms: $(head -1 "$work/watched.jsonl")"; return 1; }
+    python3 - "$work/watched.jsonl" "$work/replay.out" "$1" <<'PY'
+import json, re, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
+told = re.search(r"^replayed 7 of 7 steps; the latest write came ([0-9.]+) ms after its time$",
+                 open(sys.argv[2]).read(), re.M)
+last_try = sys.argv[3] == "last"
 changes = [l for l in lines if l["kind"] == "change"]
+summary = lines[-1]
 want = [("0x40", [10], 300.0), ("0x00", [10], 3.0), ("0x80", [11], 47.0),
         ("0xA0", [12], 5.0), ("0x18", [11, 12, 13, 15], 20.0), ("0x00", [13, 15], 25.0)]
-bad = []
+bad, timed = [], []   # timed: (what, measured, wanted)
+if not told:
+    bad.append("the replay did not say how late it came: %r" % open(sys.argv[2]).read())
 if [c["register"] for c in changes] != [w[0] for w in want]:
     bad.append("registers %s" % [c["register"] for c in changes])
 for c, (reg, changed, lasted) in zip(changes, want):
     if c["changed"] != changed:
         bad.append("%s changed %s, not %s" % (reg, c["changed"], changed))
-    # Replayed within a millisecond, sampled every millisecond: within 2 ms of the record.
-    if lasted < 100 and abs(c["previous_ms"] - lasted) > 2.0:
-        bad.append("before %s the state lasted %.3f ms, not %.1f" % (reg, c["previous_ms"], lasted))
-summary = lines[-1]
+    if lasted < 100:
+        timed.append(("before %s the state lasted" % reg, c["previous_ms"], lasted))
 if summary["kind"] != "summary":
     bad.append("no summary at the end")
 else:
-    low11 = summary["lines"]["11"]["shortest_low_ms"]   # Busy low while bit 7 was set: 25 ms
-    high10 = summary["lines"]["10"]["shortest_high_ms"]
-    if high10 is None or abs(high10 - 3.0) > 2.0:
-        bad.append("pin 10's shortest high is %s, not about 3 ms" % high10)
-    if low11 is None or abs(low11 - 25.0) > 2.0:
-        bad.append("pin 11's shortest low is %s, not about 25 ms" % low11)
-for b in bad:
-    print("FAIL: replayed record: " + b, file=sys.stderr)
-sys.exit(1 if bad else 0)
+    timed.append(("pin 10's shortest high is", summary["lines"]["10"]["shortest_high_ms"], 3.0))
+    # Busy low while bit 7 was set: 25 ms.
+    timed.append(("pin 11's shortest low is", summary["lines"]["11"]["shortest_low_ms"], 25.0))
+# Within 2 ms of the record; more than a millisecond of delays leaves no spare (see above).
+replay_late = float(told.group(1)) if told else 0.0
+watch_late = summary.get("latest_ms", 0.0) if summary["kind"] == "summary" else 0.0
+missed = ["%s %s ms, not %.1f" % (what, "none" if got is None else "%.3f" % got, wanted)
+          for what, got, wanted in timed if got is None or abs(got - wanted) > 2.0]
+delays = "the replay's latest write %.3f ms late, the watch's latest tick %.3f ms" % (
+    replay_late, watch_late)
+if (bad or missed) and told and replay_late + watch_late > 1.0 and not last_try:
+    print("note: replayed record missed (%s) with %s; trying again"
+          % ("; ".join(bad + missed), delays), file=sys.stderr)
+    sys.exit(3)
+for b in bad + missed:
+    print("FAIL: replayed record: %s (%s)" % (b, delays), file=sys.stderr)
+sys.exit(1 if bad or missed else 0)
 PY
+}
+for attempt in first second last; do
+    replay_once "$attempt"; status=$?
+    [ "$status" -eq 3 ] || break
+done
+[ "$status" -eq 0 ] || failed=1
 
 # --- SIGINT and SIGTERM: the summary, then status 0 ---------------------------------------------
 # Job control, so that the background job does not start with SIGINT ignored.
@@ -106,8 +131,14 @@ for signal in INT TERM; do
     wait "$pid"; status=$?
     [ "$status" -eq 0 ] || fail "SIG$signal ended it with $status"
     grep -q '^# summary: .* samples' "$work/sig.out" || fail "no summary after SIG$signal: $(cat "$work/sig.out")"
-    samples=$(sed -n 's/^# summary: [0-9.]* s, \([0-9]*\) samples.*/\1/p' "$work/sig.out")
-    [ "${samples:-0}" -ge 300 ] || fail "SIG$signal after about 1 s: only ${samples:-no} samples"
+    # A tick every 2 ms over the seconds the summary names (start-up took the rest of the second);
+    # a busy machine that woke the watch late (its summary says so) leaves fewer.
+    read -r seconds samples late < <(sed -n \
+        's/^# summary: \([0-9.]*\) s, \([0-9]*\) samples, .* failed reads, \([0-9]*\) ticks late.*/\1 \2 \3/p' \
+        "$work/sig.out")
+    awk -v s="${seconds:-0}" -v n="${samples:-0}" -v late="${late:-0}" \
+        'BEGIN { exit !(s > 0.1 && n >= s * 500 * (late > 0 ? 0.2 : 0.8)) }' ||
+        fail "SIG$signal: ${samples:-no} samples in ${seconds:-no} s ($late ticks late)"
     grep -q '0x58   1  0  0  1  1  (at start)' "$work/sig.out" || fail "no state at start: $(cat "$work/sig.out")"
 done
 set +m

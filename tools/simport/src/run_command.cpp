@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The set, walk, alternate and toggle commands.
+// The set, walk, alternate, toggle and replay commands.
 #include "run_command.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,12 +79,19 @@ int runTimed(const Command& command, SimPortFile& file, std::uint8_t (*valueAt)(
     return 0;
 }
 
-// Each step at its time after the first, on the monotonic clock's absolute deadlines.
+std::int64_t monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Each step at its time after the first, on the monotonic clock's absolute deadlines. A busy
+// machine can wake us late, and then the replay is not the record's timing: the closing line
+// says how late the latest write came, so whoever watches it knows what to trust.
 int runReplay(const Command& command, SimPortFile& file) {
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    const std::int64_t startNs =
-        static_cast<std::int64_t>(start.tv_sec) * 1'000'000'000 + start.tv_nsec;
+    const std::int64_t startNs = monotonicNs();
+    std::int64_t latestNs = 0;
+    std::size_t done = 0;
     for (const ReplayStep& step : command.replaySteps) {
         const std::int64_t at = startNs + step.atNs;
         const timespec due{static_cast<time_t>(at / 1'000'000'000),
@@ -91,7 +99,12 @@ int runReplay(const Command& command, SimPortFile& file) {
         if (!sleepUntil(due)) break;
         std::string error;
         if (!file.write(step.value, error)) return writeFailed(error);
+        if (const std::int64_t late = monotonicNs() - at; late > latestNs) latestNs = late;
+        ++done;
     }
+    std::printf("replayed %zu of %zu steps; the latest write came %.3f ms after its time\n", done,
+                command.replaySteps.size(), static_cast<double>(latestNs) / 1e6);
+    std::fflush(stdout);
     return 0;
 }
 
