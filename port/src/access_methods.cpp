@@ -45,10 +45,9 @@ bool hasNoLpt1(const AccessSearch& search) {
 }
 
 // The ports the system has instead, when none is at 0x378: no access makes one appear there.
-std::string otherPorts(const AccessSearch& search) {
-    std::string text =
-        "This system has no parallel port at base 0x378, and the window shows LPT1 at 0x378 "
-        "only. The parallel ports it has:\n";
+std::string otherPorts(const AccessSearch& search, const std::string& program) {
+    std::string text = "This system has no parallel port at base 0x378, where " + program +
+                       " looks for LPT1. The parallel ports it has:\n";
     for (const ParallelPort& port : search.ports) {
         const std::string name = "parport" + std::to_string(port.number);
         text += "  " + name + " (/dev/" + name + ") at " + port.base + "\n";
@@ -167,7 +166,7 @@ std::string accessRefusedMessage(const AccessSearch& search, const std::string& 
         ": cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
         "0x378).\n";
     text += triedLines(search.failures);
-    if (hasNoLpt1(search)) return text + otherPorts(search);
+    if (hasNoLpt1(search)) return text + otherPorts(search, program);
     return text + grantAdvice(search, executable, program);
 }
 

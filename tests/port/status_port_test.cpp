@@ -218,7 +218,7 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
     ASSERT_FALSE(access.ok());
     const std::string& message = access.message();
     EXPECT_THAT(message, HasSubstr("no parallel port at base 0x378"));
-    EXPECT_THAT(message, HasSubstr("window shows LPT1 at 0x378 only"));
+    EXPECT_THAT(message, HasSubstr("at base 0x378, where quorin looks for LPT1."));
     EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010\n"));
     EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base"));
     EXPECT_THAT(message, Not(HasSubstr("To allow it"))) << "no access puts a port at 0x378";

@@ -173,6 +173,18 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
     // The advice names the program that was refused, not the window's.
     EXPECT_NE(opened.message.find("run quorin-watch as root"), std::string::npos) << opened.message;
     EXPECT_EQ(opened.message.find("run quorin as root"), std::string::npos) << opened.message;
+
+    FakeSyscalls elsewhere;
+    elsewhere.opens["/dev/port"] = -EACCES;
+    elsewhere.iopermResult = -EPERM;
+    elsewhere.addParport(0, 0xd010, 4);
+    opened = watch::openWatchedPort({}, elsewhere, privileges);
+    EXPECT_FALSE(opened.reg);
+    EXPECT_NE(opened.message.find("at base 0x378, where quorin-watch looks for LPT1."),
+              std::string::npos)
+        << opened.message;
+    EXPECT_NE(opened.message.find("parport0 (/dev/parport0) at 0xd010"), std::string::npos);
+    EXPECT_NE(opened.message.find("--device /dev/parportN"), std::string::npos);
 }
 
 // With more privilege than its user, the privilege opens LPT1's register only.
