@@ -1,10 +1,16 @@
 # SPDX-License-Identifier: MIT
 # The package's changelog as cmake/QuorinChangelog.cmake writes it from AppStream release notes:
 # the trailer's dates with their weekdays, every release an entry in the metadata's order, each
-# paragraph and item a bullet wrapped before column 80, semicolons kept.
+# paragraph and item a bullet wrapped before column 80, semicolons kept, the XML's escapes and
+# inline markup undone; markup or references it cannot take refused.
 # Usage: cmake -DSOURCE_DIR=... -DWORK_DIR=... -P changelog_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/QuorinChangelog.cmake)
+# Run again with -DBAD=METAINFO, it only writes that metadata's changelog (the refusals below).
+if(DEFINED BAD)
+  quorin_debian_changelog(${BAD} ${WORK_DIR}/bad-changelog pkg "Jane Doe <jane@example.org>")
+  return()
+endif()
 
 macro(expect_equal what actual expected)
   if(NOT "${actual}" STREQUAL "${expected}")
@@ -33,6 +39,7 @@ file(WRITE ${WORK_DIR}/notes.metainfo.xml [=[<?xml version="1.0" encoding="UTF-8
         <ul>
           <li>A list item whose text runs on well past the width of a single changelog line, so that it is wrapped at a word</li>
           <li>Short</li>
+          <li>Reads <code>0x379</code> &amp; writes &lt;nothing&gt;, <em>&quot;never&quot;</em>; &amp;lt; stays</li>
         </ul>
       </description>
     </release>
@@ -51,6 +58,7 @@ expect_equal("the changelog" "${changelog}" [=[pkg (1.1) unstable; urgency=mediu
   * A list item whose text runs on well past the width of a single changelog
     line, so that it is wrapped at a word
   * Short
+  * Reads 0x379 & writes <nothing>, "never"; &lt; stays
 
  -- Jane Doe <jane@example.org>  Mon, 01 Mar 2027 00:00:00 +0000
 
@@ -60,3 +68,18 @@ pkg (1.0) unstable; urgency=medium
 
  -- Jane Doe <jane@example.org>  Tue, 22 Dec 2026 00:00:00 +0000
 ]=])
+
+# A note the changelog cannot render is refused, not dropped or passed through as markup.
+function(expect_refused note expected)
+  file(WRITE ${WORK_DIR}/bad.metainfo.xml
+       "<releases><release version=\"1\" date=\"2026-12-22\"><description>${note}"
+       "</description></release></releases>\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DWORK_DIR=${WORK_DIR}
+                          -DBAD=${WORK_DIR}/bad.metainfo.xml -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+                  RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(status EQUAL 0 OR NOT error MATCHES "${expected}")
+    message(SEND_ERROR "'${note}' was not refused for '${expected}': ${status} ${error}")
+  endif()
+endfunction()
+expect_refused([=[<p>See <a href="https://example.org">the notes</a>.</p>]=] "markup other than")
+expect_refused([=[<p>Caf&#233; ready.</p>]=] "character reference")
