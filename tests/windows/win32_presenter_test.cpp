@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Win32 presenter against the native windows it makes: geometry from the measured font,
 // chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
-// the system menu kept in step, windows destroyed from outside, icons, placement and the 2 ms
-// wait. Run under Wine with a display.
+// the system menu kept in step, windows destroyed from outside, icons, placement, the 2 ms wait
+// and ticks inside the system's own modal loops. Run under Wine with a display.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -485,6 +485,91 @@ TEST(Win32Presenter, ATwoMillisecondTimerTicksFarFasterThanTheSystemsTimerMinimu
     RecordProperty("ticks_per_second", std::to_string(rate));
     std::printf("ticks a second: %.1f\n", rate);
     EXPECT_GE(rate, 400.0);
+}
+
+// Posts `message` to `window` from another thread after `delay`, as the user's hand would.
+class PostLater {
+  public:
+    PostLater(HWND window, UINT message, WPARAM wParam, DWORD delayMs)
+        : m_job{window, message, wParam, delayMs},
+          m_thread(CreateThread(nullptr, 0, &PostLater::run, &m_job, 0, nullptr)) {}
+    ~PostLater() {
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    PostLater(const PostLater&) = delete;
+    PostLater& operator=(const PostLater&) = delete;
+
+  private:
+    struct Job {
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+        DWORD delayMs;
+    };
+    static DWORD WINAPI run(void* data) {
+        const Job& job = *static_cast<const Job*>(data);
+        Sleep(job.delayMs);
+        PostMessageW(job.window, job.message, job.wParam, 0);
+        return 0;
+    }
+    Job m_job;
+    HANDLE m_thread;
+};
+
+// The system's move by mouse runs a loop of its own inside DefWindowProc, as this one does: it
+// announces itself, dispatches what is not its own and ends at the button's release. The core's
+// 2 ms timer still ticks in it, a window timer apart (10 ms or more), and the release stays the
+// loop's: here it comes just before a tick is dispatched, and a presenter that took input in the
+// tick would leave the drag without an end.
+TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessagesToThem) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    core.system.setTimer(dialog, 7, 2);
+    HWND window = core.native(dialog);
+    core.runFor(std::chrono::milliseconds(50));
+    core.procedure.received.clear();
+
+    bool released = false;
+    int windowTimers = 0;
+    SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!released && std::chrono::steady_clock::now() < giveUp) {
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) == FALSE) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_LBUTTONUP) {
+            released = true;
+            continue;
+        }
+        if (message.message == WM_TIMER && message.hwnd == window && ++windowTimers == 20) {
+            PostMessageW(window, WM_LBUTTONUP, 0, 0);
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_TRUE(released) << "the loop's button release was taken from it";
+    const std::size_t inLoop = core.procedure.messagesOf(WM_TIMER).size();
+    EXPECT_GE(inLoop, 19u) << "ticks inside the move loop, one a window timer";
+
+    // The right-click menu's own loop, ended by Escape as the user would.
+    core.procedure.received.clear();
+    {
+        const PostLater escape(window, WM_KEYDOWN, VK_ESCAPE, 300);
+        core.screen.showSystemMenu(*core.system.find(dialog),
+                                   core.system.menuItems(core.system.systemMenu(dialog, false)),
+                                   std::nullopt);
+    }
+    EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 10u) << "ticks inside the menu";
+
+    // Out of the loops, the core's own wait runs the ticks at their period again.
+    core.procedure.received.clear();
+    core.runFor(std::chrono::milliseconds(200));
+    EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 60u);
 }
 
 }  // namespace

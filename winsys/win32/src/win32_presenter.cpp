@@ -20,6 +20,7 @@
 
 #include "native_icons.h"
 #include "native_keys.h"
+#include "native_loop_ticks.h"
 #include "native_menus.h"
 #include "native_styles.h"
 #include "text_conversion.h"
@@ -298,6 +299,15 @@ struct Win32Presenter::State {
         }
     }
 
+    // The core's due messages (ticks, paints, what it posted), as its own loop would dispatch
+    // them, from inside a native loop; a few at a time, so that the native loop's mouse and keys
+    // keep flowing.
+    void tickInNativeLoop() {
+        for (int i = 0; i < 16 && system != nullptr && system->dispatchOne(); ++i) {
+        }
+        runDueFrame();
+    }
+
     // Dispatches every message that is waiting; true when there was one.
     bool pump() {
         bool any = false;
@@ -379,6 +389,20 @@ struct Win32Presenter::State {
             case WM_ACTIVATE:
                 if (LOWORD(wParam) != WA_INACTIVE) applyFocus(handle);
                 return 0;
+            case WM_ENTERSIZEMOVE:
+            case WM_ENTERMENULOOP:
+                nativeLoop.enter(hwnd);
+                break;
+            case WM_EXITSIZEMOVE:
+            case WM_EXITMENULOOP:
+                nativeLoop.leave();
+                break;
+            case WM_TIMER:
+                if (nativeLoop.isOurs(hwnd, wParam)) {
+                    tickInNativeLoop();
+                    return 0;
+                }
+                break;
             case WM_PAINT: {
                 PAINTSTRUCT paint;
                 BeginPaint(hwnd, &paint);
@@ -443,6 +467,7 @@ struct Win32Presenter::State {
     std::unordered_set<WindowHandle> placed;  // shown before: placed only the first time
     std::map<std::tuple<std::string, int, int, bool>, HFONT> fonts;
     NativeIcons icons;
+    NativeLoopTicks nativeLoop;
     CheckFrames frames;
     std::optional<Presenter::Clock::time_point> nextFrame;
     int destroying = 0;  // inside our own DestroyWindow
@@ -468,7 +493,15 @@ Presenter::Nanoseconds Win32Presenter::now() const {
 
 void Win32Presenter::waitForInput(std::optional<Nanoseconds> deadline) { m_state->wait(deadline); }
 
-void Win32Presenter::takePendingInput() { m_state->pump(); }
+void Win32Presenter::takePendingInput() {
+    // Inside a native loop the queue is the loop's: a button release taken from it would leave
+    // a drag without its end.
+    if (m_state->nativeLoop.active()) {
+        m_state->runDueFrame();
+    } else {
+        m_state->pump();
+    }
+}
 
 FontMetrics Win32Presenter::measureFont(const Font& font) {
     HFONT native = m_state->fontFor(font);
@@ -594,8 +627,12 @@ void Win32Presenter::showSystemMenu(const Window& window, const std::vector<Menu
     const POINT where = at ? POINT{at->x, at->y} : origin;
     // A popup closes when its window loses the foreground only if the window has it.
     SetForegroundWindow(hwnd);
+    // Without notifications the window hears nothing of the menu's loop: its ticks are kept
+    // going here.
+    state.nativeLoop.enter(hwnd);
     const BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                        where.x, where.y, 0, hwnd, nullptr);
+    state.nativeLoop.leave();
     DestroyMenu(menu);
     PostMessageW(hwnd, WM_NULL, 0, 0);
     if (chosen != 0 && state.system != nullptr) {
@@ -604,7 +641,8 @@ void Win32Presenter::showSystemMenu(const Window& window, const std::vector<Menu
 }
 
 bool Win32Presenter::startInteractiveMove(const Window&) {
-    // The core's keyboard move runs: the platform's own move loop would stop the ticks.
+    // The core's keyboard move runs: it keeps the ticks at their period, where the platform's own
+    // move loop gives them only a window timer's (10 ms at the least).
     return false;
 }
 
