@@ -570,6 +570,17 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
     core.procedure.received.clear();
     core.runFor(std::chrono::milliseconds(200));
     EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 60u);
+
+    // A window destroyed inside its loop ends the loop without telling it: input is taken again.
+    const WindowHandle other =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+    core.system.destroyWindow(dialog);
+    core.procedure.received.clear();
+    PostMessageW(core.native(other), WM_SYSCOMMAND, kAboutCommand, 0);
+    core.screen.takePendingInput();
+    testing_support::dispatchPending(core.system);
+    EXPECT_EQ(core.procedure.messagesOf(WM_SYSCOMMAND), std::vector<std::uint32_t>{kAboutCommand});
 }
 
 }  // namespace

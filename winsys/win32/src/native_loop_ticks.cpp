@@ -24,6 +24,12 @@ void NativeLoopTicks::leave() {
     m_window = nullptr;
 }
 
+void NativeLoopTicks::windowGone(HWND window) {
+    if (m_depth == 0 || window != m_window) return;
+    m_depth = 0;
+    m_window = nullptr;
+}
+
 bool NativeLoopTicks::isOurs(HWND window, std::uintptr_t id) const {
     return m_depth > 0 && window == m_window && id == kTimerId;
 }

@@ -18,6 +18,8 @@ class NativeLoopTicks {
     // A native loop begins on `window`; loops nest (a menu opened from a menu).
     void enter(HWND__* window);
     void leave();
+    // `window` is destroyed: a loop on it ends without telling it, and its timer goes with it.
+    void windowGone(HWND__* window);
     // Whether a native loop runs: its messages are its own, not ours to take.
     bool active() const { return m_depth > 0; }
     // Whether a WM_TIMER for `window` with `id` is this timer's.

@@ -114,6 +114,7 @@ struct Win32Presenter::State {
 
     void forget(WindowHandle handle) {
         if (const auto it = natives.find(handle); it != natives.end()) {
+            nativeLoop.windowGone(it->second);
             handles.erase(it->second);
             natives.erase(it);
         }
