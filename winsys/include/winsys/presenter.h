@@ -32,8 +32,10 @@ class Presenter {
     // The core that this presenter feeds; null when the core goes away.
     virtual void attach(WindowSystem* system) = 0;
 
-    // The time that timers run on.
-    virtual Nanoseconds now() const = 0;
+    // The time that timers run on: the steady clock, unless a presenter keeps a time of its own.
+    virtual Nanoseconds now() const {
+        return std::chrono::duration_cast<Nanoseconds>(Clock::now().time_since_epoch());
+    }
     // Returns once input has been reported to the core, or when `deadline` (a now() value) has
     // passed; with no deadline, waits for input only.
     virtual void waitForInput(std::optional<Nanoseconds> deadline) = 0;

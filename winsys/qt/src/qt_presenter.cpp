@@ -116,10 +116,6 @@ void QtPresenter::attach(WindowSystem* system) {
     m_state->link.system = system;
 }
 
-Presenter::Nanoseconds QtPresenter::now() const {
-    return std::chrono::duration_cast<Nanoseconds>(Clock::now().time_since_epoch());
-}
-
 void QtPresenter::waitForInput(std::optional<Nanoseconds> deadline) {
     if (deadline) {
         m_state->wakeUp->arm(*deadline);

@@ -488,10 +488,6 @@ void Win32Presenter::attach(WindowSystem* system) {
     m_state->system = system;
 }
 
-Presenter::Nanoseconds Win32Presenter::now() const {
-    return std::chrono::duration_cast<Nanoseconds>(Clock::now().time_since_epoch());
-}
-
 void Win32Presenter::waitForInput(std::optional<Nanoseconds> deadline) { m_state->wait(deadline); }
 
 void Win32Presenter::takePendingInput() {

@@ -94,7 +94,6 @@ class QtPresenter final : public Presenter {
     QWidget* widget(WindowHandle window) const;
 
     void attach(WindowSystem* system) override;
-    Nanoseconds now() const override;
     void waitForInput(std::optional<Nanoseconds> deadline) override;
     void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;

@@ -51,7 +51,6 @@ class Win32Presenter final : public Presenter {
     void* nativeWindow(WindowHandle window) const;
 
     void attach(WindowSystem* system) override;
-    Nanoseconds now() const override;
     void waitForInput(std::optional<Nanoseconds> deadline) override;
     void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
