@@ -295,11 +295,14 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
                      std::move(result));
 }
 
+std::optional<unsigned> ppdevNodeNumber(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return parportNumber(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
                            std::chrono::milliseconds bound) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::optional<unsigned> number =
-        parportNumber(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::optional<unsigned> number = ppdevNodeNumber(path);
     if (!number) {
         PpdevOpening result;
         result.opening = {nullptr,

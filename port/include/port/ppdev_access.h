@@ -51,6 +51,9 @@ struct PpdevOpening {
 PpdevOpening openPpdev(Syscalls& calls, const Credentials& who = {},
                        std::chrono::milliseconds bound = kClaimBound);
 
+// N of a path whose last part is parportN (/dev/parport1 -> 1); nothing for any other path.
+std::optional<unsigned> ppdevNodeNumber(const std::string& path);
+
 // The same for the node `path` the user names (quorin-watch --device): /dev/parportN, whichever
 // base address it has. A path whose name is not parportN, a node that is not a character device
 // and a device that knows no PPCLAIM are refused with error ENOTTY: not a parallel port device.

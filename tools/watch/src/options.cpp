@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "port/ppdev_access.h"
+
 namespace watch {
 namespace {
 
@@ -123,10 +125,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         } else if (sameOption(word, "--device", value, hasInline)) {
             const std::optional<std::string> text = takeValue();
             if (!text) return needs("--device", "a ppdev node, such as /dev/parport1");
-            const std::size_t slash = text->find_last_of('/');
-            const std::string name = slash == std::string::npos ? *text : text->substr(slash + 1);
-            if (name.size() <= 7 || name.compare(0, 7, "parport") != 0 ||
-                !allDigits(name.substr(7), false)) {
+            if (!port::ppdevNodeNumber(*text)) {
                 return refuse("--device takes a parallel port device, /dev/parportN, not '" +
                               *text + "'");
             }
