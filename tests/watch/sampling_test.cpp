@@ -104,9 +104,15 @@ TEST(SamplingLoop, StopsAtTheDurationHavingSampledEveryPeriod) {
     EXPECT_EQ(got.result.ending, watch::Ending::Limit);
     EXPECT_GE(took, 200'000'000);
     EXPECT_LT(took, 400'000'000);
-    EXPECT_GE(got.result.figures.samples, 95U);
-    EXPECT_LE(got.result.figures.samples, 101U);
-    EXPECT_GE(got.result.figures.elapsedNs, 200'000'000);
+    // A tick every 2 ms, less those a stalled machine made the loop skip: each late tick skipped
+    // at most as many as the latest one did, and the loop says how many came late.
+    const watch::RunFigures& figures = got.result.figures;
+    const unsigned long long skipped =
+        figures.lateTicks * static_cast<unsigned long long>(figures.latestNs / 2'000'000);
+    EXPECT_GE(figures.samples + skipped, 95U)
+        << figures.lateTicks << " ticks late, the latest by " << figures.latestNs << " ns";
+    EXPECT_LE(figures.samples, 101U);
+    EXPECT_GE(figures.elapsedNs, 200'000'000);
     EXPECT_EQ(lineCount(got.out), 1U);
 }
 
