@@ -487,7 +487,7 @@ TEST(Win32Presenter, ATwoMillisecondTimerTicksFarFasterThanTheSystemsTimerMinimu
     EXPECT_GE(rate, 400.0);
 }
 
-// Posts `message` to `window` from another thread after `delay`, as the user's hand would.
+// Posts `message` to `window` from another thread `delayMs` on, as the user's hand would.
 class PostLater {
   public:
     PostLater(HWND window, UINT message, WPARAM wParam, DWORD delayMs)
