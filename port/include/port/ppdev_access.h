@@ -51,7 +51,7 @@ struct PpdevOpening {
 PpdevOpening openPpdev(Syscalls& calls, const Credentials& who = {},
                        std::chrono::milliseconds bound = kClaimBound);
 
-// N of a path whose last part is parportN (/dev/parport1 -> 1); nothing for any other path.
+// N of a path whose last component is parportN (/dev/parport1 -> 1); nothing for any other path.
 std::optional<unsigned> ppdevNodeNumber(const std::string& path);
 
 // The same for the node `path` the user names (quorin-watch --device): /dev/parportN, whichever
