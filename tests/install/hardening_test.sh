@@ -14,6 +14,8 @@ for tool in readelf dpkg-deb ninja; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps --tests installs it)"
 done
 
+# The logs sit beside the build tree, whose parent a fresh build directory does not have yet.
+mkdir -p "$(dirname "$build")"
 "$cmake" -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUORIN_BUILD_TESTS=OFF -DQUORIN_BUILD_BENCH=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
     >"$build.configure.log" 2>&1 || fail "configuring the release build: $(tail -n 20 "$build.configure.log")"
