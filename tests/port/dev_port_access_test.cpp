@@ -73,6 +73,21 @@ TEST(DevPortAccess, EachRefusalNamesThePathTheErrorAndWhy) {
     }
 }
 
+TEST(DevPortAccess, AReadASignalInterruptedIsMadeAgain) {
+    FakeSyscalls calls;
+    calls.opens["/dev/port"] = 7;
+    calls.status = 0x5A;
+    Opening opening = openDevPort(calls, Lockdown::None);
+    ASSERT_TRUE(opening.reg) << opening.failure;
+
+    // Two signals land in the read: the third try reads the byte, and nothing is reported.
+    int interruptions = 2;
+    calls.preadResult = [&interruptions] { return interruptions-- > 0 ? long{-EINTR} : 1L; };
+    const RegisterRead read = opening.reg->read();
+    EXPECT_EQ(read.value, 0x5A) << opening.reg->describeFailure(read.error);
+    EXPECT_EQ(calls.calls("pread").size(), 1U + 3U);
+}
+
 TEST(DevPortAccess, AFailingTestReadRefusesTheMethodAndClosesTheNode) {
     struct Case {
         long result;

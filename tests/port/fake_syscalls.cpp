@@ -68,6 +68,10 @@ int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
             sleptForEver = true;
             return -EDEADLK;
         }
+        // A claim made again after its deadline has passed would sleep for ever too: answered
+        // with an error that ends any retry, so that the test fails on the calls it sees
+        // instead of hanging until its time-out.
+        if (deadlineFired) return -EDEADLK;
         deadlineFired = true;
         return -EINTR;
     }

@@ -81,6 +81,10 @@ TEST(ReaderFilter, AllowsTheReadersOwnCallsAndKillsOnAnythingElse) {
          Outcome::Allowed},
         {"pread at another port", Kind::PreadStatus,
          [&](int, int fd) { return ::pread(fd, &byte, 1, 0x60); }, Outcome::Killed},
+        // The offset's high half is checked too: 0x379 + 4 GiB reaches past the port space.
+        {"pread at the status byte 4 GiB on", Kind::PreadStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379 + (off_t{1} << 32)); },
+         Outcome::Killed},
         {"pread of two bytes", Kind::PreadStatus,
          [&](int, int fd) {
              char two[2];
