@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Numbers written and read as our programs show them: hex with 0x, plain unsigned decimals.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// "0x379", "0xd010": an I/O port, an address or a mask, in lower case with no padding.
+std::string hexNumber(std::uint64_t value);
+// "0x5A": a register's byte, two upper-case digits.
+std::string hexByte(std::uint8_t value);
+// "0xC0000096": a platform's 32-bit code, eight upper-case digits.
+std::string hexCode(std::uint32_t value);
+
+// Digits only, in `radix` 10 or 16 (no sign, no space, no prefix), at most `largest`.
+std::optional<std::uint64_t> parseDigits(std::string_view text, int radix,
+                                         std::uint64_t largest = UINT64_MAX);
+// Decimal, or hex after 0x or 0X: "888", "0x378".
+std::optional<std::uint64_t> parseUnsigned(std::string_view text,
+                                           std::uint64_t largest = UINT64_MAX);
+
+}  // namespace base
