@@ -38,8 +38,8 @@ std::string busyMessage(const AccessSearch& search, const std::string& program) 
 
 bool hasNoLpt1(const AccessSearch& search) {
     if (search.ports.empty()) return false;
-    for (const ParallelPort& port : search.ports) {
-        if (port.isLpt1) return false;
+    for (const SystemPort& port : search.ports) {
+        if (port.isLpt1()) return false;
     }
     return true;
 }
@@ -48,9 +48,8 @@ bool hasNoLpt1(const AccessSearch& search) {
 std::string otherPorts(const AccessSearch& search, const std::string& program) {
     std::string text = "This system has no parallel port at base 0x378, where " + program +
                        " looks for LPT1. The parallel ports it has:\n";
-    for (const ParallelPort& port : search.ports) {
-        const std::string name = "parport" + std::to_string(port.number);
-        text += "  " + name + " (/dev/" + name + ") at " + port.base + "\n";
+    for (const SystemPort& port : search.ports) {
+        text += "  " + port.name() + " (" + port.node() + ") at " + port.baseText() + "\n";
     }
     text +=
         "Granting access does not help while no port is at 0x378. An on-board port can often be "

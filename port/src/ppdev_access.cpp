@@ -19,43 +19,6 @@
 namespace port {
 namespace {
 
-std::string hex(unsigned long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%lx", value);
-    return text;
-}
-
-// "parport12" -> 12; anything else (such as "default") is not a port.
-std::optional<unsigned> parportNumber(const std::string& name) {
-    const std::string prefix = "parport";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
-    unsigned number = 0;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i])) || number > 9999) return {};
-        number = number * 10 + static_cast<unsigned>(name[i] - '0');
-    }
-    return number;
-}
-
-// A parportN entry of the kernel's port directory.
-struct ParportEntry {
-    unsigned number;
-    std::string name;  // "parport1"
-};
-
-// The directory's parportN entries in number order; others (such as "default") left out.
-std::vector<ParportEntry> parportEntries(const DirectoryListing& listing) {
-    std::vector<ParportEntry> entries;
-    for (const std::string& name : listing.names) {
-        if (const std::optional<unsigned> number = parportNumber(name)) {
-            entries.push_back({*number, name});
-        }
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const ParportEntry& a, const ParportEntry& b) { return a.number < b.number; });
-    return entries;
-}
-
 std::string openRefusalHint(int error, const std::string& path, const Credentials& who) {
     switch (error) {
         case EACCES:
@@ -117,16 +80,6 @@ class PpdevRegister final : public StatusRegister {
     int m_fd;
 };
 
-// The first line of a proc file without its blanks at either end.
-std::string trimmed(const std::string& text) {
-    std::string line = text.substr(0, text.find('\n'));
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!line.empty() && blank(line.back())) line.pop_back();
-    std::size_t start = 0;
-    while (start < line.size() && blank(line[start])) ++start;
-    return line.substr(start);
-}
-
 // "2 s", "1.5 s", "250 ms".
 std::string durationText(std::chrono::milliseconds duration) {
     const long long ms = duration.count();
@@ -135,24 +88,6 @@ std::string durationText(std::chrono::milliseconds duration) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
     return text;
-}
-
-// The device the kernel names as the port's current holder ("none" when free), empty when it
-// names none or the file cannot be read.
-std::string readHolder(Syscalls& calls, unsigned number) {
-    const FileText active = calls.readFile(std::string{kParportProcDir} + "/parport" +
-                                           std::to_string(number) + "/devices/active");
-    if (active.error != 0) return {};
-    const std::string name = trimmed(active.text);
-    return name == "none" ? std::string{} : name;
-}
-
-// True when `text` is `prefix` followed by characters that `more` accepts only.
-template <typename Accepts>
-bool namedAs(const std::string& text, const std::string& prefix, Accepts more) {
-    if (text.compare(0, prefix.size(), prefix) != 0) return false;
-    return std::all_of(text.begin() + static_cast<long>(prefix.size()), text.end(),
-                       [&more](char c) { return more(static_cast<unsigned char>(c)) != 0; });
 }
 
 // PPCLAIM sleeps in the kernel for as long as another program holds the port; a deadline ends
@@ -197,7 +132,8 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
         // A claim given up or refused was never held: no PPRELEASE. Closing the node takes
         // quorin off the port's list of waiting devices.
         const int error = -claimed;
-        const std::string holder = readHolder(calls, number);
+        const std::optional<SystemPort> listed = readSystemPort(calls, number);
+        const std::string holder = listed ? listed->holder : std::string{};
         calls.close(fd);
         // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
         const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
@@ -220,31 +156,6 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
 
 }  // namespace
 
-std::string describeHolder(const std::string& holder) {
-    // The printer driver registers as "lp" ("lpN" on older kernels); ppdev as "ppdev" and the
-    // port's number in hex.
-    if (namedAs(holder, "lp", [](unsigned char c) { return std::isdigit(c); })) {
-        return holder + " (the printer driver: a print job, or the print service)";
-    }
-    if (holder.size() > 5 &&
-        namedAs(holder, "ppdev", [](unsigned char c) { return std::isxdigit(c); })) {
-        return holder + " (a program using the port through ppdev, such as LinuxCNC or a script)";
-    }
-    return holder;
-}
-
-std::optional<unsigned long> parseBaseAddress(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return {};
-    unsigned long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (value > 0xffffffffUL) return {};
-        value = value * 10 + static_cast<unsigned long>(text[i] - '0');
-    }
-    return value;
-}
-
 PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::milliseconds bound) {
     PpdevOpening result;
     // Every refusal returns at once, so the result is moved out.
@@ -253,29 +164,18 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
         return std::move(result);
     };
     const std::string dir = kParportProcDir;
-    const DirectoryListing listing = calls.listDirectory(dir);
-    if (listing.error != 0) {
+    SystemPorts listed = readSystemPorts(calls);
+    if (listed.error != 0) {
         const char* hint =
-            listing.error == ENOENT
+            listed.error == ENOENT
                 ? "no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)"
                 : "";
-        return refuse(describeRefusal("ppdev: " + dir, listing.error, hint), listing.error);
+        return refuse(describeRefusal("ppdev: " + dir, listed.error, hint), listed.error);
     }
-
-    std::vector<ParallelPort>& ports = result.ports;
-    for (const ParportEntry& entry : parportEntries(listing)) {
-        const FileText base = calls.readFile(dir + "/" + entry.name + "/base-addr");
-        const std::optional<unsigned long> address =
-            base.error == 0 ? parseBaseAddress(base.text) : std::nullopt;
-        std::string shown = address           ? hex(*address)
-                            : base.error != 0 ? "unknown base (" + describeErrno(base.error) + ")"
-                                              : "unknown base";
-        const bool isLpt1 = address.has_value() && *address == kLpt1Base;
-        ports.push_back({entry.number, shown, isLpt1});
-    }
-
+    result.ports = std::move(listed.ports);
+    const std::vector<SystemPort>& ports = result.ports;
     const auto lpt1 = std::find_if(ports.begin(), ports.end(),
-                                   [](const ParallelPort& found) { return found.isLpt1; });
+                                   [](const SystemPort& found) { return found.isLpt1(); });
     if (lpt1 == ports.end()) {
         if (ports.empty()) {
             return refuse("ppdev: " + dir +
@@ -283,26 +183,19 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
                           "(sudo modprobe -a parport_pc ppdev)");
         }
         std::string found;
-        for (const ParallelPort& port : ports) {
-            found += (found.empty() ? "" : ", ") + ("parport" + std::to_string(port.number)) +
-                     " at " + port.base;
+        for (const SystemPort& port : ports) {
+            found += (found.empty() ? "" : ", ") + port.name() + " at " + port.baseText();
         }
         return refuse("ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")");
     }
 
     const unsigned number = lpt1->number;
-    return claimNode(calls, "/dev/parport" + std::to_string(number), number, who, bound,
-                     std::move(result));
-}
-
-std::optional<unsigned> ppdevNodeNumber(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return parportNumber(slash == std::string::npos ? path : path.substr(slash + 1));
+    return claimNode(calls, lpt1->node(), number, who, bound, std::move(result));
 }
 
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
                            std::chrono::milliseconds bound) {
-    const std::optional<unsigned> number = ppdevNodeNumber(path);
+    const std::optional<unsigned> number = parportNumber(path);
     if (!number) {
         PpdevOpening result;
         result.opening = {nullptr,
@@ -318,24 +211,6 @@ PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Crede
         result.opening.error = ENOTTY;
     }
     return result;
-}
-
-PortListing listParallelPorts(Syscalls& calls) {
-    PortListing listing;
-    const std::string dir = kParportProcDir;
-    const DirectoryListing names = calls.listDirectory(dir);
-    listing.error = names.error;
-    for (const ParportEntry& entry : parportEntries(names)) {
-        ListedPort port;
-        port.number = entry.number;
-        const FileText base = calls.readFile(dir + "/" + entry.name + "/base-addr");
-        if (base.error == 0) port.base = parseBaseAddress(base.text);
-        const FileText modes = calls.readFile(dir + "/" + entry.name + "/modes");
-        if (modes.error == 0) port.modes = trimmed(modes.text);
-        port.holder = readHolder(calls, entry.number);
-        listing.ports.push_back(std::move(port));
-    }
-    return listing;
 }
 
 }  // namespace port

@@ -19,11 +19,11 @@ struct AccessSearch {
     std::unique_ptr<StatusRegister> reg;  // the first method that opened and read; null if none
     std::vector<std::string> failures;    // one line for each method refused before it
     Lockdown lockdown = Lockdown::Unknown;
-    Credentials who;                  // what the process held while it tried
-    int devPortError = 0;             // the errno that refused /dev/port (0: none, or not one)
-    int iopermError = 0;              // the same for ioperm; ENOSYS where there is no ioperm
-    std::vector<ParallelPort> ports;  // the parallel ports the kernel lists
-    std::optional<BusyPort> busy;     // LPT1, held by another program
+    Credentials who;                // what the process held while it tried
+    int devPortError = 0;           // the errno that refused /dev/port (0: none, or not one)
+    int iopermError = 0;            // the same for ioperm; ENOSYS where there is no ioperm
+    std::vector<SystemPort> ports;  // the parallel ports the kernel lists
+    std::optional<BusyPort> busy;   // LPT1, held by another program
 };
 
 // /dev/port, then ioperm (only where the CPU has I/O port instructions), then ppdev: the passive

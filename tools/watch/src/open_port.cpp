@@ -82,15 +82,11 @@ WatchedPort openDevice(const Options& options, port::Syscalls& calls,
     port::PpdevOpening ppdev = port::openPpdevNode(calls, options.device, who);
     if (ppdev.opening.reg) {
         result.reg = std::move(ppdev.opening.reg);
-        // The status register's number as the kernel lists the port; 0 when it does not. Only
-        // this port's base-addr is read: the rest of the listing says nothing about it.
-        const std::size_t slash = options.device.find_last_of('/');
-        const std::string node = options.device.substr(slash == std::string::npos ? 0 : slash + 1);
-        const port::FileText base =
-            calls.readFile(std::string{port::kParportProcDir} + "/" + node + "/base-addr");
-        if (base.error == 0) {
-            if (const std::optional<unsigned long> address = port::parseBaseAddress(base.text)) {
-                result.statusPort = static_cast<std::uint16_t>(*address + 1);
+        // The status register's number as the kernel lists the port; 0 when it does not.
+        if (const std::optional<unsigned> number = port::parportNumber(options.device)) {
+            const std::optional<port::SystemPort> listed = port::readSystemPort(calls, *number);
+            if (listed && listed->base) {
+                result.statusPort = static_cast<std::uint16_t>(*listed->base + 1);
             }
         }
         return result;
@@ -161,7 +157,7 @@ WatchedPort openWatchedPort(const Options& options, port::Syscalls& calls,
 }
 
 PortList listPorts(port::Syscalls& calls) {
-    const port::PortListing listing = port::listParallelPorts(calls);
+    const port::SystemPorts listing = port::readSystemPorts(calls);
     if (listing.error != 0 || listing.ports.empty()) {
         return {std::string{kName} + ": no parallel port is listed in " + port::kParportProcDir +
                     (listing.error == ENOENT || listing.error == 0
@@ -172,17 +168,17 @@ PortList listPorts(port::Syscalls& calls) {
                 1};
     }
     std::string text = "port      device         base    status  modes                   holder\n";
-    for (const port::ListedPort& listed : listing.ports) {
-        const std::string name = "parport" + std::to_string(listed.number);
+    for (const port::SystemPort& listed : listing.ports) {
+        const std::string name = listed.name();
         const std::string base = listed.base ? hexPort(static_cast<unsigned>(*listed.base)) : "?";
         const std::string status =
             listed.base ? hexPort(static_cast<unsigned>(*listed.base + 1)) : "?";
         const std::string holder = listed.holder.empty() ? "none" : listed.holder;
         char row[512];
         std::snprintf(row, sizeof row, "%-9s %-14s %-7s %-7s %-23s %s%s\n", name.c_str(),
-                      ("/dev/" + name).c_str(), base.c_str(), status.c_str(),
+                      listed.node().c_str(), base.c_str(), status.c_str(),
                       listed.modes.empty() ? "?" : listed.modes.c_str(), holder.c_str(),
-                      listed.base && *listed.base == port::kLpt1Base ? "  (LPT1)" : "");
+                      listed.isLpt1() ? "  (LPT1)" : "");
         text += row;
     }
     return {text, 0};

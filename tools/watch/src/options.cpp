@@ -125,7 +125,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         } else if (sameOption(word, "--device", value, hasInline)) {
             const std::optional<std::string> text = takeValue();
             if (!text) return needs("--device", "a ppdev node, such as /dev/parport1");
-            if (!port::ppdevNodeNumber(*text)) {
+            if (!port::parportNumber(*text)) {
                 return refuse("--device takes a parallel port device, /dev/parportN, not '" +
                               *text + "'");
             }

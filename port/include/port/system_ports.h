@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The parallel ports the kernel lists in /proc/sys/dev/parport: read in this one place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/syscalls.h"
+
+namespace port {
+
+inline constexpr const char* kParportProcDir = "/proc/sys/dev/parport";
+
+// One parportN entry, as far as its files could be read.
+struct SystemPort {
+    unsigned number = 0;                // N of parportN and /dev/parportN
+    std::optional<unsigned long> base;  // base-addr's first number; nothing when unreadable
+    int baseError = 0;                  // the errno that kept base-addr from being read
+    std::string modes;                  // "PCSPP,TRISTATE,EPP", empty when unreadable
+    std::string holder;                 // devices/active; empty when free or unreadable
+
+    std::string name() const { return "parport" + std::to_string(number); }
+    std::string node() const { return "/dev/" + name(); }
+    // Its base address is 0x378.
+    bool isLpt1() const;
+    // "0x378", or why the base is not known: "unknown base (Permission denied (EACCES))".
+    std::string baseText() const;
+};
+
+struct SystemPorts {
+    std::vector<SystemPort> ports;  // in number order
+    int error = 0;                  // the errno that kept the directory from being listed
+};
+
+// Every parportN entry; other entries of the directory (such as "default") are not ports.
+SystemPorts readSystemPorts(Syscalls& calls);
+// The entry of parport `number` alone; nothing when the kernel does not list it.
+std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number);
+
+// N of a name parportN ("parport12" -> 12), or of a path whose last component is one
+// (/dev/parport1 -> 1); nothing for any other name.
+std::optional<unsigned> parportNumber(const std::string& nameOrPath);
+
+// The first number of a parportN/base-addr file ("888\t1912\n" -> 0x378), nothing if there is none.
+std::optional<unsigned long> parseBaseAddress(const std::string& text);
+
+// What the kernel's name for the holder of a port means to a person: "lp" is the printer driver,
+// "ppdevN" a program using ppdev; another name is shown as it is.
+std::string describeHolder(const std::string& holder);
+
+}  // namespace port

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// Reading the kernel's parallel port directory.
+#include "port/system_ports.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/numbers.h"
+#include "base/parallel_port.h"
+#include "port/errno_text.h"
+
+namespace port {
+namespace {
+
+// The first line of a proc file without its blanks at either end.
+std::string trimmed(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start])) ++start;
+    return line.substr(start);
+}
+
+// True when `text` is `prefix` followed by characters that `more` accepts only.
+template <typename Accepts>
+bool namedAs(const std::string& text, const std::string& prefix, Accepts more) {
+    if (text.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(text.begin() + static_cast<long>(prefix.size()), text.end(),
+                       [&more](char c) { return more(static_cast<unsigned char>(c)) != 0; });
+}
+
+SystemPort readEntry(Syscalls& calls, unsigned number) {
+    SystemPort port;
+    port.number = number;
+    const std::string dir = std::string{kParportProcDir} + "/" + port.name();
+    const FileText base = calls.readFile(dir + "/base-addr");
+    port.baseError = base.error;
+    if (base.error == 0) port.base = parseBaseAddress(base.text);
+    const FileText modes = calls.readFile(dir + "/modes");
+    if (modes.error == 0) port.modes = trimmed(modes.text);
+    const FileText active = calls.readFile(dir + "/devices/active");
+    if (active.error == 0) {
+        const std::string holder = trimmed(active.text);
+        port.holder = holder == "none" ? std::string{} : holder;
+    }
+    return port;
+}
+
+}  // namespace
+
+bool SystemPort::isLpt1() const { return base && *base == base::kLpt1Base; }
+
+std::string SystemPort::baseText() const {
+    if (base) return base::hexNumber(*base);
+    return baseError != 0 ? "unknown base (" + describeErrno(baseError) + ")" : "unknown base";
+}
+
+SystemPorts readSystemPorts(Syscalls& calls) {
+    SystemPorts result;
+    const DirectoryListing listing = calls.listDirectory(kParportProcDir);
+    result.error = listing.error;
+    std::vector<unsigned> numbers;
+    for (const std::string& name : listing.names) {
+        if (name.find('/') != std::string::npos) continue;
+        if (const std::optional<unsigned> number = parportNumber(name)) numbers.push_back(*number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (const unsigned number : numbers) result.ports.push_back(readEntry(calls, number));
+    return result;
+}
+
+std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number) {
+    SystemPort port = readEntry(calls, number);
+    // base-addr is there for every port the kernel lists.
+    if (port.baseError == ENOENT) return std::nullopt;
+    return port;
+}
+
+std::optional<unsigned> parportNumber(const std::string& nameOrPath) {
+    const std::size_t slash = nameOrPath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? nameOrPath : nameOrPath.substr(slash + 1);
+    const std::string prefix = "parport";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return {};
+    const std::optional<std::uint64_t> number =
+        base::parseDigits(std::string_view{name}.substr(prefix.size()), 10, 99999);
+    if (!number) return {};
+    return static_cast<unsigned>(*number);
+}
+
+std::optional<unsigned long> parseBaseAddress(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    std::size_t end = i;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(std::string_view{text}.substr(i, end - i), 10, 0xffffffffUL);
+    if (!value) return {};
+    return static_cast<unsigned long>(*value);
+}
+
+std::string describeHolder(const std::string& holder) {
+    // The printer driver registers as "lp" ("lpN" on older kernels); ppdev as "ppdev" and the
+    // port's number in hex.
+    if (namedAs(holder, "lp", [](unsigned char c) { return std::isdigit(c); })) {
+        return holder + " (the printer driver: a print job, or the print service)";
+    }
+    if (holder.size() > 5 &&
+        namedAs(holder, "ppdev", [](unsigned char c) { return std::isxdigit(c); })) {
+        return holder + " (a program using the port through ppdev, such as LinuxCNC or a script)";
+    }
+    return holder;
+}
+
+}  // namespace port
