@@ -24,7 +24,8 @@ std::string openRefusalHint(int error, const std::string& path, const Credential
         case EACCES:
         case EPERM:
             if (who.passesGroupLp()) {
-                return "quorin is in group lp (or may open any node), yet the node refuses it: "
+                return "the process is in group lp (or may open any node), yet the node refuses "
+                       "it: "
                        "see its owner and mode (ls -l " +
                        path + "; Debian's are root:lp, mode 0660)";
             }
@@ -123,7 +124,7 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
     if (const int armed = calls.startDeadline(bound); armed < 0) {
         calls.close(fd);
         return refuse(describeRefusal(path + ": PPCLAIM not tried: no time limit could be set",
-                                      -armed, "quorin does not wait for the port without one"),
+                                      -armed, "the port is not waited for without one"),
                       -armed);
     }
     const int claimed = claimWithin(calls, fd);

@@ -118,9 +118,9 @@ DropResult dropPrivileges(PrivilegeCalls& calls) {
     return {true, {}};
 }
 
-std::string dropFailureMessage(const DropResult& result) {
-    return "quorin: cannot drop its privileges: " + result.failure +
-           ".\nquorin never runs with more rights than reading the port needs, so it stops here.";
+std::string dropFailureMessage(const DropResult& result, const std::string& program) {
+    return program + ": cannot drop its privileges: " + result.failure + ".\n" + program +
+           " never runs with more rights than reading the port needs, so it stops here.";
 }
 
 }  // namespace port

@@ -118,7 +118,8 @@ TEST(PrivilegeDrop, EveryFailingStepIsAnErrorThatNamesIt) {
         const DropResult result = dropPrivileges(calls);
         EXPECT_FALSE(result.ok);
         EXPECT_THAT(result.failure, HasSubstr(c.says));
-        EXPECT_THAT(dropFailureMessage(result), HasSubstr("stops here"));
+        EXPECT_THAT(dropFailureMessage(result, "quorin-watch"),
+                    HasSubstr("quorin-watch never runs with more rights"));
     }
 }
 

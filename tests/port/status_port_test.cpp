@@ -245,21 +245,22 @@ TEST_F(OpenStatusPort, TheAdviceLeavesOutWhatCannotHelpAndWhatTheProcessHolds) {
          [](FakeSyscalls&, FakePrivilegeCalls& p) {
              p.groups = {24, 7};
          },
-         {"quorin is in group lp", "ls -l /dev/parport0", "sudo setcap", "run quorin as root"},
+         {"the process is in group lp", "ls -l /dev/parport0", "sudo setcap", "run quorin as root"},
          {"join group lp", "adduser"}},
         {"lp as the effective group (set-group-id lp)",
          [](FakeSyscalls&, FakePrivilegeCalls& p) {
              p.gids = {1000, 7, 7};
          },
-         {"quorin is in group lp"},
+         {"the process is in group lp"},
          {"join group lp"}},
         {"a user holding CAP_SYS_RAWIO",
          [](FakeSyscalls& c, FakePrivilegeCalls& p) {
              p.caps = {kRawio, kRawio, 0};
              c.opens["/dev/port"] = -EPERM;
          },
-         {"/dev/port: open failed: Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
-          "ioperm(0x379): Operation not permitted (EPERM); quorin holds CAP_SYS_RAWIO",
+         {"/dev/port: open failed: Operation not permitted (EPERM); the process holds "
+          "CAP_SYS_RAWIO",
+          "ioperm(0x379): Operation not permitted (EPERM); the process holds CAP_SYS_RAWIO",
           "join group lp", "run quorin as root"},
          {"setcap", "it needs the capability"}},
         {"root",

@@ -28,7 +28,7 @@ struct Credentials {
 
 // The hint for an EPERM that CAP_SYS_RAWIO should have prevented, to a process that holds it.
 inline constexpr const char* kRawioHeldYetRefused =
-    "quorin holds CAP_SYS_RAWIO, so something else refuses it (a security module such as "
+    "the process holds CAP_SYS_RAWIO, so something else refuses it (a security module such as "
     "AppArmor or SELinux, or kernel lockdown)";
 
 // Read through `calls` before any privilege is dropped; what cannot be read counts as not held,

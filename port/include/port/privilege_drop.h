@@ -21,7 +21,7 @@ struct DropResult {
 // Open descriptors (/dev/port, ppdev) and ioperm permission stay usable afterwards.
 DropResult dropPrivileges(PrivilegeCalls& calls);
 
-// The failure as the one message the program shows before it stops.
-std::string dropFailureMessage(const DropResult& result);
+// The failure as the one message `program` shows before it stops.
+std::string dropFailureMessage(const DropResult& result, const std::string& program);
 
 }  // namespace port

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+// Opening the requested port, and the refusal when it cannot be read.
+#include "port/open_port.h"
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "base/numbers.h"
+#include "port/access_methods.h"
+#include "port/credentials.h"
+#include "port/dev_port_access.h"
+#include "port/lockdown.h"
+#include "port/port_reader_process.h"
+#include "port/ppdev_access.h"
+#include "port/privilege_drop.h"
+#include "port/secure_environment.h"
+#include "port/system_ports.h"
+#if QUORIN_PORT_HAVE_IOPERM
+#include "port/ioperm_access.h"
+#endif
+
+namespace port {
+namespace {
+
+PortRefusal refusal(int status, std::string message) { return {status, std::move(message)}; }
+
+PortOpening openLpt1(const OpenRules& rules, Syscalls& calls, PrivilegeCalls& privileges,
+                     const Credentials& held, bool privileged) {
+    AccessSearch search = findStatusRegister(calls, held);
+    if (!search.reg) {
+        return refusal(1, accessRefusedMessage(search, calls.executablePath(), rules.program) +
+                              rules.otherPortsAdvice);
+    }
+    std::unique_ptr<StatusRegister> reg = std::move(search.reg);
+    if (privileged) {
+        Opening reader = startPortReader(std::move(reg), privileges);
+        if (!reader.reg) {
+            return refusal(
+                1, rules.program + ": cannot read the parallel port: " + reader.failure + "\n");
+        }
+        reg = std::move(reader.reg);
+    }
+    return OpenedPort{std::move(reg), "LPT1", base::kLpt1Status};
+}
+
+PortOpening openBase(const OpenRules& rules, std::uint16_t baseAddress, Syscalls& calls,
+                     const Credentials& held) {
+    const std::uint16_t statusPort = base::statusRegisterOf(baseAddress);
+    const std::string name = "base " + base::hexNumber(baseAddress);
+    const Lockdown lockdown = readLockdown(calls);
+    std::vector<std::string> failures;
+    Opening devPort = openDevPortAt(calls, lockdown, statusPort, kDevPortPath, held);
+    if (devPort.reg) return OpenedPort{std::move(devPort.reg), name, statusPort};
+    failures.push_back(devPort.failure);
+#if QUORIN_PORT_HAVE_IOPERM
+    Opening ioperm = openIopermAt(calls, lockdown, statusPort, held);
+    if (ioperm.reg) return OpenedPort{std::move(ioperm.reg), name, statusPort};
+    failures.push_back(ioperm.failure);
+#endif
+    const std::string& program = rules.program;
+    std::string text =
+        program + ": cannot read the status register at " + base::hexNumber(statusPort) +
+        " (base " + base::hexNumber(baseAddress) + ").\n" + triedLines(failures) +
+        "Both ways need the capability CAP_SYS_RAWIO: run " + program + " as root (sudo " +
+        program + " --base " + base::hexNumber(baseAddress) + "). A port the kernel lists (" +
+        program +
+        " --list) can be read through ppdev instead, by a member of group lp: " + program +
+        " --device /dev/parportN.\n";
+    if (blocksRawPortAccess(lockdown)) {
+        text += "The kernel is locked down (" + lockdownName(lockdown) +
+                "): only ppdev (--device) can work.\n";
+    }
+    return refusal(1, text);
+}
+
+PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscalls& calls,
+                       const Credentials& held) {
+    PpdevOpening ppdev = openPpdevNode(calls, device, held);
+    const std::string& program = rules.program;
+    if (ppdev.opening.reg) {
+        // The status register's number as the kernel lists the port; 0 when it does not.
+        std::uint16_t statusPort = 0;
+        if (const std::optional<unsigned> number = parportNumber(device)) {
+            const std::optional<SystemPort> listed = readSystemPort(calls, *number);
+            if (listed && listed->base) {
+                statusPort = base::statusRegisterOf(static_cast<std::uint16_t>(*listed->base));
+            }
+        }
+        return OpenedPort{std::move(ppdev.opening.reg), device, statusPort};
+    }
+    if (ppdev.opening.error == ENOTTY) {
+        return refusal(2, program + ": " + ppdev.opening.failure + "\n");
+    }
+    std::string text = program + ": cannot read " + device + ": " + ppdev.opening.failure + "\n";
+    if (ppdev.busy) {
+        text += "Close the program that holds the port" +
+                (ppdev.busy->holder.empty() ? std::string{}
+                                            : " (" + describeHolder(ppdev.busy->holder) + ")") +
+                ", then start " + program + " again.\n";
+    }
+    return refusal(1, text);
+}
+
+// The privilege may open LPT1's register only, never a port the user picks.
+std::string elevatedRefusal(const OpenRules& rules, const PortRequest& request) {
+    const std::string& program = rules.program;
+    const char* option = request.kind == PortRequest::Kind::Base ? "--base" : "--device";
+    return program + ": " + option +
+           " not while running with elevated privilege (set-user-id, set-group-id or file "
+           "capabilities): so started, " +
+           program + " reads LPT1 (0x379) only. Run it as a user who may open that port.\n";
+}
+
+}  // namespace
+
+PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscalls& calls,
+                     PrivilegeCalls& privileges) {
+    // Started with more privilege than its user: nothing the user chose may steer the toolkit,
+    // and the port stays in a process of its own.
+    const bool privileged = privileges.secureExecution();
+    if (privileged) cleanEnvironmentForToolkit();
+
+    std::optional<PortOpening> opened;
+    if (privileged && (request.kind != PortRequest::Kind::Lpt1 || !rules.readerAllowed)) {
+        opened.emplace(refusal(2, request.kind == PortRequest::Kind::Lpt1
+                                      ? rules.program +
+                                            ": not while running with elevated privilege "
+                                            "(set-user-id, set-group-id or file capabilities).\n"
+                                      : elevatedRefusal(rules, request)));
+    } else {
+        // Read before the search, which advises only what the process does not hold already.
+        const Credentials held = readCredentials(privileges);
+        switch (request.kind) {
+            case PortRequest::Kind::Lpt1:
+                opened.emplace(openLpt1(rules, calls, privileges, held, privileged));
+                break;
+            case PortRequest::Kind::Base:
+                opened.emplace(openBase(rules, request.base, calls, held));
+                break;
+            case PortRequest::Kind::Device:
+                opened.emplace(openDevice(rules, request.device, calls, held));
+                break;
+        }
+    }
+
+    const DropResult drop = dropPrivileges(privileges);
+    if (drop.ok) return std::move(*opened);
+    // Never go on with a privilege left, even with the port open: the register is let go here.
+    const std::string before = opened->ok() ? std::string{} : opened->failure().message;
+    const int status = opened->ok() ? 1 : opened->failure().status;
+    return refusal(status, before + dropFailureMessage(drop, rules.program) + "\n");
+}
+
+}  // namespace port
