@@ -132,20 +132,20 @@ AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who) {
     AccessSearch search;
     search.lockdown = readLockdown(calls);
     search.who = who;
-    const auto attempt = [&search](Opening opening) {
-        if (opening.reg) {
-            search.reg = std::move(opening.reg);
+    const auto attempt = [&search](WayResult opened) {
+        if (opened) {
+            search.reg = std::move(opened).value();
             return true;
         }
-        search.failures.push_back(std::move(opening.failure));
+        search.failures.push_back(opened.failure().words);
         return false;
     };
-    Opening devPort = openDevPort(calls, search.lockdown, kDevPortPath, who);
-    search.devPortError = devPort.error;
+    WayResult devPort = openDevPort(calls, search.lockdown, kDevPortPath, who);
+    search.devPortError = devPort ? 0 : devPort.failure().code;
     if (attempt(std::move(devPort))) return search;
 #if QUORIN_PORT_HAVE_IOPERM
-    Opening ioperm = openIoperm(calls, search.lockdown, who);
-    search.iopermError = ioperm.error;
+    WayResult ioperm = openIoperm(calls, search.lockdown, who);
+    search.iopermError = ioperm ? 0 : ioperm.failure().code;
     if (attempt(std::move(ioperm))) return search;
 #else
     search.iopermError = ENOSYS;

@@ -81,24 +81,23 @@ class DevPortRegister final : public StatusRegister {
 
 }  // namespace
 
-Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path,
-                    const Credentials& who) {
+WayResult openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path,
+                      const Credentials& who) {
     return openDevPortAt(calls, lockdown, kStatusPort, path, who);
 }
 
-Opening openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
-                      const std::string& path, const Credentials& who) {
+WayResult openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                        const std::string& path, const Credentials& who) {
     const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return {nullptr,
-                describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)),
-                -fd};
+        return base::failure(
+            describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)), -fd);
     }
     if (std::string refusal = nodeTypeRefusal(calls, fd, path, true); !refusal.empty()) {
         calls.close(fd);
-        return {nullptr, std::move(refusal)};
+        return base::failure(std::move(refusal));
     }
-    return openingAfterTestRead(std::make_unique<DevPortRegister>(calls, path, fd, statusPort));
+    return keptIfItReads(std::make_unique<DevPortRegister>(calls, path, fd, statusPort));
 }
 
 }  // namespace port

@@ -58,20 +58,20 @@ class IopermRegister final : public StatusRegister {
 
 }  // namespace
 
-Opening openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who) {
+WayResult openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who) {
     return openIopermAt(calls, lockdown, kStatusPort, who);
 }
 
-Opening openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
-                     const Credentials& who) {
+WayResult openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                       const Credentials& who) {
     const int result = calls.ioperm(statusPort, 1, 1);
     if (result < 0) {
         char call[32];
         std::snprintf(call, sizeof call, "ioperm(0x%x)", unsigned{statusPort});
-        return {nullptr, describeRefusal(call, -result, iopermRefusalHint(-result, lockdown, who)),
-                -result};
+        return base::failure(
+            describeRefusal(call, -result, iopermRefusalHint(-result, lockdown, who)), -result);
     }
-    return {std::make_unique<IopermRegister>(calls, statusPort), {}};
+    return WayResult{std::make_unique<IopermRegister>(calls, statusPort)};
 }
 
 }  // namespace port

@@ -34,12 +34,12 @@ PortOpening openLpt1(const OpenRules& rules, Syscalls& calls, PrivilegeCalls& pr
     }
     std::unique_ptr<StatusRegister> reg = std::move(search.reg);
     if (privileged) {
-        Opening reader = startPortReader(std::move(reg), privileges);
-        if (!reader.reg) {
-            return refusal(
-                1, rules.program + ": cannot read the parallel port: " + reader.failure + "\n");
+        WayResult reader = startPortReader(std::move(reg), privileges);
+        if (!reader) {
+            return refusal(1, rules.program + ": cannot read the parallel port: " +
+                                  reader.failure().words + "\n");
         }
-        reg = std::move(reader.reg);
+        reg = std::move(reader).value();
     }
     return OpenedPort{std::move(reg), "LPT1", base::kLpt1Status};
 }
@@ -50,13 +50,13 @@ PortOpening openBase(const OpenRules& rules, std::uint16_t baseAddress, Syscalls
     const std::string name = "base " + base::hexNumber(baseAddress);
     const Lockdown lockdown = readLockdown(calls);
     std::vector<std::string> failures;
-    Opening devPort = openDevPortAt(calls, lockdown, statusPort, kDevPortPath, held);
-    if (devPort.reg) return OpenedPort{std::move(devPort.reg), name, statusPort};
-    failures.push_back(devPort.failure);
+    WayResult devPort = openDevPortAt(calls, lockdown, statusPort, kDevPortPath, held);
+    if (devPort) return OpenedPort{std::move(devPort).value(), name, statusPort};
+    failures.push_back(devPort.failure().words);
 #if QUORIN_PORT_HAVE_IOPERM
-    Opening ioperm = openIopermAt(calls, lockdown, statusPort, held);
-    if (ioperm.reg) return OpenedPort{std::move(ioperm.reg), name, statusPort};
-    failures.push_back(ioperm.failure);
+    WayResult ioperm = openIopermAt(calls, lockdown, statusPort, held);
+    if (ioperm) return OpenedPort{std::move(ioperm).value(), name, statusPort};
+    failures.push_back(ioperm.failure().words);
 #endif
     const std::string& program = rules.program;
     std::string text =
@@ -78,7 +78,7 @@ PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscal
                        const Credentials& held) {
     PpdevOpening ppdev = openPpdevNode(calls, device, held);
     const std::string& program = rules.program;
-    if (ppdev.opening.reg) {
+    if (ppdev.opening) {
         // The status register's number as the kernel lists the port; 0 when it does not.
         std::uint16_t statusPort = 0;
         if (const std::optional<unsigned> number = parportNumber(device)) {
@@ -87,12 +87,11 @@ PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscal
                 statusPort = base::statusRegisterOf(static_cast<std::uint16_t>(*listed->base));
             }
         }
-        return OpenedPort{std::move(ppdev.opening.reg), device, statusPort};
+        return OpenedPort{std::move(ppdev.opening).value(), device, statusPort};
     }
-    if (ppdev.opening.error == ENOTTY) {
-        return refusal(2, program + ": " + ppdev.opening.failure + "\n");
-    }
-    std::string text = program + ": cannot read " + device + ": " + ppdev.opening.failure + "\n";
+    const base::Failure& refused = ppdev.opening.failure();
+    if (refused.code == ENOTTY) return refusal(2, program + ": " + refused.words + "\n");
+    std::string text = program + ": cannot read " + device + ": " + refused.words + "\n";
     if (ppdev.busy) {
         text += "Close the program that holds the port" +
                 (ppdev.busy->holder.empty() ? std::string{}

@@ -111,8 +111,8 @@ std::string awaitReady(int answers) {
     return "it ended before it was ready";
 }
 
-Opening readerRefused(const std::string& why) {
-    return {nullptr, "the port reader process: " + why};
+WayResult readerRefused(const std::string& why) {
+    return base::failure("the port reader process: " + why);
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ void servePortRequests(StatusRegister& reg, int requests, int answers) {
     }
 }
 
-Opening startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges) {
+WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges) {
     int requests[2];
     int answers[2];
     if (::pipe2(requests, O_CLOEXEC) != 0) return readerRefused(failedCall("pipe2", -errno));
@@ -161,7 +161,7 @@ Opening startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& pri
         endReader(child);
         return readerRefused(failure);
     }
-    return {std::make_unique<PortReaderClient>(std::move(reg), pipes, child), {}};
+    return WayResult{std::make_unique<PortReaderClient>(std::move(reg), pipes, child)};
 }
 
 }  // namespace port

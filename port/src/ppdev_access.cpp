@@ -108,7 +108,7 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
                        const Credentials& who, std::chrono::milliseconds bound,
                        PpdevOpening result) {
     const auto refuse = [&result](std::string failure, int error = 0) {
-        result.opening = {nullptr, std::move(failure), error};
+        result.opening = base::failure(std::move(failure), error);
         return std::move(result);
     };
     // Read-write is how ppdev's documentation opens the node; the register is still only read.
@@ -151,7 +151,7 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
                           : describeRefusal(path + ": PPCLAIM failed", error, held),
                       EBUSY);
     }
-    result.opening = openingAfterTestRead(std::make_unique<PpdevRegister>(calls, path, fd));
+    result.opening = keptIfItReads(std::make_unique<PpdevRegister>(calls, path, fd));
     return result;
 }
 
@@ -161,7 +161,7 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
     PpdevOpening result;
     // Every refusal returns at once, so the result is moved out.
     const auto refuse = [&result](std::string failure, int error = 0) {
-        result.opening = {nullptr, std::move(failure), error};
+        result.opening = base::failure(std::move(failure), error);
         return std::move(result);
     };
     const std::string dir = kParportProcDir;
@@ -199,17 +199,18 @@ PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Crede
     const std::optional<unsigned> number = parportNumber(path);
     if (!number) {
         PpdevOpening result;
-        result.opening = {nullptr,
-                          path + ": not a parallel port device (ppdev's nodes are /dev/parportN)",
-                          ENOTTY};
+        result.opening = base::failure(
+            path + ": not a parallel port device (ppdev's nodes are /dev/parportN)", ENOTTY);
         return result;
     }
     PpdevOpening result = claimNode(calls, path, *number, who, bound, {});
     // Refused for its kind of file, or a device that knows no PPCLAIM: not a ppdev node.
-    const int error = result.opening.error;
-    if (!result.opening.reg && !result.busy && (error == 0 || error == ENOTTY || error == EINVAL)) {
-        result.opening.failure += " (not a ppdev parallel port device)";
-        result.opening.error = ENOTTY;
+    if (!result.opening && !result.busy) {
+        const base::Failure& refused = result.opening.failure();
+        if (refused.code == 0 || refused.code == ENOTTY || refused.code == EINVAL) {
+            result.opening =
+                base::failure(refused.words + " (not a ppdev parallel port device)", ENOTTY);
+        }
     }
     return result;
 }

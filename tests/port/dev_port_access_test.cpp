@@ -31,16 +31,16 @@ TEST(DevPortAccess, OpensReadOnlyAndReadsOneByteAtTheStatusPortOffset) {
     calls.opens["/dev/port"] = 7;
     calls.status = 0x5A;
 
-    Opening opening = openDevPort(calls, Lockdown::None);
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = openDevPort(calls, Lockdown::None);
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
     calls.status = 0xA8;
-    EXPECT_EQ(opening.reg->read().value, 0xA8);
-    EXPECT_EQ(opening.reg->path(), "/dev/port");
+    EXPECT_EQ(opening.value()->read().value, 0xA8);
+    EXPECT_EQ(opening.value()->path(), "/dev/port");
     EXPECT_THAT(calls.calls("open"), ElementsAre("open /dev/port O_RDONLY|O_CLOEXEC|O_NONBLOCK"));
     EXPECT_THAT(calls.calls("pread"),
                 ElementsAre("pread 7 size=1 offset=889", "pread 7 size=1 offset=889"));
 
-    opening.reg.reset();
+    opening.value().reset();
     EXPECT_TRUE(calls.openFds.empty()) << "the descriptor is closed with the register";
 }
 
@@ -63,12 +63,13 @@ TEST(DevPortAccess, EachRefusalNamesThePathTheErrorAndWhy) {
         FakeSyscalls calls;
         calls.opens["/dev/port"] = -c.error;
 
-        const Opening opening = openDevPort(calls, c.lockdown);
-        EXPECT_FALSE(opening.reg);
-        EXPECT_THAT(opening.failure, StartsWith("/dev/port: open failed: "));
-        for (const std::string& part : c.says) EXPECT_THAT(opening.failure, HasSubstr(part));
+        const WayResult opening = openDevPort(calls, c.lockdown);
+        EXPECT_FALSE(opening.ok());
+        EXPECT_THAT(opening.failure().words, StartsWith("/dev/port: open failed: "));
+        for (const std::string& part : c.says)
+            EXPECT_THAT(opening.failure().words, HasSubstr(part));
         if (c.lockdown == Lockdown::None) {
-            EXPECT_THAT(opening.failure, Not(HasSubstr("lock")));
+            EXPECT_THAT(opening.failure().words, Not(HasSubstr("lock")));
         }
     }
 }
@@ -77,14 +78,14 @@ TEST(DevPortAccess, AReadASignalInterruptedIsMadeAgain) {
     FakeSyscalls calls;
     calls.opens["/dev/port"] = 7;
     calls.status = 0x5A;
-    Opening opening = openDevPort(calls, Lockdown::None);
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = openDevPort(calls, Lockdown::None);
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
 
     // Two signals land in the read: the third try reads the byte, and nothing is reported.
     int interruptions = 2;
     calls.preadResult = [&interruptions] { return interruptions-- > 0 ? long{-EINTR} : 1L; };
-    const RegisterRead read = opening.reg->read();
-    EXPECT_EQ(read.value, 0x5A) << opening.reg->describeFailure(read.error);
+    const RegisterRead read = opening.value()->read();
+    EXPECT_EQ(read.value, 0x5A) << opening.value()->describeFailure(read.error);
     EXPECT_EQ(calls.calls("pread").size(), 1U + 3U);
 }
 
@@ -99,9 +100,9 @@ TEST(DevPortAccess, AFailingTestReadRefusesTheMethodAndClosesTheNode) {
         calls.opens["/dev/port"] = 3;
         calls.preadResult = [&c] { return c.result; };
 
-        const Opening opening = openDevPort(calls, Lockdown::None);
-        EXPECT_FALSE(opening.reg);
-        EXPECT_EQ(opening.failure, std::string{"/dev/port: "} + c.says);
+        const WayResult opening = openDevPort(calls, Lockdown::None);
+        EXPECT_FALSE(opening.ok());
+        EXPECT_EQ(opening.failure().words, std::string{"/dev/port: "} + c.says);
         EXPECT_TRUE(calls.openFds.empty());
     }
 }
@@ -122,13 +123,13 @@ TEST(DevPortAccess, OnlyACharacterDeviceOrARegularFileIsRead) {
         FakeSyscalls calls;
         calls.opens["/dev/port"] = 5;
         calls.fileTypes[5] = c.type;
-        const Opening opening = openDevPort(calls, Lockdown::None);
+        const WayResult opening = openDevPort(calls, Lockdown::None);
         if (*c.says == '\0') {
-            EXPECT_TRUE(opening.reg) << opening.failure;
+            EXPECT_TRUE(opening.ok()) << opening.failure().words;
             continue;
         }
-        EXPECT_FALSE(opening.reg);
-        EXPECT_THAT(opening.failure, StartsWith(c.says));
+        EXPECT_FALSE(opening.ok());
+        EXPECT_THAT(opening.failure().words, StartsWith(c.says));
         EXPECT_TRUE(calls.calls("pread").empty()) << c.says << ": never read";
         EXPECT_TRUE(calls.openFds.empty()) << c.says << ": closed again";
     }
@@ -161,9 +162,10 @@ TEST(DevPortAccess, AFifoASocketOrADirectoryIsRefusedWithoutWaiting) {
         const std::string expected = c.path + c.says;
         EXPECT_CHILD_PASSES(runInChild([path, expected]() -> std::string {
             ::alarm(5);
-            const Opening opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
-            if (opening.reg) return path + " was accepted";
-            if (opening.failure.rfind(expected, 0) != 0) return "refused as: " + opening.failure;
+            const WayResult opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
+            if (opening.ok()) return path + " was accepted";
+            if (opening.failure().words.rfind(expected, 0) != 0)
+                return "refused as: " + opening.failure().words;
             return {};
         }));
     }

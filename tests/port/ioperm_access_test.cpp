@@ -18,10 +18,10 @@ TEST(IopermAccess, AsksForPort0x379AloneReadsItWithInbAndGivesItBack) {
     FakeSyscalls calls;
     calls.status = 0x88;
 
-    Opening opening = openIoperm(calls, Lockdown::None);
-    ASSERT_TRUE(opening.reg) << opening.failure;
-    EXPECT_EQ(opening.reg->read().value, 0x88);
-    opening.reg.reset();
+    WayResult opening = openIoperm(calls, Lockdown::None);
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    EXPECT_EQ(opening.value()->read().value, 0x88);
+    opening.value().reset();
     EXPECT_THAT(calls.log, ElementsAre("ioperm 889 1 1", "inb 889", "ioperm 889 1 0"));
 }
 
@@ -41,9 +41,9 @@ TEST(IopermAccess, EachRefusalNamesTheCallTheErrorAndWhy) {
                                "without ioperm"}}) {
         FakeSyscalls calls;
         calls.iopermResult = -c.error;
-        const Opening opening = openIoperm(calls, c.lockdown);
-        EXPECT_FALSE(opening.reg);
-        EXPECT_THAT(opening.failure, HasSubstr(c.says));
+        const WayResult opening = openIoperm(calls, c.lockdown);
+        EXPECT_FALSE(opening.ok());
+        EXPECT_THAT(opening.failure().words, HasSubstr(c.says));
         EXPECT_TRUE(calls.calls("inb").empty()) << "inb without permission would fault";
     }
 }

@@ -117,8 +117,8 @@ class PortReader : public ::testing::Test {
     void TearDown() override { ::munmap(state, sizeof(SharedState)); }
 
     // Starts a reader and finds its process.
-    Opening start() {
-        Opening opening = startPortReader(std::make_unique<SharedRegister>(*state), privileges);
+    WayResult start() {
+        WayResult opening = startPortReader(std::make_unique<SharedRegister>(*state), privileges);
         const std::vector<pid_t> started = children();
         if (started.size() == 1) reader = started.front();
         return opening;
@@ -130,32 +130,32 @@ class PortReader : public ::testing::Test {
 };
 
 TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
-    Opening opening = start();
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = start();
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
     ASSERT_GT(reader, 0);
     EXPECT_EQ(state->letGo, 1) << "this process let go of the register";
-    EXPECT_EQ(opening.reg->path(), "/shared");
+    EXPECT_EQ(opening.value()->path(), "/shared");
 
     state->value = 0x58;
-    EXPECT_EQ(opening.reg->read().value, 0x58);
+    EXPECT_EQ(opening.value()->read().value, 0x58);
     state->value = 0xA0;
-    EXPECT_EQ(opening.reg->read().value, 0xA0);
+    EXPECT_EQ(opening.value()->read().value, 0xA0);
     EXPECT_EQ(state->reads, 2);
 
     state->error = EIO;
-    const RegisterRead failed = opening.reg->read();
+    const RegisterRead failed = opening.value()->read();
     EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.reg->describeFailure(failed.error), "/shared: Input/output error (EIO)");
+    EXPECT_EQ(opening.value()->describeFailure(failed.error), "/shared: Input/output error (EIO)");
 
     EXPECT_EQ(statusField(reader, "Seccomp"), "2") << "in seccomp filter mode";
     EXPECT_EQ(statusField(reader, "NoNewPrivs"), "1");
-    opening.reg.reset();
+    opening.value().reset();
     EXPECT_TRUE(gone(reader)) << "destroying the register ends the reader";
 }
 
 TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
-    Opening opening = start();
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = start();
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
     const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
     const std::unique_ptr<DIR, int (*)(DIR*)> dir{::opendir(fds.c_str()), ::closedir};
     if (!dir) GTEST_SKIP() << fds << " is not readable here (the reader is not dumpable)";
@@ -167,30 +167,30 @@ TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
 }
 
 TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysHow) {
-    Opening opening = start();
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = start();
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
     ASSERT_GT(reader, 0);
     ::kill(reader, SIGTERM);
-    const RegisterRead failed = opening.reg->read();
+    const RegisterRead failed = opening.value()->read();
     EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.reg->describeFailure(failed.error), "/shared: the port reader process (pid " +
-                                                              std::to_string(reader) +
-                                                              ") has ended (killed by SIGTERM)");
+    EXPECT_EQ(opening.value()->describeFailure(failed.error),
+              "/shared: the port reader process (pid " + std::to_string(reader) +
+                  ") has ended (killed by SIGTERM)");
     state->value = 0x10;
-    EXPECT_FALSE(opening.reg->read().value) << "a new reader is never started";
+    EXPECT_FALSE(opening.value()->read().value) << "a new reader is never started";
     EXPECT_TRUE(children().empty()) << "the ended reader is reaped";
 }
 
 TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
-    Opening opening = start();
-    ASSERT_TRUE(opening.reg) << opening.failure;
+    WayResult opening = start();
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
     ASSERT_GT(reader, 0);
     ::kill(reader, SIGSTOP);
     const auto before = std::chrono::steady_clock::now();
-    const RegisterRead failed = opening.reg->read();
+    const RegisterRead failed = opening.value()->read();
     const auto waited = std::chrono::steady_clock::now() - before;
     EXPECT_FALSE(failed.value);
-    EXPECT_THAT(opening.reg->describeFailure(failed.error),
+    EXPECT_THAT(opening.value()->describeFailure(failed.error),
                 HasSubstr("gave no answer within 1000 ms and was stopped"));
     EXPECT_GE(waited, std::chrono::milliseconds(kReaderAnswerTimeoutMs));
     EXPECT_TRUE(children().empty()) << "the silent reader is ended and reaped";
@@ -205,10 +205,10 @@ pid_t readerLeftBehind(SharedState& shared, bool helper) {
     const pid_t window = ::fork();
     if (window == 0) {
         ::close(told[0]);
-        Opening opening =
+        WayResult opening =
             startPortReader(std::make_unique<SharedRegister>(shared), linuxPrivilegeCalls());
         const std::vector<pid_t> started = children();
-        const pid_t reader = opening.reg && started.size() == 1 ? started.front() : 0;
+        const pid_t reader = opening.ok() && started.size() == 1 ? started.front() : 0;
         if (helper && ::fork() == 0) {
             ::close(told[1]);  // the test waits for the end of this pipe, not for the helper
             ::sleep(3);
@@ -236,9 +236,9 @@ TEST_F(PortReader, TheReaderEndsWithinASecondOfTheWindowProcess) {
 
 TEST_F(PortReader, AReaderThatCannotConfineItselfIsRefusedAndEnded) {
     privileges.fail["capset"] = EPERM;
-    const Opening opening = start();
-    EXPECT_FALSE(opening.reg);
-    EXPECT_EQ(opening.failure,
+    const WayResult opening = start();
+    EXPECT_FALSE(opening.ok());
+    EXPECT_EQ(opening.failure().words,
               "the port reader process: dropping its privileges: capset (clearing every "
               "capability) failed: Operation not permitted (EPERM)");
     EXPECT_TRUE(children().empty());
@@ -272,20 +272,20 @@ TEST(PortReaderServing, AnswersEveryRequestWithOneReadWhateverItAsks) {
 TEST(PortReaderOnAFile, TheRealReadAndItsFailuresPassTheFilter) {
     const testing::PortFile file{0x5C};
     const std::string& path = file.path();
-    Opening opened = openDevPort(linuxSyscalls(), Lockdown::None, path);
-    ASSERT_TRUE(opened.reg) << opened.failure;
-    Opening opening = startPortReader(std::move(opened.reg), linuxPrivilegeCalls());
-    ASSERT_TRUE(opening.reg) << opening.failure;
-    EXPECT_EQ(opening.reg->read().value, 0x5C);
+    WayResult opened = openDevPort(linuxSyscalls(), Lockdown::None, path);
+    ASSERT_TRUE(opened.ok()) << opened.failure().words;
+    WayResult opening = startPortReader(std::move(opened).value(), linuxPrivilegeCalls());
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    EXPECT_EQ(opening.value()->read().value, 0x5C);
 
     file.resize(0x100);
-    const RegisterRead failed = opening.reg->read();
+    const RegisterRead failed = opening.value()->read();
     EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.reg->describeFailure(failed.error),
+    EXPECT_EQ(opening.value()->describeFailure(failed.error),
               path + ": reading offset 0x379 found the end of the file");
     file.resize(0x37A);
     file.setStatus(0x5C);
-    EXPECT_EQ(opening.reg->read().value, 0x5C) << "the reader outlives a failed read";
+    EXPECT_EQ(opening.value()->read().value, 0x5C) << "the reader outlives a failed read";
 }
 
 }  // namespace

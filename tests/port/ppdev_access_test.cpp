@@ -44,11 +44,11 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     calls.addParport(1, 0x378, 6);
     calls.status = 0x7F;
 
-    Opening opening = openPpdev(calls).opening;
-    ASSERT_TRUE(opening.reg) << opening.failure;
-    EXPECT_EQ(opening.reg->path(), "/dev/parport1");
-    EXPECT_EQ(opening.reg->read().value, 0x7F);
-    opening.reg.reset();
+    WayResult opening = openPpdev(calls).opening;
+    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    EXPECT_EQ(opening.value()->path(), "/dev/parport1");
+    EXPECT_EQ(opening.value()->read().value, 0x7F);
+    opening.value().reset();
 
     EXPECT_THAT(calls.log, ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK",
                                        "deadline 2000ms", "PPCLAIM 6", "deadline ended",
@@ -60,9 +60,9 @@ TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
     calls.addParport(0, 0x278, 5);
     calls.addParport(2, 0x3bc, 7);
 
-    const Opening opening = openPpdev(calls).opening;
-    EXPECT_FALSE(opening.reg);
-    EXPECT_EQ(opening.failure,
+    const WayResult opening = openPpdev(calls).opening;
+    EXPECT_FALSE(opening.ok());
+    EXPECT_EQ(opening.failure().words,
               "ppdev: no parallel port at base 0x378 in /proc/sys/dev/parport (found parport0 "
               "at 0x278, parport2 at 0x3bc)");
     EXPECT_TRUE(calls.calls("open").empty());
@@ -135,9 +135,10 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         SCOPED_TRACE(c.name);
         FakeSyscalls calls;
         c.arrange(calls);
-        const Opening opening = openPpdev(calls).opening;
-        EXPECT_FALSE(opening.reg);
-        for (const std::string& part : c.says) EXPECT_THAT(opening.failure, HasSubstr(part));
+        const WayResult opening = openPpdev(calls).opening;
+        EXPECT_FALSE(opening.ok());
+        for (const std::string& part : c.says)
+            EXPECT_THAT(opening.failure().words, HasSubstr(part));
         ASSERT_GE(calls.log.size(), c.calledLast.size());
         const std::vector<std::string> tail(
             calls.log.end() - static_cast<long>(c.calledLast.size()), calls.log.end());
@@ -210,10 +211,10 @@ TEST(PpdevAccess, TheClaimWaitsNoLongerThanItsBoundAndAClaimGivenUpIsNeverReleas
             EXPECT_EQ(result.busy->waited, c.waited);
         }
         for (const std::string& part : c.says) {
-            EXPECT_THAT(result.opening.failure, HasSubstr(part));
+            EXPECT_THAT(result.opening.failure().words, HasSubstr(part));
         }
-        EXPECT_EQ(result.opening.reg != nullptr, c.says.empty()) << result.opening.failure;
-        result.opening.reg.reset();
+        EXPECT_EQ(result.opening.ok(), c.says.empty()) << result.opening.failure().words;
+        result.opening = base::failure("let go");
         EXPECT_TRUE(calls.openFds.empty()) << "the node is closed";
     }
 }
@@ -230,7 +231,7 @@ TEST(PpdevAccess, TheBoundIsTheCallersAndTheHolderIsReadFromTheKernel) {
     EXPECT_EQ(result.busy->waited, 150ms);
     EXPECT_EQ(result.busy->node, "/dev/parport3");
     EXPECT_EQ(result.busy->holder, "lp");
-    EXPECT_THAT(result.opening.failure, HasSubstr("gave up after 150 ms"));
+    EXPECT_THAT(result.opening.failure().words, HasSubstr("gave up after 150 ms"));
 
     calls.holder(3, "none");
     EXPECT_EQ(openPpdev(calls, {}, 150ms).busy->holder, "") << "\"none\": the port is free now";
@@ -319,7 +320,7 @@ TEST(PpdevAccess, TheRealDeadlineEndsASleepingClaimAndPutsTheSignalStateBack) {
         const PpdevOpening result = openPpdev(calls, {}, 100ms);
         const auto took = std::chrono::steady_clock::now() - start;
 
-        if (!result.busy) return "not given up: " + result.opening.failure;
+        if (!result.busy) return "not given up: " + result.opening.failure().words;
         if (took < 100ms || took > 1500ms) {
             return "gave up after " +
                    std::to_string(

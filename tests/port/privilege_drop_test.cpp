@@ -188,16 +188,16 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
     const std::string path = file_.path();
     EXPECT_CHILD_PASSES(runInChild([path]() -> std::string {
         if (!haveCapability(CAP_DAC_OVERRIDE)) return "SKIP: needs CAP_DAC_OVERRIDE";
-        Opening opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
-        if (!opening.reg) return opening.failure;
+        WayResult opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
+        if (!opening.ok()) return opening.failure().words;
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
         if (!result.ok) return result.failure;
         if (const int fd = ::open(path.c_str(), O_RDONLY); fd >= 0 || errno != EACCES) {
             return "opening again after the drop should be refused";
         }
-        const RegisterRead read = opening.reg->read();
+        const RegisterRead read = opening.value()->read();
         if (read.value != 0x6C)
-            return "read after the drop: " + opening.reg->describeFailure(read.error);
+            return "read after the drop: " + opening.value()->describeFailure(read.error);
         return {};
     }));
 }

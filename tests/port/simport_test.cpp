@@ -173,10 +173,10 @@ class SimportTool : public ::testing::Test {
         return runOn(file_, named ? arguments : "FILE " + arguments, input).status;
     }
     std::optional<std::uint8_t> readThroughDevPortReader() {
-        port::Opening opening =
+        port::WayResult opening =
             port::openDevPort(port::linuxSyscalls(), port::Lockdown::None, file_);
-        EXPECT_TRUE(opening.reg) << opening.failure;
-        return opening.reg ? opening.reg->read().value : std::nullopt;
+        EXPECT_TRUE(opening.ok()) << opening.failure().words;
+        return opening.ok() ? opening.value()->read().value : std::nullopt;
     }
     std::string dir_;
     std::string file_;

@@ -20,12 +20,12 @@ inline constexpr const char* kDevPortPath = "/dev/port";
 // Opening the real node needs CAP_SYS_RAWIO and read permission on it; the open descriptor keeps
 // working after privileges are dropped. `path` is another file only where a file stands in for it.
 // A refusal's hint leaves out what `who` already holds.
-Opening openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath,
-                    const Credentials& who = {});
+WayResult openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path = kDevPortPath,
+                      const Credentials& who = {});
 // The same for the status register at `statusPort` (base + 1 of a port elsewhere, such as a PCIe
 // card at 0xd010), for quorin-watch --base. Its register has no read call the port reader process
 // allows unless `statusPort` is 0x379.
-Opening openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
-                      const std::string& path = kDevPortPath, const Credentials& who = {});
+WayResult openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                        const std::string& path = kDevPortPath, const Credentials& who = {});
 
 }  // namespace port

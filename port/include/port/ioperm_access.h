@@ -15,9 +15,9 @@ namespace port {
 // Asks for permission on the one port (needs CAP_SYS_RAWIO). The permission belongs to the calling
 // thread and the threads it starts later, and outlives a drop of the capability; it is given back
 // when the register is destroyed. A refusal's hint leaves out what `who` already holds.
-Opening openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who = {});
+WayResult openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who = {});
 // The same for the one port `statusPort` (base + 1 of a port elsewhere), for quorin-watch --base.
-Opening openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
-                     const Credentials& who = {});
+WayResult openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
+                       const Credentials& who = {});
 
 }  // namespace port

@@ -23,7 +23,7 @@ inline constexpr int kReaderStartTimeoutMs = 5000;
 // This process lets go of the register and gets one that reads through the reader: same path,
 // same failures, and when the reader has gone or stays silent, a failure that says so; every
 // read after that fails at once. Destroying it ends the reader.
-Opening startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges);
+WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges);
 
 // The reader's loop: one read of `reg` and one answer on `answers` for each read of `requests`
 // that gets anything, whatever it says; returns when the request pipe ends or either fails.

@@ -25,7 +25,7 @@ struct BusyPort {
 };
 
 struct PpdevOpening {
-    Opening opening;
+    WayResult opening = base::Failure{};
     std::vector<SystemPort> ports;  // every port the kernel lists, in number order
     std::optional<BusyPort> busy;   // set when another program holds LPT1
 };

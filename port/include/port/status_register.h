@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One opened way of reading LPT1's status register, and what an attempt to open one yields.
+// One opened way of reading a status register, and what an attempt to open one yields.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "base/result.h"
 
 namespace port {
 
@@ -49,19 +51,16 @@ class StatusRegister {
     virtual void letGoAfterFork() = 0;
 };
 
-// The outcome of trying one access method: an opened register, or why it was refused.
-struct Opening {
-    std::unique_ptr<StatusRegister> reg;
-    std::string failure;  // one line naming the path, the call and the error; empty on success
-    int error = 0;        // the errno that refused it; 0 when opened, or refused for another reason
-};
+// Trying one way in: the opened register, or why the way was refused (the errno, and one line
+// naming the path, the call and the error).
+using WayResult = base::Result<std::unique_ptr<StatusRegister>>;
 
-// A method that opens but cannot read is refused with that read's failure, so `reg` is kept only
-// when a first read works. (Destroying a refused register closes or releases what it holds.)
-inline Opening openingAfterTestRead(std::unique_ptr<StatusRegister> reg) {
+// A way that opens but cannot read is refused with that read's failure, so a register is kept
+// only when a first read works. (Destroying a refused register closes or releases what it holds.)
+inline WayResult keptIfItReads(std::unique_ptr<StatusRegister> reg) {
     const RegisterRead first = reg->read();
-    if (!first.value) return {nullptr, reg->describeFailure(first.error), first.error};
-    return {std::move(reg), {}};
+    if (!first.value) return base::failure(reg->describeFailure(first.error), first.error);
+    return reg;
 }
 
 }  // namespace port

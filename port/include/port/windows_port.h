@@ -70,10 +70,10 @@ class WindowsPortCalls {
 WindowsPortCalls& windowsPortCalls();
 
 // Way 1: msvcrt.dll's _inp on port 0x379, kept only when its probe returns a byte.
-Opening openCrtInp(WindowsPortCalls& calls);
+WayResult openCrtInp(WindowsPortCalls& calls);
 // Way 2: the InpOut32 DLL, from the program's folder or the system folder only, kept only when
 // it says its driver is open and a first read returns.
-Opening openInpOut(WindowsPortCalls& calls);
+WayResult openInpOut(WindowsPortCalls& calls);
 
 struct WindowsAccessSearch {
     std::unique_ptr<StatusRegister> reg;  // the first way that opened and read; null if none

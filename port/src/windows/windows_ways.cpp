@@ -103,53 +103,57 @@ class InpOutRegister final : public StatusRegister {
 
 }  // namespace
 
-Opening openCrtInp(WindowsPortCalls& calls) {
+WayResult openCrtInp(WindowsPortCalls& calls) {
     if (!calls.crtHasInp()) {
-        return {nullptr, std::string(kCrtInpName) +
-                             ": msvcrt.dll has no _inp (the 64-bit one has "
-                             "none)"};
+        return base::failure(std::string(kCrtInpName) +
+                             ": msvcrt.dll has no _inp (the 64-bit one has none)");
     }
     // The probe: the one call that may meet a routine of any kind.
     const GuardedInp probe = calls.probeCrtInp(kStatusPort);
     auto reg = std::make_unique<CrtInpRegister>(calls);
-    if (!probe.value) return {nullptr, reg->describeFailure(static_cast<int>(probe.exception))};
-    return {std::move(reg), {}};
+    if (!probe.value) {
+        const int code = static_cast<int>(probe.exception);
+        return base::failure(reg->describeFailure(code), code);
+    }
+    return WayResult{std::move(reg)};
 }
 
-Opening openInpOut(WindowsPortCalls& calls) {
+WayResult openInpOut(WindowsPortCalls& calls) {
     const std::string where =
         std::string(kInpOutDllName) + " (from the program's folder or the system folder)";
     unsigned long error = 0;
     void* module = calls.loadLibrary(kInpOutDll, kPortDllSearch, error);
-    if (module == nullptr) return {nullptr, where + ": " + describeLoadError(error)};
+    if (module == nullptr) {
+        return base::failure(where + ": " + describeLoadError(error), static_cast<int>(error));
+    }
 
     auto* isOpen = reinterpret_cast<IsInpOutDriverOpenFunction>(
         calls.procAddress(module, kIsInpOutDriverOpenExport));
     auto* inp32 = reinterpret_cast<Inp32Function>(calls.procAddress(module, kInp32Export));
     if (isOpen == nullptr || inp32 == nullptr) {
         calls.freeLibrary(module);
-        return {nullptr, where + ": has no " +
+        return base::failure(where + ": has no " +
                              (isOpen == nullptr ? kIsInpOutDriverOpenExport : kInp32Export) +
-                             " export, so it is not InpOut32's DLL"};
+                             " export, so it is not InpOut32's DLL");
     }
     if (isOpen() == 0) {
         calls.freeLibrary(module);
-        return {nullptr, where +
+        return base::failure(where +
                              ": loaded, but its driver is not open (IsInpOutDriverOpen "
-                             "returned FALSE)"};
+                             "returned FALSE)");
     }
-    return openingAfterTestRead(std::make_unique<InpOutRegister>(calls, module, inp32));
+    return keptIfItReads(std::make_unique<InpOutRegister>(calls, module, inp32));
 }
 
 WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls) {
     WindowsAccessSearch search;
-    for (Opening (*open)(WindowsPortCalls&) : {&openCrtInp, &openInpOut}) {
-        Opening opening = open(calls);
-        if (opening.reg) {
-            search.reg = std::move(opening.reg);
+    for (WayResult (*open)(WindowsPortCalls&) : {&openCrtInp, &openInpOut}) {
+        WayResult opened = open(calls);
+        if (opened) {
+            search.reg = std::move(opened).value();
             return search;
         }
-        search.failures.push_back(std::move(opening.failure));
+        search.failures.push_back(opened.failure().words);
     }
     return search;
 }
