@@ -16,22 +16,26 @@ std::optional<rlim_t> softLimitFor(rlim_t soft, rlim_t hard) {
     return hard == RLIM_INFINITY ? kWantedDescriptors : std::min(kWantedDescriptors, hard);
 }
 
-std::optional<std::string> raiseDescriptorLimit(const std::string& programName) {
+base::Result<void> raiseDescriptorLimit(const std::string& programName) {
     rlimit limit{};
     // Where the limit cannot be read there is nothing to judge; the program goes on as before.
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::nullopt;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
     const std::optional<rlim_t> soft = softLimitFor(limit.rlim_cur, limit.rlim_max);
     if (!soft) {
-        return programName + ": too few file descriptors: the hard limit (ulimit -Hn) is " +
-               std::to_string(limit.rlim_max) + ", " + programName + " needs at least " +
-               std::to_string(kLeastDescriptors) + "; raise it (limits.conf, LimitNOFILE=)";
+        return base::failure(
+            programName + ": too few file descriptors: the hard limit (ulimit -Hn) is " +
+            std::to_string(limit.rlim_max) + ", " + programName + " needs at least " +
+            std::to_string(kLeastDescriptors) + "; raise it (limits.conf, LimitNOFILE=)");
     }
-    if (*soft == limit.rlim_cur) return std::nullopt;
+    if (*soft == limit.rlim_cur) return {};
     const rlim_t before = limit.rlim_cur;
     limit.rlim_cur = *soft;
-    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0 || before >= kLeastDescriptors) return std::nullopt;
-    return programName + ": cannot raise the file descriptor limit from " + std::to_string(before) +
-           " to " + std::to_string(*soft) + ": " + std::strerror(errno);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0 || before >= kLeastDescriptors) return {};
+    const int error = errno;
+    return base::failure(programName + ": cannot raise the file descriptor limit from " +
+                             std::to_string(before) + " to " + std::to_string(*soft) + ": " +
+                             std::strerror(error),
+                         error);
 }
 
 }  // namespace entry

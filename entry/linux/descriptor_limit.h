@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace entry {
 
 // The soft limit asked for: enough for every connection, pipe and font file the toolkit opens,
@@ -23,8 +25,8 @@ inline constexpr rlim_t kLeastDescriptors = 64;
 // below kLeastDescriptors.
 std::optional<rlim_t> softLimitFor(rlim_t soft, rlim_t hard);
 
-// Raises the process's soft RLIMIT_NOFILE by softLimitFor. Null when the program may go on;
+// Raises the process's soft RLIMIT_NOFILE by softLimitFor. Nothing when the program may go on;
 // otherwise the one line to print, starting with `programName`.
-std::optional<std::string> raiseDescriptorLimit(const std::string& programName);
+base::Result<void> raiseDescriptorLimit(const std::string& programName);
 
 }  // namespace entry

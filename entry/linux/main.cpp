@@ -21,8 +21,8 @@ int main() {
 
     // Before the port, the port reader's pipes or the display take a descriptor: a soft limit
     // too low for them leaves the window black and frozen, with no word why.
-    if (const std::optional<std::string> refusal = entry::raiseDescriptorLimit(name)) {
-        std::fprintf(stderr, "%s\n", refusal->c_str());
+    if (const base::Result<void> raised = entry::raiseDescriptorLimit(name); !raised) {
+        std::fprintf(stderr, "%s\n", raised.failure().words.c_str());
         return 1;
     }
 

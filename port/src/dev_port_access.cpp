@@ -93,9 +93,9 @@ WayResult openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t status
         return base::failure(
             describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)), -fd);
     }
-    if (std::string refusal = nodeTypeRefusal(calls, fd, path, true); !refusal.empty()) {
+    if (const base::Result<void> node = checkNodeType(calls, fd, path, true); !node) {
         calls.close(fd);
-        return base::failure(std::move(refusal));
+        return node.failure();
     }
     return keptIfItReads(std::make_unique<DevPortRegister>(calls, path, fd, statusPort));
 }

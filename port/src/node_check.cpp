@@ -29,14 +29,16 @@ std::string describeFileType(int type) {
     }
 }
 
-std::string nodeTypeRefusal(Syscalls& calls, int fd, const std::string& path, bool regularFileToo) {
+base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
+                                 bool regularFileToo) {
     const int type = calls.fileType(fd);
-    if (type < 0) return describeRefusal(path + ": fstat failed", -type, {});
+    if (type < 0) return base::failure(describeRefusal(path + ": fstat failed", -type, {}), -type);
     if (type == S_IFCHR || (regularFileToo && type == S_IFREG)) return {};
-    return path + ": is " + describeFileType(type) + ", not " +
-           (regularFileToo ? "the port's character device (or a regular file standing in for it)"
-                           : "a character device") +
-           "; not used";
+    return base::failure(path + ": is " + describeFileType(type) + ", not " +
+                         (regularFileToo
+                              ? "the port's character device (or a regular file standing in for it)"
+                              : "a character device") +
+                         "; not used");
 }
 
 }  // namespace port

@@ -144,11 +144,11 @@ PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscall
     }
 
     const DropResult drop = dropPrivileges(privileges);
-    if (drop.ok) return std::move(*opened);
+    if (drop) return std::move(*opened);
     // Never go on with a privilege left, even with the port open: the register is let go here.
     const std::string before = opened->ok() ? std::string{} : opened->failure().message;
     const int status = opened->ok() ? 1 : opened->failure().status;
-    return refusal(status, before + dropFailureMessage(drop, rules.program) + "\n");
+    return refusal(status, before + dropFailureMessage(drop.failure(), rules.program) + "\n");
 }
 
 }  // namespace port

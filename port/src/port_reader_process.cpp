@@ -57,8 +57,8 @@ std::string failedCall(const std::string& call, int negativeErrno) {
 // Everything between the fork and serving; empty when the reader may serve.
 std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
                     PrivilegeCalls& privileges) {
-    if (const DropResult drop = dropPrivileges(privileges); !drop.ok) {
-        return "dropping its privileges: " + drop.failure;
+    if (const DropResult drop = dropPrivileges(privileges); !drop) {
+        return "dropping its privileges: " + drop.failure().words;
     }
     // After the drop: a change of credentials resets both.
     if (const int r = privileges.prctl(PR_SET_DUMPABLE, 0); r < 0) {

@@ -117,9 +117,9 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
         return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
                       -fd);
     }
-    if (std::string refusal = nodeTypeRefusal(calls, fd, path, false); !refusal.empty()) {
+    if (const base::Result<void> node = checkNodeType(calls, fd, path, false); !node) {
         calls.close(fd);
-        return refuse(std::move(refusal));
+        return refuse(node.failure().words, node.failure().code);
     }
     if (const int armed = calls.startDeadline(bound); armed < 0) {
         calls.close(fd);

@@ -44,7 +44,7 @@ TEST(PrivilegeDrop, ASetUserIdStartEndsAsTheRealUserWithNothingLeft) {
     calls.ambient = 1;
 
     const DropResult result = dropPrivileges(calls);
-    ASSERT_TRUE(result.ok) << result.failure;
+    ASSERT_TRUE(result.ok()) << result.failure().words;
     EXPECT_EQ(calls.uids.real, 1000u);
     EXPECT_EQ(calls.uids.effective, 1000u);
     EXPECT_EQ(calls.uids.saved, 1000u);
@@ -64,7 +64,7 @@ TEST(PrivilegeDrop, WithoutCapSetpcapTheBoundingSetStaysAndTheDropStillSucceeds)
     FakePrivilegeCalls calls;
     calls.setpcap = false;
     const DropResult result = dropPrivileges(calls);
-    EXPECT_TRUE(result.ok) << result.failure;
+    EXPECT_TRUE(result.ok()) << result.failure().words;
     EXPECT_EQ(calls.bounding, kAllCapabilities);
     EXPECT_TRUE(calls.noNewPrivs);
 }
@@ -116,9 +116,9 @@ TEST(PrivilegeDrop, EveryFailingStepIsAnErrorThatNamesIt) {
         FakePrivilegeCalls calls;
         c.arrange(calls);
         const DropResult result = dropPrivileges(calls);
-        EXPECT_FALSE(result.ok);
-        EXPECT_THAT(result.failure, HasSubstr(c.says));
-        EXPECT_THAT(dropFailureMessage(result, "quorin-watch"),
+        EXPECT_FALSE(result.ok());
+        EXPECT_THAT(result.failure().words, HasSubstr(c.says));
+        EXPECT_THAT(dropFailureMessage(result.failure(), "quorin-watch"),
                     HasSubstr("quorin-watch never runs with more rights"));
     }
 }
@@ -126,7 +126,7 @@ TEST(PrivilegeDrop, EveryFailingStepIsAnErrorThatNamesIt) {
 TEST(PrivilegeDrop, AKernelWithoutAnAmbientSetIsNoFailure) {
     FakePrivilegeCalls calls;
     calls.fail["prctl:" + std::to_string(PR_CAP_AMBIENT)] = EINVAL;
-    EXPECT_TRUE(dropPrivileges(calls).ok);
+    EXPECT_TRUE(dropPrivileges(calls).ok());
 }
 
 // The checks the real process must pass once the drop is done; "" when all hold.
@@ -156,7 +156,7 @@ TEST(PrivilegeDropOnThisProcess, LeavesNoCapabilityAndSetsNoNewPrivs) {
     EXPECT_CHILD_PASSES(runInChild([] {
         const bool couldShrinkBounding = haveCapability(CAP_SETPCAP);
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
-        if (!result.ok) return result.failure;
+        if (!result.ok()) return result.failure().words;
         return nothingLeft(couldShrinkBounding);
     }));
 }
@@ -169,7 +169,7 @@ TEST(PrivilegeDropOnThisProcess, ASetUserIdRootStartGoesBackToTheRealUser) {
             return "arranging the set-user-id start: " + describeErrno(errno);
         }
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
-        if (!result.ok) return result.failure;
+        if (!result.ok()) return result.failure().words;
         auto status = processStatus();
         if (status["Uid"] != "65534\t65534\t65534\t65534") return "Uid is " + status["Uid"];
         if (status["Gid"] != "65534\t65534\t65534\t65534") return "Gid is " + status["Gid"];
@@ -191,7 +191,7 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
         WayResult opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
         if (!opening.ok()) return opening.failure().words;
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
-        if (!result.ok) return result.failure;
+        if (!result.ok()) return result.failure().words;
         if (const int fd = ::open(path.c_str(), O_RDONLY); fd >= 0 || errno != EACCES) {
             return "opening again after the drop should be refused";
         }
@@ -209,7 +209,7 @@ TEST(PrivilegeDropOnThisProcess, IopermPermissionOutlivesTheDrop) {
             return "SKIP: ioperm is not available here: " + describeErrno(-r);
         }
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
-        if (!result.ok) return result.failure;
+        if (!result.ok()) return result.failure().words;
         calls.inb(0x379);  // faults (the child dies of SIGSEGV) if the permission went away
         if (const int r = calls.ioperm(0x379, 1, 1); r != -EPERM) {
             return "asking again after the drop should be refused, got " + std::to_string(r);

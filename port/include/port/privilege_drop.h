@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "port/privilege_calls.h"
 
 namespace port {
 
-struct DropResult {
-    bool ok = false;
-    std::string failure;  // the step that failed and why; empty when ok
-};
+// Nothing, or the step that failed and why (with its errno).
+using DropResult = base::Result<void>;
 
 // In this order: empties the capability bounding set where the process may (CAP_SETPCAP), clears
 // the ambient set, returns a set-group-id / set-user-id start to the real gid and uid (group
@@ -22,6 +21,6 @@ struct DropResult {
 DropResult dropPrivileges(PrivilegeCalls& calls);
 
 // The failure as the one message `program` shows before it stops.
-std::string dropFailureMessage(const DropResult& result, const std::string& program);
+std::string dropFailureMessage(const base::Failure& failure, const std::string& program);
 
 }  // namespace port

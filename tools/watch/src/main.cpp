@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     if (options.list) {
         // Listing reads the kernel's port list only: nothing privileged is needed for it.
         const port::DropResult drop = port::dropPrivileges(port::linuxPrivilegeCalls());
-        if (!drop.ok) {
-            std::fprintf(stderr, "%s\n", port::dropFailureMessage(drop, "quorin-watch").c_str());
+        if (!drop) {
+            std::fprintf(stderr, "%s\n",
+                         port::dropFailureMessage(drop.failure(), "quorin-watch").c_str());
             return 1;
         }
         const watch::PortList list = watch::listPorts(port::linuxSyscalls());
