@@ -62,7 +62,7 @@ bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || erro
 // How to grant access, one item for each way that would help and that the process lacks.
 std::string grantAdvice(const AccessSearch& search, const std::string& executable,
                         const std::string& program) {
-    const Credentials& who = search.who;
+    const Credentials& who = search.held;
     const bool iopermThere = search.iopermError != ENOSYS;
     const bool devPortThere = !isMissingNode(search.devPortError);
     const bool locked = blocksRawPortAccess(search.lockdown);
@@ -131,7 +131,7 @@ std::string triedLines(const std::vector<std::string>& failures) {
 AccessSearch findStatusRegister(Syscalls& calls, const Credentials& who) {
     AccessSearch search;
     search.lockdown = readLockdown(calls);
-    search.who = who;
+    search.held = who;
     const auto attempt = [&search](WayResult opened) {
         if (opened) {
             search.reg = std::move(opened).value();

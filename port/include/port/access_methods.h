@@ -19,7 +19,7 @@ struct AccessSearch {
     std::unique_ptr<StatusRegister> reg;  // the first method that opened and read; null if none
     std::vector<std::string> failures;    // one line for each method refused before it
     Lockdown lockdown = Lockdown::Unknown;
-    Credentials who;                // what the process held while it tried
+    Credentials held;               // what the process held while it tried
     int devPortError = 0;           // the errno that refused /dev/port (0: none, or not one)
     int iopermError = 0;            // the same for ioperm; ENOSYS where there is no ioperm
     std::vector<SystemPort> ports;  // the parallel ports the kernel lists
