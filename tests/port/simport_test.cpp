@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -313,6 +314,76 @@ TEST_F(SimportTool, AFileItCannotCreateEndsWithStatus1) {
     const ToolRun result = runOn(dir_ + "/missing/port", "FILE set 0x58");
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.output, HasSubstr("cannot create " + dir_ + "/missing/port"));
+}
+
+// A time replay cannot wait for is refused with the line, the value and the latest it takes, in
+// one line and before the port file is even made; the latest itself is taken.
+TEST_F(SimportTool, ReplayRefusesTimesItCannotWaitForBeforeAnythingIsWritten) {
+    const std::string record = dir_ + "/r.jsonl";
+    const auto changeAt = [&record](const std::string& seconds) {
+        putFile(record,
+                "{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x00\"}\n"
+                "{\"kind\":\"change\",\"seconds\":" +
+                    seconds + ",\"register\":\"0x58\"}\n");
+    };
+    const std::pair<const char*, const char*> refused[] = {
+        {"1e10", "\"seconds\" is 1e10, later than replay takes (1000000000 at most"},
+        {"9223372030", "\"seconds\" is 9223372030, later than replay takes (1000000000 at most"},
+        {"1e300", "\"seconds\" is 1e300, later than replay takes (1000000000 at most"},
+        {"1000000000.000000001", "is 1000000000.000000001, later than replay takes"},
+        {"-1", "\"seconds\" is -1, before the start"},
+        {"NaN", "not one JSON object"},
+        {"\"soon\"", "without \"seconds\", a number"},
+    };
+    for (const auto& [seconds, says] : refused) {
+        SCOPED_TRACE(seconds);
+        changeAt(seconds);
+        for (const char* check : {"", "--check "}) {
+            const ToolRun result = runOn(file_, std::string{check} + "FILE replay " + record);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.output.rfind("quorin-simport: " + record + ":2: ", 0), 0U)
+                << result.output;
+            EXPECT_THAT(result.output, HasSubstr(says));
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << result.output;
+            EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a port file was made";
+        }
+    }
+    changeAt("1000000000");
+    const ToolRun latest = runOn(file_, "--check FILE replay " + record);
+    EXPECT_EQ(latest.status, 0) << latest.output;
+    EXPECT_EQ(latest.output, "");
+}
+
+// A regular file is checked whole before the first write; a pipe can be read only once, so each
+// line is checked as it comes, the steps before a malformed one are written, and the closing line
+// says so.
+TEST_F(SimportTool, ReplayChecksAFileWholeAndAPipeAsItComes) {
+    const std::string good =
+        "{\"kind\":\"state\",\"seconds\":7,\"register\":\"0x00\"}\n"
+        "{\"kind\":\"change\",\"seconds\":7.001,\"register\":\"0x58\"}\n";
+    const std::string bad = good + "{\"kind\":\"change\",\"seconds\":7.002}\n";
+    const std::string record = dir_ + "/r.jsonl";
+    const char* malformed = ":3: a change without \"register\", a byte such as \"0x58\"\n";
+
+    putFile(record, bad);
+    ToolRun result = runOn(file_, "FILE replay " + record);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "quorin-simport: " + record + malformed);
+    EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a port file was made";
+
+    ASSERT_EQ(run("set 0x11"), 0);
+    result = runOn(file_, "FILE replay /dev/stdin", bad);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.output, HasSubstr("quorin-simport: /dev/stdin" + std::string{malformed}));
+    EXPECT_THAT(result.output, HasSubstr("replayed 2 steps before the record's end; the latest"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+
+    ASSERT_EQ(run("set 0x11"), 0);
+    result = runOn(file_, "FILE replay /dev/stdin", good);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.output, HasSubstr("replayed 2 of 2 steps; the latest write came "));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
 }
 
 }  // namespace
