@@ -386,4 +386,49 @@ TEST_F(SimportTool, ReplayChecksAFileWholeAndAPipeAsItComes) {
     EXPECT_EQ(readThroughDevPortReader(), 0x58);
 }
 
+// A file is replayed as it was checked: lines added meanwhile (a record still being written
+// through tee) are left for the next replay, and a file cut short meanwhile is said to be so.
+// Each change comes while the replay waits 2 s for its second step, seen by its first write.
+TEST_F(SimportTool, ReplayPlaysAFileAsItWasChecked) {
+    const std::string record = dir_ + "/r.jsonl";
+    const std::string twoSteps =
+        "{\"kind\":\"state\",\"seconds\":1,\"register\":\"0x00\"}\n"
+        "{\"kind\":\"change\",\"seconds\":3,\"register\":\"0x58\"}\n";
+    // Past the first piece the replay reads (64 KiB), so that a cut there is seen.
+    const std::string header =
+        "{\"kind\":\"header\",\"note\":\"" + std::string(40000, 'x') + "\"}\n";
+    const std::string later = "{\"kind\":\"change\",\"seconds\":3.5,\"register\":\"0xF8\"}\n";
+    const auto replayChanging = [&](const std::string& text, const std::function<void()>& change) {
+        EXPECT_EQ(run("set 0x11"), 0);
+        putFile(record, text);
+        const std::string command =
+            std::string{QUORIN_SIMPORT} + " " + file_ + " replay " + record + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) return ToolRun{-1, "cannot start " + command};
+        while (readThroughDevPortReader() == 0x11) ::usleep(1000);
+        change();
+        std::string output;
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    };
+
+    ToolRun grown =
+        replayChanging(twoSteps, [&] { std::ofstream(record, std::ios::app) << later; });
+    EXPECT_EQ(grown.status, 0) << grown.output;
+    EXPECT_THAT(grown.output, HasSubstr("replayed 2 of 2 steps"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+
+    ToolRun cut = replayChanging(twoSteps + header + header + later,
+                                 [&] { EXPECT_EQ(::truncate(record.c_str(), 70000), 0); });
+    EXPECT_EQ(cut.status, 2) << cut.output;
+    EXPECT_THAT(cut.output, HasSubstr("quorin-simport: " + record +
+                                      ": the record was cut short after it was checked, at "
+                                      "byte 70000\n"));
+    EXPECT_THAT(cut.output, HasSubstr("replayed 2 of 3 steps"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+}
+
 }  // namespace
