@@ -355,6 +355,23 @@ TEST_F(SimportTool, ReplayRefusesTimesItCannotWaitForBeforeAnythingIsWritten) {
     EXPECT_EQ(latest.output, "");
 }
 
+// A record that cannot be read, or holds nothing to replay, is refused before a port file is made.
+TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
+    ASSERT_EQ(::mkdir((dir_ + "/directory").c_str(), 0755), 0);
+    putFile(dir_ + "/headers", "{\"kind\":\"header\",\"program\":\"quorin-watch 1\"}\n\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing", "missing: cannot open the record: No such file or directory"},
+        {"directory", "directory: cannot read the record: it is a directory"},
+        {"headers", "headers: holds no state or change to replay"},
+    };
+    for (const auto& [name, says] : cases) {
+        const ToolRun result = runOn(file_, "FILE replay " + dir_ + "/" + name);
+        EXPECT_EQ(result.status, 2) << name;
+        EXPECT_EQ(result.output, "quorin-simport: " + dir_ + "/" + says + "\n");
+        EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << name << ": a port file was made";
+    }
+}
+
 // A regular file is checked whole before the first write; a pipe can be read only once, so each
 // line is checked as it comes, the steps before a malformed one are written, and the closing line
 // says so.

@@ -12,23 +12,23 @@
 
 namespace simport {
 
-// The top-level members a step is made of: strings as decoded, numbers as written.
-struct StepMembers {
-    enum class Type { Missing, String, Number, Other };
-    struct Value {
-        Type type = Type::Missing;
-        std::string text;
-    };
-    Value kind;
-    Value seconds;
-    Value reg;
-};
-
 // Reads one line as exactly one JSON object and keeps the members a step needs. Its buffers live
 // from line to line, so that a record of millions of lines costs no allocation a line; it walks
 // the line with a plain pointer, which keeps it quick in an unoptimised build too.
 class JsonLine {
   public:
+    // The top-level members a step is made of: strings as decoded, numbers as written.
+    struct StepMembers {
+        enum class Type { Missing, String, Number, Other };
+        struct Value {
+            Type type = Type::Missing;
+            std::string text;
+        };
+        Value kind;
+        Value seconds;
+        Value reg;
+    };
+
     // False when the line is not exactly one object, or names a top-level key twice.
     bool read(std::string_view line) {
         m_pos = line.data();
@@ -302,8 +302,8 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
     ++m_lineNumber;
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
     if (!m_json->read(line)) return refuse("not one JSON object");
-    const StepMembers& members = m_json->members();
-    using Type = StepMembers::Type;
+    const JsonLine::StepMembers& members = m_json->members();
+    using Type = JsonLine::StepMembers::Type;
     const std::string& kind = members.kind.text;
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");

@@ -22,6 +22,12 @@ std::unique_ptr<ReplaySource> ReplaySource::open(const std::string& path, std::s
         if (fd >= 0) ::close(fd);
         return nullptr;
     }
+    if (S_ISDIR(info.st_mode)) {
+        // Said now: a pipe's reading starts only once the port file is open.
+        error = path + ": cannot read the record: it is a directory";
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<ReplaySource>(new ReplaySource(path, fd, S_ISREG(info.st_mode)));
 }
 
