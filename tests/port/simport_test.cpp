@@ -152,9 +152,10 @@ class SimportTool : public ::testing::Test {
         const std::string command = "rm -rf '" + dir_ + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    // `arguments` after the program name, with FILE standing for the file under test.
+    // `arguments` after the program name, with FILE standing for the file under test;
+    // `meanwhile` runs once the tool has started.
     ToolRun runOn(const std::string& file, const std::string& arguments,
-                  const std::string& input = "") {
+                  const std::string& input = "", const std::function<void()>& meanwhile = {}) {
         std::string words = arguments;
         words.replace(words.find("FILE"), 4, file);
         std::string command = std::string{QUORIN_SIMPORT} + " " + words + " 2>&1";
@@ -162,6 +163,7 @@ class SimportTool : public ::testing::Test {
         FILE* pipe = ::popen(command.c_str(), "r");
         EXPECT_NE(pipe, nullptr);
         if (pipe == nullptr) return {-1, {}};
+        if (meanwhile) meanwhile();
         std::string output;
         char buffer[512];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -405,7 +407,7 @@ TEST_F(SimportTool, ReplayChecksAFileWholeAndAPipeAsItComes) {
 
 // A file is replayed as it was checked: lines added meanwhile (a record still being written
 // through tee) are left for the next replay, and a file cut short meanwhile is said to be so.
-// Each change comes while the replay waits 2 s for its second step, seen by its first write.
+// Each change comes while the replay waits 2 s for its second step.
 TEST_F(SimportTool, ReplayPlaysAFileAsItWasChecked) {
     const std::string record = dir_ + "/r.jsonl";
     const std::string twoSteps =
@@ -415,21 +417,16 @@ TEST_F(SimportTool, ReplayPlaysAFileAsItWasChecked) {
     const std::string header =
         "{\"kind\":\"header\",\"note\":\"" + std::string(40000, 'x') + "\"}\n";
     const std::string later = "{\"kind\":\"change\",\"seconds\":3.5,\"register\":\"0xF8\"}\n";
+    // Each change once the replay's first write is seen (a tool that never makes one fails
+    // below rather than hanging here).
     const auto replayChanging = [&](const std::string& text, const std::function<void()>& change) {
         EXPECT_EQ(run("set 0x11"), 0);
         putFile(record, text);
-        const std::string command =
-            std::string{QUORIN_SIMPORT} + " " + file_ + " replay " + record + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return ToolRun{-1, "cannot start " + command};
-        while (readThroughDevPortReader() == 0x11) ::usleep(1000);
-        change();
-        std::string output;
-        char buffer[512];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        return runOn(file_, "FILE replay " + record, "", [&] {
+            for (int ms = 0; ms < 20'000 && readThroughDevPortReader() == 0x11; ++ms)
+                ::usleep(1000);
+            change();
+        });
     };
 
     ToolRun grown =

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorin-simport: a simulated LPT1 status register in a port file of its own, for quorin without
-// hardware. Exit status 2 when the arguments or the file are refused, 1 when writing fails.
+// hardware. Exit status 2 when the arguments, the file or the record are refused, 1 when writing
+// fails.
 #include <cstdio>
 #include <memory>
 #include <string>

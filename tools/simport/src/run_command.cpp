@@ -77,8 +77,8 @@ std::int64_t monotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Each step at its time after the first, on the monotonic clock's absolute deadlines, the clock
-// started as the first step is written. A busy machine can wake us late, and then the replay is
+// Each step at its time after the first, on the monotonic clock's absolute deadlines counted from
+// when the first step is read. A busy machine can wake us late, and then the replay is
 // not the record's timing: the closing line says how late the latest write came, so whoever
 // watches it knows what to trust. Its deadlines cannot overflow: no step comes later than
 // kLatestReplayNs after the first.
