@@ -73,7 +73,7 @@ replay "$work/record.jsonl"
 [ "$status" -eq 2 ] || fail "file ending in a bad line: status $status"
 [ "$(cat "$work/err")" = "quorin-simport: $work/record.jsonl:$bad_line: $says" ] ||
     fail "file ending in a bad line: $(cat "$work/err")"
-[ ! -s "$work/out" ] && [ "$(register)" = 11 ] || fail "file ending in a bad line: written"
+{ [ ! -s "$work/out" ] && [ "$(register)" = 11 ]; } || fail "file ending in a bad line: written"
 bounded "file ending in a bad line"
 rm -f "$work/record.jsonl"
 
