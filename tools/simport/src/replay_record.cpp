@@ -208,8 +208,8 @@ TimeReading secondsToNs(std::string_view number, std::int64_t& ns) {
             exponent = std::min<std::int64_t>(exponent * 10 + (d - '0'), 1 << 20);
         if (negativeExponent) exponent = -exponent;
     }
-    // The digits of whole and fraction as one run; the nanoseconds' units digit is the one at
-    // index `units`, and those after it are below a nanosecond.
+    // digit(i): the i-th of the whole and fraction digits run together. Those before index `end`
+    // make the whole nanoseconds; the one at `end`, the first below a nanosecond, rounds them.
     const auto n = static_cast<std::int64_t>(whole.size() + fraction.size());
     const auto digit = [&](std::int64_t i) -> unsigned {
         if (i < 0 || i >= n) return 0;
