@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -151,9 +152,10 @@ class SimportTool : public ::testing::Test {
         const std::string command = "rm -rf '" + dir_ + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    // `arguments` after the program name, with FILE standing for the file under test.
+    // `arguments` after the program name, with FILE standing for the file under test;
+    // `meanwhile` runs once the tool has started.
     ToolRun runOn(const std::string& file, const std::string& arguments,
-                  const std::string& input = "") {
+                  const std::string& input = "", const std::function<void()>& meanwhile = {}) {
         std::string words = arguments;
         words.replace(words.find("FILE"), 4, file);
         std::string command = std::string{QUORIN_SIMPORT} + " " + words + " 2>&1";
@@ -161,6 +163,7 @@ class SimportTool : public ::testing::Test {
         FILE* pipe = ::popen(command.c_str(), "r");
         EXPECT_NE(pipe, nullptr);
         if (pipe == nullptr) return {-1, {}};
+        if (meanwhile) meanwhile();
         std::string output;
         char buffer[512];
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -313,6 +316,133 @@ TEST_F(SimportTool, AFileItCannotCreateEndsWithStatus1) {
     const ToolRun result = runOn(dir_ + "/missing/port", "FILE set 0x58");
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.output, HasSubstr("cannot create " + dir_ + "/missing/port"));
+}
+
+// A time replay cannot wait for is refused with the line, the value and the latest it takes, in
+// one line and before the port file is even made; the latest itself is taken.
+TEST_F(SimportTool, ReplayRefusesTimesItCannotWaitForBeforeAnythingIsWritten) {
+    const std::string record = dir_ + "/r.jsonl";
+    const auto changeAt = [&record](const std::string& seconds) {
+        putFile(record,
+                "{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x00\"}\n"
+                "{\"kind\":\"change\",\"seconds\":" +
+                    seconds + ",\"register\":\"0x58\"}\n");
+    };
+    const std::pair<const char*, const char*> refused[] = {
+        {"1e10", "\"seconds\" is 1e10, later than replay takes (1000000000 at most"},
+        {"9223372030", "\"seconds\" is 9223372030, later than replay takes (1000000000 at most"},
+        {"1e300", "\"seconds\" is 1e300, later than replay takes (1000000000 at most"},
+        {"1000000000.000000001", "is 1000000000.000000001, later than replay takes"},
+        {"-1", "\"seconds\" is -1, before the start"},
+        {"NaN", "not one JSON object"},
+        {"\"soon\"", "without \"seconds\", a number"},
+    };
+    for (const auto& [seconds, says] : refused) {
+        SCOPED_TRACE(seconds);
+        changeAt(seconds);
+        for (const char* check : {"", "--check "}) {
+            const ToolRun result = runOn(file_, std::string{check} + "FILE replay " + record);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.output.rfind("quorin-simport: " + record + ":2: ", 0), 0U)
+                << result.output;
+            EXPECT_THAT(result.output, HasSubstr(says));
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << result.output;
+            EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a port file was made";
+        }
+    }
+    changeAt("1000000000");
+    const ToolRun latest = runOn(file_, "--check FILE replay " + record);
+    EXPECT_EQ(latest.status, 0) << latest.output;
+    EXPECT_EQ(latest.output, "");
+}
+
+// A record that cannot be read, or holds nothing to replay, is refused before a port file is made.
+TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
+    ASSERT_EQ(::mkdir((dir_ + "/directory").c_str(), 0755), 0);
+    putFile(dir_ + "/headers", "{\"kind\":\"header\",\"program\":\"quorin-watch 1\"}\n\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing", "missing: cannot open the record: No such file or directory"},
+        {"directory", "directory: cannot read the record: it is a directory"},
+        {"headers", "headers: holds no state or change to replay"},
+    };
+    for (const auto& [name, says] : cases) {
+        const ToolRun result = runOn(file_, "FILE replay " + dir_ + "/" + name);
+        EXPECT_EQ(result.status, 2) << name;
+        EXPECT_EQ(result.output, "quorin-simport: " + dir_ + "/" + says + "\n");
+        EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << name << ": a port file was made";
+    }
+}
+
+// A regular file is checked whole before the first write; a pipe can be read only once, so each
+// line is checked as it comes, the steps before a malformed one are written, and the closing line
+// says so.
+TEST_F(SimportTool, ReplayChecksAFileWholeAndAPipeAsItComes) {
+    const std::string good =
+        "{\"kind\":\"state\",\"seconds\":7,\"register\":\"0x00\"}\n"
+        "{\"kind\":\"change\",\"seconds\":7.001,\"register\":\"0x58\"}\n";
+    const std::string bad = good + "{\"kind\":\"change\",\"seconds\":7.002}\n";
+    const std::string record = dir_ + "/r.jsonl";
+    const char* malformed = ":3: a change without \"register\", a byte such as \"0x58\"\n";
+
+    putFile(record, bad);
+    ToolRun result = runOn(file_, "FILE replay " + record);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "quorin-simport: " + record + malformed);
+    EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a port file was made";
+
+    ASSERT_EQ(run("set 0x11"), 0);
+    result = runOn(file_, "FILE replay /dev/stdin", bad);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.output, HasSubstr("quorin-simport: /dev/stdin" + std::string{malformed}));
+    EXPECT_THAT(result.output, HasSubstr("replayed 2 steps before the record's end; the latest"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+
+    ASSERT_EQ(run("set 0x11"), 0);
+    result = runOn(file_, "FILE replay /dev/stdin", good);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.output, HasSubstr("replayed 2 of 2 steps; the latest write came "));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+}
+
+// A file is replayed as it was checked: lines added meanwhile (a record still being written
+// through tee) are left for the next replay, and a file cut short meanwhile is said to be so.
+// Each change comes while the replay waits 2 s for its second step.
+TEST_F(SimportTool, ReplayPlaysAFileAsItWasChecked) {
+    const std::string record = dir_ + "/r.jsonl";
+    const std::string twoSteps =
+        "{\"kind\":\"state\",\"seconds\":1,\"register\":\"0x00\"}\n"
+        "{\"kind\":\"change\",\"seconds\":3,\"register\":\"0x58\"}\n";
+    // Past the first piece the replay reads (64 KiB), so that a cut there is seen.
+    const std::string header =
+        "{\"kind\":\"header\",\"note\":\"" + std::string(40000, 'x') + "\"}\n";
+    const std::string later = "{\"kind\":\"change\",\"seconds\":3.5,\"register\":\"0xF8\"}\n";
+    // Each change once the replay's first write is seen (a tool that never makes one fails
+    // below rather than hanging here).
+    const auto replayChanging = [&](const std::string& text, const std::function<void()>& change) {
+        EXPECT_EQ(run("set 0x11"), 0);
+        putFile(record, text);
+        return runOn(file_, "FILE replay " + record, "", [&] {
+            for (int ms = 0; ms < 20'000 && readThroughDevPortReader() == 0x11; ++ms)
+                ::usleep(1000);
+            change();
+        });
+    };
+
+    ToolRun grown =
+        replayChanging(twoSteps, [&] { std::ofstream(record, std::ios::app) << later; });
+    EXPECT_EQ(grown.status, 0) << grown.output;
+    EXPECT_THAT(grown.output, HasSubstr("replayed 2 of 2 steps"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+
+    ToolRun cut = replayChanging(twoSteps + header + header + later,
+                                 [&] { EXPECT_EQ(::truncate(record.c_str(), 70000), 0); });
+    EXPECT_EQ(cut.status, 2) << cut.output;
+    EXPECT_THAT(cut.output, HasSubstr("quorin-simport: " + record +
+                                      ": the record was cut short after it was checked, at "
+                                      "byte 70000\n"));
+    EXPECT_THAT(cut.output, HasSubstr("replayed 2 of 3 steps"));
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // quorin-simport: a simulated LPT1 status register in a port file of its own, for quorin without
-// hardware. Exit status 2 when the arguments or the file are refused, 1 when writing fails.
+// hardware. Exit status 2 when the arguments, the file or the record are refused, 1 when writing
+// fails.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "replay_source.h"
 #include "run_command.h"
 #include "simport/command_line.h"
-#include "simport/replay_record.h"
 #include "simport/sim_port_file.h"
+#include "stop_signals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -26,21 +29,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
         return problem.refused ? 2 : 1;
     };
-    simport::Command command = *parsed.command;
+    const simport::Command& command = *parsed.command;
+    std::unique_ptr<simport::ReplaySource> record;
     if (command.mode == simport::Mode::Replay) {
-        // The whole record is read first: a malformed line is refused before anything is written.
+        // A regular file is read through first, so that a malformed line is refused before
+        // anything is written; a pipe can be read only once, and is checked as it is replayed.
         std::string error;
-        const std::optional<std::string> text = simport::readRecordFile(command.record, error);
-        if (!text) {
+        record = simport::ReplaySource::open(command.record, error);
+        if (record && (record->rereadable() || command.checkOnly) && !record->check(error))
+            record.reset();
+        if (!record) {
             std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
             return 2;
         }
-        simport::ReplayRecord record = simport::parseReplayRecord(*text, command.record);
-        if (!record.error.empty()) {
-            std::fprintf(stderr, "quorin-simport: %s\n", record.error.c_str());
-            return 2;
-        }
-        command.replaySteps = std::move(record.steps);
     }
     if (command.checkOnly) {
         const std::optional<simport::Problem> problem =
@@ -52,5 +53,5 @@ int main(int argc, char** argv) {
         simport::SimPortFile::open(parsed.command->file, problem);
     if (!file) return problemStatus(problem);
     simport::installStopSignals();
-    return simport::runCommand(command, *file);
+    return simport::runCommand(command, *file, record.get());
 }

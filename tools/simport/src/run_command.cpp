@@ -2,29 +2,21 @@
 // The set, walk, alternate, toggle and replay commands.
 #include "run_command.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "raw_terminal.h"
 #include "simport/pin_patterns.h"
+#include "stop_signals.h"
 
 namespace simport {
 namespace {
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void requestStop(int) { g_stopRequested = 1; }
-
-bool stopRequested() { return g_stopRequested != 0; }
 
 int writeFailed(const std::string& error) {
     std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
@@ -85,27 +77,46 @@ std::int64_t monotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Each step at its time after the first, on the monotonic clock's absolute deadlines. A busy
-// machine can wake us late, and then the replay is not the record's timing: the closing line
-// says how late the latest write came, so whoever watches it knows what to trust.
-int runReplay(const Command& command, SimPortFile& file) {
-    const std::int64_t startNs = monotonicNs();
+// Each step at its time after the first, on the monotonic clock's absolute deadlines counted from
+// when the first step is read. A busy machine can wake us late, and then the replay is
+// not the record's timing: the closing line says how late the latest write came, so whoever
+// watches it knows what to trust. Its deadlines cannot overflow: no step comes later than
+// kLatestReplayNs after the first.
+int runReplay(ReplaySource& record, SimPortFile& file) {
+    std::optional<std::int64_t> startNs;
     std::int64_t latestNs = 0;
     std::size_t done = 0;
-    for (const ReplayStep& step : command.replaySteps) {
-        const std::int64_t at = startNs + step.atNs;
-        const timespec due{static_cast<time_t>(at / 1'000'000'000),
-                           static_cast<long>(at % 1'000'000'000)};
-        if (!sleepUntil(due)) break;
-        std::string error;
-        if (!file.write(step.value, error)) return writeFailed(error);
-        if (const std::int64_t late = monotonicNs() - at; late > latestNs) latestNs = late;
-        ++done;
-    }
-    std::printf("replayed %zu of %zu steps; the latest write came %.3f ms after its time\n", done,
-                command.replaySteps.size(), static_cast<double>(latestNs) / 1e6);
+    std::string error;
+    bool writeFailedMeanwhile = false;
+    const ReplaySource::Outcome outcome = record.replay(
+        [&](const ReplayStep& step) {
+            if (!startNs) startNs = monotonicNs();
+            const std::int64_t at = *startNs + step.atNs;
+            const timespec due{static_cast<time_t>(at / 1'000'000'000),
+                               static_cast<long>(at % 1'000'000'000)};
+            if (!sleepUntil(due)) return false;
+            if (!file.write(step.value, error)) {
+                writeFailedMeanwhile = true;
+                return false;
+            }
+            if (const std::int64_t late = monotonicNs() - at; late > latestNs) latestNs = late;
+            ++done;
+            return true;
+        },
+        error);
+    if (writeFailedMeanwhile) return writeFailed(error);
+    // Out of how many: a checked file knows; a pipe knows once it has been read to its end.
+    if (const std::optional<std::size_t> all =
+            outcome == ReplaySource::Outcome::Done ? done : record.checkedSteps())
+        std::printf("replayed %zu of %zu steps", done, *all);
+    else
+        std::printf("replayed %zu steps before the record's end", done);
+    std::printf("; the latest write came %.3f ms after its time\n",
+                static_cast<double>(latestNs) / 1e6);
     std::fflush(stdout);
-    return 0;
+    if (outcome != ReplaySource::Outcome::Refused) return 0;
+    std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
+    return 2;
 }
 
 void showStatus(std::uint8_t status, const char* lineEnd) {
@@ -142,44 +153,7 @@ int runToggle(SimPortFile& file) {
 
 }  // namespace
 
-std::optional<std::string> readRecordFile(const std::string& path, std::string& error) {
-    constexpr std::size_t kLimit = 64U << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": cannot open the record: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = path + ": cannot read the record: " + std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > kLimit) {
-            error = path + ": the record is larger than 64 MiB";
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
-void installStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked sleep or read must return and see the stop
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-int runCommand(const Command& command, SimPortFile& file) {
+int runCommand(const Command& command, SimPortFile& file, ReplaySource* record) {
     std::string error;
     switch (command.mode) {
         case Mode::Set:
@@ -191,7 +165,7 @@ int runCommand(const Command& command, SimPortFile& file) {
         case Mode::Toggle:
             return runToggle(file);
         case Mode::Replay:
-            return runReplay(command, file);
+            return runReplay(*record, file);
     }
     return 1;
 }

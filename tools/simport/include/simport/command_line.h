@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "simport/replay_record.h"
-
 namespace simport {
 
 enum class Mode { Set, Walk, Toggle, Alternate, Replay };
@@ -21,7 +19,6 @@ struct Command {
     std::optional<unsigned long> count;  // walk, alternate: stop after this many changes
     bool checkOnly = false;              // --check: check the arguments and the file, write nothing
     std::string record;                  // replay: the quorin-watch jsonl record to play back
-    std::vector<ReplayStep> replaySteps;  // replay: what the record holds, once read
 };
 
 struct ParsedCommandLine {

@@ -1,27 +1,79 @@
 // SPDX-License-Identifier: MIT
-// A record made by quorin-watch --format jsonl, read back as the register values to replay and
-// when each came.
+// A record made by quorin-watch --format jsonl, read back line by line as the register values to
+// replay and when each came.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace simport {
+
+class JsonLine;
 
 struct ReplayStep {
     std::int64_t atNs = 0;  // after the record's first state
     std::uint8_t value = 0;
 };
 
+// The latest "seconds" a record may hold: 10^9 s, about 31.7 years. A replay's deadlines are
+// nanoseconds of the monotonic clock in 64 bits; this leaves them room for any uptime under
+// 250 years, and no record of quorin-watch comes near it.
+inline constexpr std::int64_t kLatestReplayNs = 1'000'000'000'000'000'000;
+
+// The longest line a record may hold, its newline left out. quorin-watch's lines are a few hundred
+// bytes; the bound is what keeps a replay's memory fixed whatever the record holds.
+inline constexpr std::size_t kLongestRecordLine = 64 * 1024;
+
+// Reads a record in pieces of any size, one line at a time, so that nothing but the line being
+// read is kept. Each line is one JSON object. Those whose "kind" is "state" or "change" are steps:
+// "seconds" (a number from 0 to 10^9, never less than the step before) and "register" ("0xNN");
+// "header" and "summary" lines are passed over, as are blank lines. Anything else is malformed,
+// and named by its line. The first malformed line ends the reading.
+class ReplayRecordReader {
+  public:
+    // Takes each step as it is read; false stops the reading there.
+    using StepSink = std::function<bool(const ReplayStep&)>;
+
+    explicit ReplayRecordReader(std::string name);
+    ~ReplayRecordReader();
+    ReplayRecordReader(const ReplayRecordReader&) = delete;
+    ReplayRecordReader& operator=(const ReplayRecordReader&) = delete;
+
+    // The record's next bytes. False when a line is malformed (error() says which) or the sink
+    // stopped the reading (error() empty); nothing more is read after either.
+    bool feed(std::string_view bytes, const StepSink& onStep);
+    // The record's end: its last line, when it ends without a newline, and the check that the
+    // record held a step at all. The same false as feed().
+    bool finish(const StepSink& onStep);
+
+    const std::string& error() const { return m_error; }  // "RECORD:LINE: why", or empty
+    std::size_t steps() const { return m_steps; }         // read so far
+
+  private:
+    bool takeLine(std::string_view line, const StepSink& onStep);
+    bool refuse(const std::string& why);
+
+    std::string m_name;
+    std::unique_ptr<JsonLine> m_json;  // reads each line, reusing its buffers from line to line
+    std::string m_error;
+    std::string m_partial;  // the start of a line whose end has not come yet
+    std::size_t m_lineNumber = 0;
+    std::size_t m_steps = 0;
+    std::int64_t m_firstNs = 0;
+    std::int64_t m_lastNs = 0;
+    bool m_stopped = false;
+};
+
+// A whole record held in memory, read the same way.
 struct ReplayRecord {
     std::vector<ReplayStep> steps;
     std::string error;  // "RECORD:LINE: why" for the first malformed line; empty when read
 };
-
-// Each line is one JSON object. Those whose "kind" is "state" or "change" are steps: "seconds"
-// (a number, never less than the step before) and "register" ("0xNN"); "header" and "summary"
-// lines are passed over, as are blank lines. Anything else is malformed, and named by its line.
-ReplayRecord parseReplayRecord(const std::string& text, const std::string& name);
+ReplayRecord parseReplayRecord(std::string_view text, const std::string& name);
 
 }  // namespace simport

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// Reading a record to replay in pieces, once to check it and once to replay it, or once for both.
+#include "replay_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "stop_signals.h"
+
+namespace simport {
+
+std::unique_ptr<ReplaySource> ReplaySource::open(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        error = path + ": cannot open the record: " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        // Said now: a pipe's reading starts only once the port file is open.
+        error = path + ": cannot read the record: it is a directory";
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ReplaySource>(new ReplaySource(path, fd, S_ISREG(info.st_mode)));
+}
+
+ReplaySource::~ReplaySource() { ::close(m_fd); }
+
+bool ReplaySource::check(std::string& error) {
+    std::size_t steps = 0;
+    std::uint64_t bytes = 0;
+    const Outcome outcome = readThrough(
+        [&steps](const ReplayStep&) {
+            ++steps;
+            return true;
+        },
+        error, bytes);
+    if (outcome != Outcome::Done) return false;
+    m_checkedSteps = steps;
+    if (m_rereadable) m_checkedBytes = bytes;
+    return true;
+}
+
+ReplaySource::Outcome ReplaySource::replay(const ReplayRecordReader::StepSink& onStep,
+                                           std::string& error) {
+    if (m_checkedBytes && ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        error = m_path + ": cannot read the record again: " + std::strerror(errno);
+        return Outcome::Refused;
+    }
+    std::uint64_t bytes = 0;
+    return readThrough(onStep, error, bytes);
+}
+
+ReplaySource::Outcome ReplaySource::readThrough(const ReplayRecordReader::StepSink& onStep,
+                                                std::string& error, std::uint64_t& total) {
+    ReplayRecordReader reader(m_path);
+    const auto readerOutcome = [&reader, &error] {
+        if (reader.error().empty()) return Outcome::Stopped;
+        error = reader.error();
+        return Outcome::Refused;
+    };
+    char piece[64 * 1024];
+    total = 0;
+    for (;;) {
+        std::size_t want = sizeof piece;
+        if (m_checkedBytes)
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *m_checkedBytes - total));
+        if (want == 0) break;
+        const ssize_t got = ::read(m_fd, piece, want);
+        if (got < 0 && errno == EINTR) {
+            if (stopRequested()) return Outcome::Stopped;
+            continue;
+        }
+        if (got < 0) {
+            error = m_path + ": cannot read the record: " + std::strerror(errno);
+            return Outcome::Refused;
+        }
+        if (got == 0) {
+            if (!m_checkedBytes) break;
+            error = m_path + ": the record was cut short after it was checked, at byte " +
+                    std::to_string(total);
+            return Outcome::Refused;
+        }
+        total += static_cast<std::uint64_t>(got);
+        if (!reader.feed({piece, static_cast<std::size_t>(got)}, onStep)) return readerOutcome();
+    }
+    if (!reader.finish(onStep)) return readerOutcome();
+    return Outcome::Done;
+}
+
+}  // namespace simport
