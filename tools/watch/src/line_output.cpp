@@ -13,8 +13,10 @@ namespace watch {
 namespace {
 
 // The next piece of `text` from `done` to write in one call: at most PIPE_BUF bytes, which a pipe
-// that polls writable takes whole without blocking, ending at a line's end where one is in reach,
-// so that a reader never sees half a line while the rest waits.
+// that polls writable (it has a free page) takes whole without blocking, ending at a line's end
+// where one is in reach, so that a reader never sees half a line while the rest waits. (A pipe
+// whose last page still has room but no page free polls unwritable: the line then waits for the
+// reader a little earlier than a blocking write would, and nothing is lost.)
 std::size_t pieceLength(const std::string& text, std::size_t done) {
     const std::size_t left = text.size() - done;
     if (left <= PIPE_BUF) return left;
