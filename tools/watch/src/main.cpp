@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch: the five status lines of a parallel port in a terminal, with a time stamp on
-// every change. Exit status 0 done, 1 the port could not be read, 2 the arguments were refused.
+// every change. Exit status 0 done, 1 the port could not be read or the output not written, 2 the
+// arguments were refused.
 #include <signal.h>
 #include <unistd.h>
 
