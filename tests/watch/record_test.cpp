@@ -300,6 +300,9 @@ TEST(RecorderLines, APathCannotBreakTheHeader) {
     EXPECT_TRUE(std::all_of(header.begin(), header.end(),
                             [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         << "the path's one stray byte is escaped, the rest is ASCII: " << header;
+    const simport::ReplayRecord replay =
+        simport::parseReplayRecord(header + jsonl.sample(0, 0x58), "record");
+    EXPECT_EQ(replay.error, "") << "quorin-simport replays a record with such a header";
 }
 
 // Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
