@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # quorin-watch itself on the simulated port (scripts/demo's namespace): a record replayed by
 # quorin-simport comes back as the same changes at the same times, Ctrl-C and SIGTERM print the
-# summary and end with 0, a closed pipe ends it quietly with 0, every bad argument is one line and
-# status 2, and a set-user-id start refuses --base and --device.
+# summary and end with 0, also while the output waits for its reader (then the summary goes to
+# stderr, status 1), a non-blocking output is waited for, a run ends at its duration, a full disk
+# is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, and a
+# set-user-id start refuses --base and --device.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -142,6 +144,52 @@ for signal in INT TERM; do
     grep -q '0x58   1  0  0  1  1  (at start)' "$work/sig.out" || fail "no state at start: $(cat "$work/sig.out")"
 done
 set +m
+
+# --- A stop request while the output's reader has stopped reading; a non-blocking output -------
+for args in "stop TERM text" "stop INT jsonl" "nonblocking"; do
+    # shellcheck disable=SC2086  # the words on purpose
+    python3 "$(dirname "$0")/slow_reader.py" "$demo" "$simport" "$watch" "$work/slow-port" $args ||
+        failed=1
+done
+
+# --- A run ends at its duration, between two ticks when the duration falls there ----------------
+# The summary's time is the clock's at the end; from the header's start to the exit, the run ends
+# well before the next tick would have come (the bound leaves half a second for a busy machine).
+while read -r duration period samples before; do
+    on_port --pattern 'set 0x58' "$watch" --format jsonl --duration "$duration" --period "$period" \
+        >"$work/timed.jsonl" 2>"$work/timed.err" || fail "--duration $duration: $(cat "$work/timed.err")"
+    python3 - "$work/timed.jsonl" "$duration" "$samples" "$before" "$(date +%s.%N)" <<'PY' || failed=1
+import datetime, json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+duration, samples, before, ended = float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
+summary = lines[-1]
+started = datetime.datetime.fromisoformat(lines[0]["started"]).timestamp()
+bad = []
+if summary.get("kind") != "summary":
+    bad.append("no summary")
+elif not duration <= summary["seconds"] < before:
+    bad.append("the summary says %.6f s" % summary["seconds"])
+elif summary["samples"] != samples and summary["late_ticks"] == 0:
+    bad.append("%d samples, not %d" % (summary["samples"], samples))
+if ended - started >= before:
+    bad.append("it ran %.3f s from its start" % (ended - started))
+for b in bad:
+    print("FAIL: --duration %s: %s" % (sys.argv[2], b), file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+done <<'RUNS'
+0.5 1000 1 1.0
+1.25 1000 2 2.0
+RUNS
+
+# --- A full disk is told, whether the header or a later line finds it --------------------------
+for format in text csv; do
+    on_port --pattern 'set 0x58' "$watch" --format "$format" --duration 0.2 >/dev/full \
+        2>"$work/full.err"; status=$?
+    [ "$status" -eq 1 ] || fail "--format $format >/dev/full: status $status"
+    [ "$(grep -c '^quorin-watch: writing the output failed: No space left on device$' "$work/full.err")" -eq 1 ] ||
+        fail "--format $format >/dev/full said: $(cat "$work/full.err")"
+done
 
 # --- A closed pipe ends it quietly with 0: while lines come, and while none does ----------------
 for pattern in 'walk 20' 'set 0x00'; do

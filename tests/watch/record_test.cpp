@@ -3,6 +3,7 @@
 // field in each format, and the summary's shortest spells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -262,17 +263,50 @@ TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
     }
 }
 
-// Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
-// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
 TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
-    Recorder recorder(Format::Text, false, kStart);
-    const std::string text =
-        recorder.header({"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2});
-    EXPECT_NE(text.find("/dev/parport7 status register (base address unknown) via /dev/parport7"),
+    const watch::PortHeader port{"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2};
+    Recorder text(Format::Text, false, kStart);
+    EXPECT_NE(text.header(port).find(
+                  "/dev/parport7 status register (base address unknown) via /dev/parport7"),
               std::string::npos)
-        << text;
+        << text.header(port);
+    Recorder jsonl(Format::Jsonl, false, kStart);
+    EXPECT_EQ(jsonMember(jsonl.header(port), "status_register"), "null") << jsonl.header(port);
+    Recorder known(Format::Jsonl, false, kStart);
+    EXPECT_EQ(jsonMember(known.header({"quorin-watch 9", "LPT1", 0x379, "/dev/port", 2}),
+                         "status_register"),
+              "0x379");
 }
 
+// A path holding a newline and a byte that is not UTF-8 (a --device path is the user's): the
+// text header stays three lines of '#', CSV's note one, and the JSON header valid UTF-8.
+TEST(RecorderLines, APathCannotBreakTheHeader) {
+    const std::string path = "/tmp/x\n0x58   1  0  0  1  1\xff/parport0";
+    const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2};
+    Recorder text(Format::Text, false, kStart);
+    const std::vector<std::string> textLines = lines(text.header(port));
+    ASSERT_EQ(textLines.size(), 3U) << text.header(port);
+    for (const std::string& line : textLines) EXPECT_EQ(line.substr(0, 2), "# ") << line;
+    EXPECT_NE(textLines[0].find("/tmp/x\\x0a0x58   1  0  0  1  1\\xff/parport0"), std::string::npos)
+        << textLines[0];
+    Recorder csv(Format::Csv, false, kStart);
+    EXPECT_EQ(lines(csv.note(port)).size(), 1U) << csv.note(port);
+    Recorder jsonl(Format::Jsonl, false, kStart);
+    const std::string header = jsonl.header(port);
+    EXPECT_EQ(lines(header).size(), 1U);
+    EXPECT_NE(header.find(R"("port":"/tmp/x\u000a0x58   1  0  0  1  1\u00ff/parport0")"),
+              std::string::npos)
+        << header;
+    EXPECT_TRUE(std::all_of(header.begin(), header.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << "the path's one stray byte is escaped, the rest is ASCII: " << header;
+    const simport::ReplayRecord replay =
+        simport::parseReplayRecord(header + jsonl.sample(0, 0x58), "record");
+    EXPECT_EQ(replay.error, "") << "quorin-simport replays a record with such a header";
+}
+
+// Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
+// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
 TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
     Recorder recorder(Format::Jsonl, false, kStart);
     const std::vector<Step> steps = {

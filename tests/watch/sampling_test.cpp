@@ -1,26 +1,34 @@
 // SPDX-License-Identifier: MIT
-// The sampling loop on a scripted register: it stops at --count and at --duration, writes each
-// line as it comes, skips failed reads, and ends on a stop signal or a closed output.
+// The sampling loop on a scripted register: it stops at --count and at --duration (the last wait
+// cut short), writes each line as it comes, tells failed reads at most once a second, and ends on
+// a stop request or a closed output.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "port/read_failure_report.h"
 #include "watch/sampling.h"
 
 namespace {
 
-// Delivers `values` in turn, then the last one for ever; a value below 0 is a failed read.
+using namespace std::chrono_literals;
+
+// Delivers `values` in turn, then the last one for ever; a value below 0 is a failed read. With
+// `stop` set, it raises that flag at read number `stopAfter`.
 class ScriptedRegister final : public port::StatusRegister {
   public:
     explicit ScriptedRegister(std::vector<int> values) : m_values(std::move(values)) {}
     std::string path() const override { return "scripted"; }
     port::RegisterRead read() override {
         ++reads;
+        if (stop != nullptr && reads == stopAfter) *stop = 1;
         const int value = m_values[m_next < m_values.size() ? m_next++ : m_values.size() - 1];
         if (value < 0) return {std::nullopt, EIO};
         return {static_cast<std::uint8_t>(value), 0};
@@ -29,6 +37,8 @@ class ScriptedRegister final : public port::StatusRegister {
     port::ReadCall readCall() const override { return {}; }
     void letGoAfterFork() override {}
     unsigned long reads = 0;
+    volatile std::sig_atomic_t* stop = nullptr;
+    unsigned long stopAfter = 0;
 
   private:
     std::vector<int> m_values;
@@ -64,18 +74,24 @@ struct LoopRun {
     watch::LoopResult result;
     std::string out;
     std::vector<std::string> failures;
+    std::int64_t wallNs = 0;
 };
 
+// One run into a pipe, read afterwards. `clock` is the failure report's (default: the real one).
 LoopRun run(ScriptedRegister& reg, const watch::LoopSettings& settings,
-            const volatile std::sig_atomic_t& stop = g_noStop) {
+            const volatile std::sig_atomic_t& stopFlag = g_noStop,
+            port::MonotonicClock clock = port::steadyClock()) {
     Pipe pipe;
     watch::Recorder recorder(watch::Format::Csv, false, 0);
-    watch::LineOutput out(pipe.fds[1]);
+    const watch::StopRequest stop = watch::stopRequest(stopFlag, {});
+    watch::LineOutput out(pipe.fds[1], stop);
     LoopRun got;
-    got.result = watch::runSampling(
-        reg, recorder, settings, out,
-        [&got](const std::string& line) { got.failures.push_back(line); }, stop,
-        watch::monotonicNs());
+    port::ReadFailureReport failures(
+        "quorin-watch", [&got](const std::string& line) { got.failures.push_back(line); },
+        std::move(clock), port::ReadFailureReport::Recovery::Told);
+    const std::int64_t startNs = watch::monotonicNs();
+    got.result = watch::runSampling(reg, recorder, settings, out, failures, stop, startNs);
+    got.wallNs = watch::monotonicNs() - startNs;
     got.out = pipe.drain();
     return got;
 }
@@ -93,41 +109,90 @@ TEST(SamplingLoop, StopsAfterCountChanges) {
     EXPECT_EQ(got.result.figures.samples, 7U);
 }
 
-TEST(SamplingLoop, StopsAtTheDurationHavingSampledEveryPeriod) {
-    ScriptedRegister reg({0x00});
-    watch::LoopSettings settings;
-    settings.periodMs = 2;
-    settings.durationNs = 200'000'000;
-    const std::int64_t before = watch::monotonicNs();
-    const LoopRun got = run(reg, settings);
-    const std::int64_t took = watch::monotonicNs() - before;
-    EXPECT_EQ(got.result.ending, watch::Ending::Limit);
-    EXPECT_GE(took, 200'000'000);
-    EXPECT_LT(took, 400'000'000);
-    // A tick every 2 ms, less those a stalled machine made the loop skip: each late tick skipped
-    // at most as many as the latest one did, and the loop says how many came late.
-    const watch::RunFigures& figures = got.result.figures;
-    const unsigned long long skipped =
-        figures.lateTicks * static_cast<unsigned long long>(figures.latestNs / 2'000'000);
-    EXPECT_GE(figures.samples + skipped, 95U)
-        << figures.lateTicks << " ticks late, the latest by " << figures.latestNs << " ns";
-    EXPECT_LE(figures.samples, 101U);
-    EXPECT_GE(figures.elapsedNs, 200'000'000);
-    EXPECT_EQ(lineCount(got.out), 1U);
+// The run ends at its duration, between two ticks when the duration falls there: one tick is
+// never waited for past the end. The bounds allow for a busy machine waking the loop late.
+TEST(SamplingLoop, EndsAtTheDurationNotAtTheNextTick) {
+    struct Case {
+        unsigned periodMs;
+        std::int64_t durationMs;
+        unsigned long long samples;  // one at each tick before the end
+        std::int64_t endsBeforeMs;   // the next tick after the end, or a generous bound
+    };
+    const Case cases[] = {
+        {1000, 100, 1, 1000},  // shorter than the period
+        {300, 450, 2, 600},    // not a multiple of it
+        {2, 200, 100, 400},    // a multiple: the tick at the end is not taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.durationMs) + " ms every " + std::to_string(c.periodMs));
+        ScriptedRegister reg({0x00});
+        watch::LoopSettings settings;
+        settings.periodMs = c.periodMs;
+        settings.durationNs = c.durationMs * 1'000'000;
+        const LoopRun got = run(reg, settings);
+        const watch::RunFigures& figures = got.result.figures;
+        EXPECT_EQ(got.result.ending, watch::Ending::Limit);
+        EXPECT_GE(figures.elapsedNs, *settings.durationNs);
+        EXPECT_LE(figures.elapsedNs, got.wallNs) << "the elapsed time is the clock's at the end";
+        EXPECT_LT(got.wallNs, c.endsBeforeMs * 1'000'000);
+        // Less the ticks a stalled machine made the loop skip: each late tick skipped at most as
+        // many as the latest one did, and the loop says how many came late.
+        const std::int64_t period = std::int64_t{c.periodMs} * 1'000'000;
+        const unsigned long long skipped =
+            figures.lateTicks * static_cast<unsigned long long>(figures.latestNs / period);
+        EXPECT_LE(figures.samples, c.samples);
+        EXPECT_GE(figures.samples + skipped, c.samples * 95 / 100)
+            << figures.lateTicks << " ticks late, the latest by " << figures.latestNs << " ns";
+        EXPECT_EQ(lineCount(got.out), 1U);
+    }
 }
 
-TEST(SamplingLoop, FailedReadsAreCountedToldOnceAndNotRecorded) {
-    ScriptedRegister reg({0x00, -1, -1, -1, 0x00, 0x40, -1, 0x00});
+// Every second read fails, 400 reads, a clock that moves 10 ms a read: 4 s of a flapping port
+// give a line at the first failure and one a second after, each counting the runs it tells, not
+// 200 lines; the figures count every failed read.
+TEST(SamplingLoop, FailedReadsAreToldAtMostOnceASecondWithCountsAndNotRecorded) {
+    std::vector<int> script;
+    for (int i = 0; i < 400; ++i) script.push_back(i % 2 == 0 ? 0x00 : -1);
+    ScriptedRegister reg(script);
+    volatile std::sig_atomic_t stop = 0;
+    reg.stop = &stop;
+    reg.stopAfter = 400;
     watch::LoopSettings settings;
     settings.periodMs = 1;
-    settings.count = 2;
-    const LoopRun got = run(reg, settings);
-    EXPECT_EQ(got.result.figures.failedReads, 4U);
-    EXPECT_EQ(got.result.figures.samples, 4U);
-    ASSERT_EQ(got.failures.size(), 4U);  // two runs: each told, and its end told
-    EXPECT_NE(got.failures[0].find("scripted: failed"), std::string::npos);
-    EXPECT_NE(got.failures[1].find("works again after 3 failed reads"), std::string::npos);
-    EXPECT_EQ(lineCount(got.out), 3U);
+    const auto readClock = [&reg] {
+        return std::chrono::steady_clock::time_point{} + 1h + reg.reads * 10ms;
+    };
+    const LoopRun got = run(reg, settings, stop, readClock);
+
+    EXPECT_EQ(got.result.ending, watch::Ending::Stopped);
+    EXPECT_EQ(got.result.figures.failedReads, 200U);
+    EXPECT_EQ(got.result.figures.samples, 200U);
+    EXPECT_EQ(lineCount(got.out), 1U) << "a failed read is no change";
+    ASSERT_EQ(got.failures.size(), 4U);
+    EXPECT_EQ(got.failures[0],
+              "quorin-watch: cannot read the parallel port status: scripted: failed");
+    static const std::regex counted{"failed ([0-9]+) times since the last report 1.0 s ago"};
+    for (std::size_t i = 1; i < got.failures.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(got.failures[i], match, counted)) << got.failures[i];
+        EXPECT_EQ(match[1], "50") << "a run every 20 ms for a second";
+    }
+}
+
+TEST(SamplingLoop, ARecoveryIsToldOnceReadsHaveWorkedForASecond) {
+    // Reads 1 to 3 fail; then it works. 10 ms a read: the end of the run is told at 1.05 s.
+    ScriptedRegister reg({0x00, -1, -1, -1, 0x00});
+    volatile std::sig_atomic_t stop = 0;
+    reg.stop = &stop;
+    reg.stopAfter = 200;
+    watch::LoopSettings settings;
+    settings.periodMs = 1;
+    const LoopRun got = run(reg, settings, stop, [&reg] {
+        return std::chrono::steady_clock::time_point{} + 1h + reg.reads * 10ms;
+    });
+    ASSERT_EQ(got.failures.size(), 2U);
+    EXPECT_EQ(got.failures[1], "quorin-watch: reading the parallel port status works again");
+    EXPECT_EQ(got.result.figures.failedReads, 3U);
 }
 
 TEST(SamplingLoop, EndsAtOnceWhenStopIsSet) {
@@ -140,19 +205,23 @@ TEST(SamplingLoop, EndsAtOnceWhenStopIsSet) {
 }
 
 TEST(SamplingLoop, ClosedOutputEndsItEvenWhileNothingChanges) {
+    std::signal(SIGPIPE, SIG_IGN);
+    port::ReadFailureReport failures(
+        "quorin-watch", [](const std::string&) {}, port::steadyClock());
+    const watch::StopRequest noStop = watch::stopRequest(g_noStop, {});
+    watch::LoopSettings settings;
+    settings.periodMs = 10;
+    settings.durationNs = 5'000'000'000;
+
+    // The state at start finds the reader gone.
     ScriptedRegister reg({0x00});
     Pipe pipe;
     ::close(pipe.fds[0]);
     pipe.fds[0] = -1;
-    std::signal(SIGPIPE, SIG_IGN);
     watch::Recorder recorder(watch::Format::Text, false, 0);
-    watch::LineOutput out(pipe.fds[1]);
-    watch::LoopSettings settings;
-    settings.periodMs = 10;
-    settings.durationNs = 5'000'000'000;
-    // The state at start finds the reader gone.
-    const watch::LoopResult first = watch::runSampling(
-        reg, recorder, settings, out, [](const std::string&) {}, g_noStop, watch::monotonicNs());
+    watch::LineOutput out(pipe.fds[1], noStop);
+    const watch::LoopResult first =
+        watch::runSampling(reg, recorder, settings, out, failures, noStop, watch::monotonicNs());
     EXPECT_EQ(first.ending, watch::Ending::OutputClosed);
     EXPECT_TRUE(out.closed());
 
@@ -161,13 +230,12 @@ TEST(SamplingLoop, ClosedOutputEndsItEvenWhileNothingChanges) {
     Pipe quiet;
     watch::Recorder started(watch::Format::Text, false, 0);
     started.sample(0, 0x00);
-    watch::LineOutput quietOut(quiet.fds[1]);
+    watch::LineOutput quietOut(quiet.fds[1], noStop);
     ::close(quiet.fds[0]);
     quiet.fds[0] = -1;
     const std::int64_t before = watch::monotonicNs();
-    const watch::LoopResult second = watch::runSampling(
-        still, started, settings, quietOut, [](const std::string&) {}, g_noStop,
-        watch::monotonicNs());
+    const watch::LoopResult second = watch::runSampling(still, started, settings, quietOut,
+                                                        failures, noStop, watch::monotonicNs());
     EXPECT_EQ(second.ending, watch::Ending::OutputClosed);
     EXPECT_LT(watch::monotonicNs() - before, 2'000'000'000);
 }

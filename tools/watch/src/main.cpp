@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch: the five status lines of a parallel port in a terminal, with a time stamp on
-// every change. Exit status 0 done, 1 the port could not be read, 2 the arguments were refused.
+// every change. Exit status 0 done, 1 the port could not be read or the output not written, 2 the
+// arguments were refused.
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "port/privilege_drop.h"
+#include "port/read_failure_report.h"
 #include "port/syscalls.h"
+#include "watch/line_output.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
 #include "watch/record.h"
@@ -23,12 +27,15 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void requestStop(int) { g_stop = 1; }
 
+// The signals that end the watch with its summary.
+constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
+
 void installSignals() {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the sleep must return and see the stop
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    action.sa_flags = 0;  // no SA_RESTART: the sleep and a wait for the output must see the stop
+    for (const int signal : kStopSignals) ::sigaction(signal, &action, nullptr);
     // A closed pipe is seen as EPIPE and ends the watch quietly.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -36,7 +43,63 @@ void installSignals() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void toStderr(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void writeFailure(const watch::LineOutput& out, watch::LineOutput& info) {
+    info.write(std::string{"quorin-watch: writing the output failed: "} +
+               std::strerror(out.error()) + "\n");
+}
+
+// After the port is open: the header, the loop, the summary. The exit status: 0 done, 1 when
+// something meant for standard output could not be written there.
+int watchPort(const watch::Options& options, watch::WatchedPort& opened) {
+    const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
+    const std::int64_t startNs = watch::monotonicNs();
+    watch::Recorder recorder(options.format, options.levels, watch::realtimeNs());
+    const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION, opened.name,
+                                   opened.statusPort, opened.reg->path(), options.periodMs};
+    watch::LineOutput out(STDOUT_FILENO, stop);
+    watch::LineOutput info(STDERR_FILENO, stop);
+    info.write(recorder.note(header));
+    port::ReadFailureReport failures(
+        "quorin-watch", [&info](const std::string& line) { info.write(line + "\n"); },
+        port::steadyClock(), port::ReadFailureReport::Recovery::Told);
+
+    watch::LoopResult result;
+    if (out.write(recorder.header(header))) {
+        watch::LoopSettings settings;
+        settings.periodMs = options.periodMs;
+        settings.count = options.count;
+        if (options.durationS)
+            settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
+        result = watch::runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs);
+    } else if (!out.stuck()) {
+        result.ending = out.closed() ? watch::Ending::OutputClosed : watch::Ending::OutputFailed;
+    }
+    if (result.ending == watch::Ending::OutputClosed) return 0;
+    if (result.ending == watch::Ending::OutputFailed) {
+        writeFailure(out, info);
+        return 1;
+    }
+
+    const std::string summary = recorder.summary(result.figures);
+    const bool lineDropped = out.stuck();
+    if (!lineDropped) {
+        if (options.format == watch::Format::Csv) {
+            info.write(summary);
+            return 0;
+        }
+        if (out.write(summary) || out.closed()) return 0;
+        if (!out.stuck()) {
+            writeFailure(out, info);
+            return 1;
+        }
+    }
+    // A stop request while standard output was not being read: the summary is not lost with
+    // what waited.
+    info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
+               (lineDropped ? ": a line was not written" : "") + "; the summary follows here\n");
+    info.write(summary);
+    return 1;
+}
 
 }  // namespace
 
@@ -80,33 +143,5 @@ int main(int argc, char** argv) {
         return opened.status;
     }
 
-    const std::int64_t startNs = watch::monotonicNs();
-    watch::Recorder recorder(options.format, options.levels, watch::realtimeNs());
-    const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION, opened.name,
-                                   opened.statusPort, opened.reg->path(), options.periodMs};
-    watch::LineOutput out(STDOUT_FILENO);
-    watch::LineOutput info(STDERR_FILENO);
-    info.write(recorder.note(header));
-    if (!out.write(recorder.header(header))) return out.closed() ? 0 : 1;
-
-    watch::LoopSettings settings;
-    settings.periodMs = options.periodMs;
-    settings.count = options.count;
-    if (options.durationS)
-        settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
-    const watch::LoopResult result =
-        watch::runSampling(*opened.reg, recorder, settings, out, toStderr, g_stop, startNs);
-    if (result.ending == watch::Ending::OutputClosed) return 0;
-    if (result.ending == watch::Ending::OutputFailed) {
-        std::fprintf(stderr, "quorin-watch: writing the output failed: %s\n",
-                     std::strerror(out.error()));
-        return 1;
-    }
-    const std::string summary = recorder.summary(result.figures);
-    if (options.format == watch::Format::Csv) {
-        info.write(summary);
-    } else if (!out.write(summary) && !out.closed()) {
-        return 1;
-    }
-    return 0;
+    return watchPort(options, opened);
 }

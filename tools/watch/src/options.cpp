@@ -215,7 +215,8 @@ std::string usageText() {
            "capabilities) it reads LPT1 only: --base and --device are refused.\n"
            "\n"
            "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port could\n"
-           "not be read, 2 the arguments were refused.\n"
+           "not be read or the output not written (also a stop while nobody read it: the summary\n"
+           "then goes to standard error), 2 the arguments were refused.\n"
            "See quorin-watch(1).\n";
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pin_table.h"
+#include "watch/escaping.h"
 
 namespace watch {
 namespace {
@@ -47,32 +48,13 @@ std::string hexByte(std::uint8_t value) {
     return text;
 }
 
-// A JSON string: the texts here are paths and names; quotes, backslashes and controls escaped.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x",
-                          unsigned{static_cast<unsigned char>(c)});
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string describePort(const PortHeader& port) {
     // A ppdev node the kernel does not list with a base address: its register has no number.
     const std::string where = port.statusPort == 0
                                   ? " status register (base address unknown)"
                                   : " status register " + hexPort(port.statusPort) + " (base " +
                                         hexPort(port.statusPort - 1U) + ")";
-    return port.port + where + " via " + port.method + ", sampled every " +
+    return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled every " +
            std::to_string(port.periodMs) + " ms";
 }
 
@@ -122,8 +104,10 @@ std::string Recorder::header(const PortHeader& port) const {
         }
         case Format::Jsonl:
             return "{\"kind\":\"header\",\"program\":" + jsonString(port.program) +
-                   ",\"port\":" + jsonString(port.port) + ",\"status_register\":\"" +
-                   hexPort(port.statusPort) + "\",\"via\":" + jsonString(port.method) +
+                   ",\"port\":" + jsonString(port.port) + ",\"status_register\":" +
+                   (port.statusPort == 0 ? std::string{"null"}
+                                         : '"' + hexPort(port.statusPort) + '"') +
+                   ",\"via\":" + jsonString(port.method) +
                    ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
                    isoTime(m_startRealtimeNs) + "\"}\n";
     }

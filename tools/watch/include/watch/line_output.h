@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// quorin-watch's output: lines written whole to a descriptor, each at once, waiting for a reader
+// that is slow, until a stop request says to wait no longer.
+#pragma once
+
+#include <signal.h>
+
+#include <csignal>
+#include <span>
+#include <string>
+
+namespace watch {
+
+// A stop request: the flag that a handler of `signals` sets. A wait that must end on it unblocks
+// those signals only inside the wait (ppoll), so that one that came just before it ends it too.
+struct StopRequest {
+    const volatile std::sig_atomic_t* flag = nullptr;  // null: nothing ends a wait
+    sigset_t signals{};
+
+    bool requested() const { return flag != nullptr && *flag != 0; }
+};
+StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const int> signals);
+
+// Lines written whole, each at once (so `| tee` and `| grep --line-buffered` see every change as
+// it happens).
+class LineOutput {
+  public:
+    explicit LineOutput(int fd, StopRequest stop = {}) : m_fd(fd), m_stop(stop) {}
+
+    // Writes all of `text`. While the output cannot take it (a full pipe, a descriptor set
+    // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all. False
+    // when the text was not all written: closed(), stuck() or error() says why.
+    bool write(const std::string& text);
+    // True when the descriptor is a pipe or socket whose reading end has gone, seen without
+    // writing (poll's POLLERR / POLLHUP); a pipe nobody reads ends the watch although nothing
+    // changes.
+    bool readerGone();
+    bool closed() const { return m_closed; }
+    // A stop request came while the output could not take a line: nothing more is written.
+    bool stuck() const { return m_stuck; }
+    int error() const { return m_error; }
+
+  private:
+    bool waitUntilWritable();
+
+    int m_fd;
+    StopRequest m_stop;
+    bool m_closed = false;  // EPIPE, or the reader seen gone
+    bool m_stuck = false;
+    int m_error = 0;  // another errno that stopped a write
+};
+
+}  // namespace watch

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Writing quorin-watch's lines: whole, at once, waiting for a slow reader until a stop request.
+#include "watch/line_output.h"
+
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace watch {
+namespace {
+
+// The next piece of `text` from `done` to write in one call: at most PIPE_BUF bytes, which a pipe
+// that polls writable (it has a free page) takes whole without blocking, ending at a line's end
+// where one is in reach, so that a reader never sees half a line while the rest waits. (A pipe
+// whose last page still has room but no page free polls unwritable: the line then waits for the
+// reader a little earlier than a blocking write would, and nothing is lost.)
+std::size_t pieceLength(const std::string& text, std::size_t done) {
+    const std::size_t left = text.size() - done;
+    if (left <= PIPE_BUF) return left;
+    const std::size_t lineEnd = text.rfind('\n', done + PIPE_BUF - 1);
+    return lineEnd != std::string::npos && lineEnd >= done ? lineEnd + 1 - done : PIPE_BUF;
+}
+
+}  // namespace
+
+StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const int> signals) {
+    StopRequest stop;
+    stop.flag = &flag;
+    sigemptyset(&stop.signals);
+    for (const int signal : signals) sigaddset(&stop.signals, signal);
+    return stop;
+}
+
+bool LineOutput::write(const std::string& text) {
+    if (m_closed || m_stuck || m_error != 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        if (!waitUntilWritable()) return false;
+        // A terminal may still block a piece it polled writable for; the stop signals are not
+        // blocked here, so a stop request interrupts that write (EINTR) and the wait sees it.
+        const ssize_t wrote = ::write(m_fd, text.data() + done, pieceLength(text, done));
+        if (wrote >= 0) {
+            done += static_cast<std::size_t>(wrote);
+            continue;
+        }
+        // Interrupted, or the room another writer took first: wait again, which sees a stop.
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        if (errno == EPIPE) {
+            m_closed = true;
+        } else {
+            m_error = errno;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool LineOutput::waitUntilWritable() {
+    pollfd watched{m_fd, POLLOUT, 0};
+    // Writable, or an error or hang-up that the write itself will name: write now.
+    if (::poll(&watched, 1, 0) == 1) return true;
+    // The stop signals stay blocked from the look at the flag until ppoll unblocks them, so a
+    // signal in between is not lost: it is delivered in ppoll, which returns EINTR.
+    sigset_t running;
+    ::pthread_sigmask(SIG_BLOCK, &m_stop.signals, &running);
+    int ready = 0;
+    while (!m_stop.requested() && (ready = ::ppoll(&watched, 1, nullptr, &running)) < 0 &&
+           errno == EINTR) {
+    }
+    const int pollError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &running, nullptr);
+    if (ready > 0) return true;
+    if (m_stop.requested()) {
+        m_stuck = true;
+    } else {
+        m_error = pollError;
+    }
+    return false;
+}
+
+bool LineOutput::readerGone() {
+    pollfd watched{m_fd, 0, 0};
+    if (::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0) {
+        m_closed = true;
+    }
+    return m_closed;
+}
+
+}  // namespace watch
