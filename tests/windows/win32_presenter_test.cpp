@@ -274,6 +274,58 @@ TEST(Win32Presenter, CheckStatesReachTheNativeBoxesByFramesEndingInTheCoresState
     EXPECT_EQ(SendMessageW(native, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
+// What a native box is set to, and what the core holds at that moment: one entry for each
+// BM_SETCHECK the box receives, so each state another process could read off it with BM_GETCHECK.
+struct NativeCheckLog {
+    struct Entry {
+        WPARAM native;
+        int core;
+        bool operator==(const Entry&) const = default;
+    };
+
+    NativeCheckLog(HWND box, const winsys::WindowSystem& core, WindowHandle boxHandle)
+        : system(core), control(boxHandle) {
+        current = this;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record)));
+    }
+    ~NativeCheckLog() { current = nullptr; }
+
+    static LRESULT CALLBACK record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == BM_SETCHECK && current != nullptr) {
+            current->entries.push_back({wParam, current->system.find(current->control)->check});
+        }
+        return CallWindowProcW(current->original, hwnd, message, wParam, lParam);
+    }
+
+    static inline NativeCheckLog* current = nullptr;
+    const winsys::WindowSystem& system;
+    WindowHandle control;
+    WNDPROC original = nullptr;
+    std::vector<Entry> entries;
+};
+
+TEST(Win32Presenter, ANativeBoxReadFromOutsideIsTheScreensStateWhileTheCoresIsExact) {
+    Win32Core core;
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
+    const WindowHandle box = core.system.dialogItem(dialog, 10);
+    HWND native = core.control(dialog, 10);
+    core.runFor(std::chrono::milliseconds(100));  // a quiet spell
+    NativeCheckLog log(native, core.system, box);
+
+    // A pulse shorter than a frame, within one pass: the core holds it no longer.
+    core.system.send(box, BM_SETCHECK, BST_CHECKED);
+    core.system.send(box, BM_SETCHECK, BST_UNCHECKED);
+    EXPECT_EQ(core.system.send(box, BM_GETCHECK), BST_UNCHECKED);
+    ASSERT_TRUE(core.runUntil([&] { return log.entries.size() >= 2; }));
+    // The native box is checked for a frame while the core holds it unchecked, then unchecked.
+    const std::vector<NativeCheckLog::Entry> expected{{BST_CHECKED, BST_UNCHECKED},
+                                                      {BST_UNCHECKED, BST_UNCHECKED}};
+    EXPECT_EQ(log.entries, expected);
+    EXPECT_EQ(SendMessageW(native, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
 struct KeyCase {
     const char* name;
     WPARAM virtualKey;

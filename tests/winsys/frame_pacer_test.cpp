@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,24 +27,33 @@ std::string run(const std::vector<std::string>& script) {
                          if (!shown.empty()) shown += ' ';
                          shown += static_cast<char>('A' + control - 1) + std::to_string(check);
                      });
-    std::string seen;
+    std::ostringstream seen;
     for (const std::string& step : script) {
-        const std::size_t space = step.find(' ');
-        clock = milliseconds(std::stoi(step.substr(0, space)));
-        const std::string what = step.substr(space + 1);
-        if (!seen.empty()) seen += ' ';
+        std::istringstream words(step);
+        long at = 0;
+        std::string what;
+        words >> at >> what;
+        clock = milliseconds(at);
+        if (&step != &script.front()) seen << ' ';
         if (what == "|") {
             shown.clear();
-            seen += pacer.runDue() ? '[' + shown + ']' : std::string("-");
+            if (pacer.runDue()) {
+                seen << '[' << shown << ']';
+            } else {
+                seen << '-';
+            }
         } else {
             pacer.changed(static_cast<winsys::WindowHandle>(what[0] - 'A' + 1), what[1] - '0');
-            seen += what;
+            seen << what;
         }
-        const auto next = pacer.nextFrame();
-        seen += next ? "@" + std::to_string(std::chrono::duration_cast<milliseconds>(*next).count())
-                     : std::string("@-");
+        seen << '@';
+        if (const auto next = pacer.nextFrame()) {
+            seen << std::chrono::duration_cast<milliseconds>(*next).count();
+        } else {
+            seen << '-';
+        }
     }
-    return seen;
+    return seen.str();
 }
 
 TEST(FramePacer, AFrameAtOnceAfterAQuietSpellThenOneAFrameUntilAFrameShowsNothing) {

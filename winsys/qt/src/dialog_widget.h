@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "attached_core.h"
+#include "winsys/attached_core.h"
 
 namespace winsys::qt {
 

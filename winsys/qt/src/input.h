@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "attached_core.h"
+#include "winsys/attached_core.h"
 
 namespace winsys::qt {
 

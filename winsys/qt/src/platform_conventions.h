@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "attached_core.h"
+#include "winsys/attached_core.h"
 
 namespace winsys::qt {
 

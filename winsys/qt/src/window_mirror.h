@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <unordered_map>
 
-#include "attached_core.h"
 #include "dialog_widget.h"
 #include "frame_timer.h"
+#include "winsys/attached_core.h"
 #include "winsys/presenter.h"
 #include "winsys/window.h"
 
