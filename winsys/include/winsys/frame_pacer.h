@@ -23,7 +23,8 @@ namespace winsys {
 // is set in the frame, and whatever reads it (assistive technology over AT-SPI, another process
 // with BM_GETCHECK) reads the paced state, a pulse shorter than a frame stretched to one frame.
 // The core's own state (WindowSystem::find(control)->check, BM_GETCHECK sent to the core) is exact
-// on every tick.
+// on every tick. tests/qt/tst_qt_focus_and_access.cpp and tests/windows/win32_presenter_test.cpp
+// read a box from outside and show both.
 class FramePacer {
   public:
     using Nanoseconds = std::chrono::nanoseconds;
