@@ -12,8 +12,8 @@
 namespace winsys {
 
 // Every presenter paces its check-state frames with this one object, so that they all keep the
-// same rule (CheckFrames) at the same times. The presenter only wakes up when nextFrame() says,
-// and calls runDue() whenever it is awake; the pacer decides whether a frame is due and makes it.
+// same rule (CheckFrames) at the same times. The presenter wakes up by nextFrame() at the latest
+// and calls runDue() when it is awake; the pacer decides whether a frame is due and makes it.
 // - A change after a quiet spell makes a frame due at once: the presenter makes it at the end of
 //   its current pass, so that the changes of one pass share it.
 // - A frame that showed something makes the next one due CheckFrames::kFrame after it was made
