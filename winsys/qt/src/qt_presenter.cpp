@@ -31,6 +31,9 @@ std::unique_ptr<QApplication> startTheOnlyApplication(const std::string& name, i
 
 }  // namespace
 
+// The presenter is its parts, a file pair each, cut as the other presenter is: window mirror,
+// input, wait, frame pacing (the core's FramePacer) and display start. So a part is found in the
+// same place in both, and a fault fixed in one is looked for in the other's same part.
 struct QtPresenter::State {
     State(const Presenter& clock, const std::string& programName)
         : name(programName),

@@ -25,6 +25,10 @@ constexpr wchar_t kWindowClass[] = L"QuorinWindow";
 
 }  // namespace
 
+// The presenter is its parts, a file pair each, cut as the other presenter is: window mirror,
+// input, wait, frame pacing (the core's FramePacer) and the start, which here is the window
+// class alone (a desktop is there whenever the program runs). So a part is found in the same
+// place in both, and a fault fixed in one is looked for in the other's same part.
 struct Win32Presenter::State {
     State(const Presenter& clock, const std::string& programName)
         : name(programName),
