@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "display_choice.h"
-#include "display_probe.h"
-#include "display_start_guard.h"
+#include "display_start.h"
 
 using winsys::qt::DisplayEnvironment;
 using winsys::qt::DisplayProbes;

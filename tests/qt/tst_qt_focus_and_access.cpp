@@ -11,6 +11,7 @@
 #include "../support/template_builder.h"
 #include "qt_test_support.h"
 #include "resources/module.h"
+#include "winsys/check_frames.h"
 
 using testing_support::QtCore;
 
@@ -103,6 +104,30 @@ class FocusAndAccessTest : public QObject {
             // The screen follows the core's state at its own pace.
             QTRY_COMPARE(bool(box->state().checked), checked[i]);
         }
+    }
+
+    void aBoxReadFromOutsideIsTheScreensStateAndTheCoresStaysExact() {
+        ShownProgramDialog shown(kMonitor);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shown.window);
+        QVERIFY(window != nullptr);
+        QAccessibleInterface* box = childNamed(*window, "Pin 10");
+        QVERIFY(box != nullptr);
+        const winsys::WindowHandle pin10 = shown.system.dialogItem(shown.dialog, kPinIds[0]);
+        const auto readOver = [&] { return bool(box->state().checked); };
+        const auto core = [&] { return shown.system.find(pin10)->check; };
+        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));  // a quiet spell
+
+        // A pulse shorter than a frame: checked and unchecked again within one pass.
+        shown.system.send(pin10, winsys::BM_SETCHECK, 1);
+        shown.system.send(pin10, winsys::BM_SETCHECK, 0);
+        QCOMPARE(core(), 0);
+        QVERIFY(!readOver());  // no frame yet
+        QCoreApplication::processEvents();
+        // The leading frame shows the pulse: assistive technology reads the box checked, as it is
+        // on screen, while the core already holds it unchecked; a frame later it reads the core's.
+        QVERIFY(readOver());
+        QCOMPARE(core(), 0);
+        QTRY_VERIFY(!readOver());
     }
 
     void tabShowsTheFocusFrameWhereTheFocusGoes() {

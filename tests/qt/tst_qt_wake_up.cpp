@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Qt presenter's wake-up on each event dispatcher: the wait ends at the deadline, not before.
+#include <glib.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTest>
@@ -7,9 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "glib_wake_up.h"
 #include "wake_up.h"
-#include "wake_up_timer.h"
 
 using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
@@ -42,7 +42,7 @@ class WakeUpTest : public QObject {
         // The suite runs once as Qt starts by default and once with QT_NO_GLIB=1.
         QCOMPARE(glib, qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
         QCOMPARE(dynamic_cast<winsys::qt::GlibWakeUp*>(wakeUp.get()) != nullptr, glib);
-        QCOMPARE(dynamic_cast<winsys::qt::WakeUpTimer*>(wakeUp.get()) != nullptr, !glib);
+        QCOMPARE(dynamic_cast<winsys::qt::TimerfdWakeUp*>(wakeUp.get()) != nullptr, !glib);
     }
 
     void aDeadlineEndsTheWaitNotBefore_data() {

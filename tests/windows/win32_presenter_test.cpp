@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -254,18 +255,68 @@ TEST(Win32Presenter, ANativeClickGoesToTheCoreWhichAloneToggles) {
     EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
-TEST(Win32Presenter, CheckStatesReachTheNativeBoxesByFramesEndingInTheCoresState) {
+// What a native box is set to, and what the core holds at that moment: one entry for each
+// BM_SETCHECK the box receives, so each state another process could read off it with BM_GETCHECK.
+struct NativeCheckLog {
+    struct Entry {
+        WPARAM native;
+        int core;
+        bool operator==(const Entry&) const = default;
+        friend void PrintTo(const Entry& entry, std::ostream* out) {
+            *out << "{native " << entry.native << ", core " << entry.core << "}";
+        }
+    };
+
+    NativeCheckLog(HWND native, const winsys::WindowSystem& core, WindowHandle boxHandle)
+        : box(native), system(core), control(boxHandle) {
+        current = this;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record)));
+    }
+    ~NativeCheckLog() {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        current = nullptr;
+    }
+    NativeCheckLog(const NativeCheckLog&) = delete;
+    NativeCheckLog& operator=(const NativeCheckLog&) = delete;
+
+    static LRESULT CALLBACK record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == BM_SETCHECK) {
+            current->entries.push_back({wParam, current->system.find(current->control)->check});
+        }
+        return CallWindowProcW(current->original, hwnd, message, wParam, lParam);
+    }
+
+    static inline NativeCheckLog* current = nullptr;
+    HWND box;
+    const winsys::WindowSystem& system;
+    WindowHandle control;
+    WNDPROC original = nullptr;
+    std::vector<Entry> entries;
+};
+
+TEST(Win32Presenter, CheckStatesReachTheNativeBoxesByFramesWhileTheCoresStaysExact) {
     Win32Core core;
     const WindowHandle dialog =
         core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
     const WindowHandle box = core.system.dialogItem(dialog, 10);
     HWND native = core.control(dialog, 10);
-    core.runFor(std::chrono::milliseconds(100));
+    core.runFor(std::chrono::milliseconds(100));  // a quiet spell
+    NativeCheckLog log(native, core.system, box);
 
-    // A change after a quiet spell is shown in the next pass.
+    // A pulse shorter than a frame, within one pass: the core holds it no longer, and the next
+    // pass shows it.
     core.system.send(box, BM_SETCHECK, BST_CHECKED);
-    ASSERT_TRUE(core.runUntil([&] { return SendMessageW(native, BM_GETCHECK, 0, 0) != 0; },
-                              std::chrono::milliseconds(20)));
+    core.system.send(box, BM_SETCHECK, BST_UNCHECKED);
+    EXPECT_EQ(core.system.send(box, BM_GETCHECK), BST_UNCHECKED);
+    ASSERT_TRUE(core.runUntil([&] { return !log.entries.empty(); }, std::chrono::milliseconds(20)));
+    ASSERT_TRUE(core.runUntil([&] { return log.entries.size() >= 2; }));
+    // Read from outside, the box is checked for a frame while the core holds it unchecked, then
+    // unchecked.
+    const std::vector<NativeCheckLog::Entry> expected{{BST_CHECKED, BST_UNCHECKED},
+                                                      {BST_UNCHECKED, BST_UNCHECKED}};
+    EXPECT_EQ(log.entries, expected);
+
     // A burst faster than frames ends with the native box in the core's last state.
     for (int i = 0; i < 101; ++i) {
         core.system.send(box, BM_SETCHECK, i % 2 == 0 ? BST_UNCHECKED : BST_CHECKED);

@@ -18,7 +18,11 @@ namespace winsys {
 // - Nothing held is lost: a state a box took and left between two frames is shown for one
 //   frame, then the box's current state, in that order, as a logic probe's pulse stretcher
 //   does. A box that keeps changing so alternates from frame to frame.
-// The core's own state stays exact on every tick; only what is painted is coalesced.
+// The core's own state stays exact on every tick. What is coalesced is the native control's state
+// as a whole, not only its pixels: a presenter sets its native check box in the frame, so what
+// is read off that box from outside (its checked state over AT-SPI, BM_GETCHECK from another
+// process) is the screen's, a pulse shorter than a frame reported for one frame. FramePacer
+// (frame_pacer.h) makes the frames at their times for every presenter.
 class CheckFrames {
   public:
     static constexpr std::chrono::milliseconds kFrame{33};

@@ -29,10 +29,10 @@ constexpr int kCaptionMargin = 6;
 
 }  // namespace
 
-DialogWidget::DialogWidget(CoreLink& link, WindowHandle handle, Qt::WindowFlags flags,
+DialogWidget::DialogWidget(AttachedCore& core, WindowHandle handle, Qt::WindowFlags flags,
                            QWidget* owner, bool transient, bool ownCaption)
     : QWidget(nullptr, flags),
-      m_link(link),
+      m_core(core),
       m_handle(handle),
       m_owner(owner),
       m_transient(transient && owner != nullptr),
@@ -112,7 +112,7 @@ void DialogWidget::showSystemMenu(const std::vector<MenuItem>& items,
         QAction* action = m_systemMenu->addAction(toQString(item.text));
         const std::uint32_t id = item.id;
         QObject::connect(action, &QAction::triggered, this, [this, id] {
-            if (m_link.system != nullptr) m_link.system->chooseSystemMenuItem(m_handle, id);
+            if (m_core.system != nullptr) m_core.system->chooseSystemMenuItem(m_handle, id);
         });
     }
     if (!m_systemMenu->isEmpty()) m_systemMenu->popup(globalPosition);
@@ -127,12 +127,12 @@ void DialogWidget::moveClientTo(const QPoint& origin) { move(pos() + (origin - c
 void DialogWidget::closeEvent(QCloseEvent* event) {
     // The core decides: the close box is a request, and the core destroys the window itself.
     event->ignore();
-    if (m_link.system != nullptr) m_link.system->closeBox(m_handle);
+    if (m_core.system != nullptr) m_core.system->closeBox(m_handle);
 }
 
 void DialogWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    WindowSystem* system = m_link.system;
+    WindowSystem* system = m_core.system;
     if (system == nullptr) return;
     if (event->type() == QEvent::WindowStateChange && !m_applyingState) {
         const bool minimised = isMinimized();
@@ -162,7 +162,7 @@ void DialogWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Where the window came up: the core's keyboard move starts from there.
     reportPosition();
-    if (m_link.system != nullptr) m_link.system->exposed(m_handle);
+    if (m_core.system != nullptr) m_core.system->exposed(m_handle);
 }
 
 void DialogWidget::moveEvent(QMoveEvent* event) {
@@ -171,14 +171,14 @@ void DialogWidget::moveEvent(QMoveEvent* event) {
 }
 
 void DialogWidget::reportPosition() {
-    if (m_link.system == nullptr) return;
+    if (m_core.system == nullptr) return;
     const QPoint origin = clientOrigin();
-    m_link.system->clientMoved(m_handle, origin.x(), origin.y());
+    m_core.system->clientMoved(m_handle, origin.x(), origin.y());
 }
 
 void DialogWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    WindowSystem* system = m_link.system;
+    WindowSystem* system = m_core.system;
     if (system == nullptr) return;
     // The size is fixed, but a window manager may still impose one; the core hears of it.
     const Rect client = system->clientRect(m_handle);

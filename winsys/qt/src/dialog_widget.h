@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core_link.h"
+#include "winsys/attached_core.h"
 
 namespace winsys::qt {
 
@@ -16,7 +16,7 @@ class DialogWidget final : public QWidget {
     // `owner`: the owner's window, to centre over and, when `transient`, to belong to.
     // `ownCaption`: the window draws its title bar and frame itself (drawsOwnCaption) around its
     // client area; `flags` must then make it frameless.
-    DialogWidget(CoreLink& link, WindowHandle handle, Qt::WindowFlags flags, QWidget* owner,
+    DialogWidget(AttachedCore& core, WindowHandle handle, Qt::WindowFlags flags, QWidget* owner,
                  bool transient, bool ownCaption = false);
 
     WindowHandle handle() const { return m_handle; }
@@ -61,7 +61,7 @@ class DialogWidget final : public QWidget {
     QRect captionRect() const;
     QRect closeButtonRect() const;
 
-    CoreLink& m_link;
+    AttachedCore& m_core;
     WindowHandle m_handle;
     QPointer<QWidget> m_owner;
     bool m_transient;

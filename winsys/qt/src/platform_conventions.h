@@ -4,12 +4,12 @@
 
 #include <QApplication>
 
-#include "core_link.h"
+#include "winsys/attached_core.h"
 
 namespace winsys::qt {
 
 // Once, right after the input filter is installed: the control style, the keyboard cues (which
 // must see keys before that filter) and the dialogs' accessibility.
-void installPlatformConventions(QApplication& application, const CoreLink& link);
+void installPlatformConventions(QApplication& application, const AttachedCore& core);
 
 }  // namespace winsys::qt

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "winsys/qt/qt_presenter.h"
+#include "display_start.h"
 
 namespace winsys::qt {
 namespace {

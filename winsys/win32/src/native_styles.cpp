@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The native window styles of the core's windows and controls.
-//
-// The core's headers come first: <windows.h> makes macros of names they declare as constants.
 #include "native_styles.h"
 
 #include "resources/resource_constants.h"
 
-#include <windows.h>
+#include "native_api.h"
 
 namespace winsys::win32 {
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Keys of a dialog to the core's keys, the system menu and the close command.
-#include "input_filter.h"
+// Keys of a dialog to the core's keys, right presses to the system menu, and DestroyNotify read
+// out of the X events that Qt receives.
+#include "input.h"
 
+#include <xcb/xproto.h>
+
+#include <QByteArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -74,7 +78,7 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     if (!key && !press) return false;
-    WindowSystem* system = m_link.system;
+    WindowSystem* system = m_core.system;
     DialogWidget* dialog = system != nullptr ? dialogOf(watched) : nullptr;
     if (dialog == nullptr) return false;
 
@@ -96,6 +100,16 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!coreKey) return false;
     if (type == QEvent::KeyPress) system->pressKey(dialog->handle(), *coreKey);
     return true;
+}
+
+bool DestroyedWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The top bit marks an event that a client sent; a destroyed window is the server's word.
+    if (event->response_type != XCB_DESTROY_NOTIFY) return false;
+    const auto* destroy = static_cast<const xcb_destroy_notify_event_t*>(message);
+    m_destroyed(destroy->window);
+    return false;  // Qt still does its own bookkeeping
 }
 
 }  // namespace winsys::qt
