@@ -4,7 +4,6 @@
 
 #include <time.h>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace base {
@@ -20,15 +19,6 @@ std::int64_t clockNs(clockid_t clock) {
 
 std::int64_t monotonicNs() { return clockNs(CLOCK_MONOTONIC); }
 std::int64_t realtimeNs() { return clockNs(CLOCK_REALTIME); }
-
-bool sleepUntil(std::int64_t deadlineNs, const volatile std::sig_atomic_t& stop) {
-    const timespec due{static_cast<time_t>(deadlineNs / kSecondNs),
-                       static_cast<long>(deadlineNs % kSecondNs)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-        if (stop != 0) return false;
-    }
-    return stop == 0;
-}
 
 std::string secondsText(std::int64_t ns) {
     char text[40];

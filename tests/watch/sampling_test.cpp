@@ -16,6 +16,8 @@
 #include "port/read_failure_report.h"
 #include "watch/sampling.h"
 
+#include "base/clock.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -89,9 +91,9 @@ LoopRun run(ScriptedRegister& reg, const watch::LoopSettings& settings,
     port::ReadFailureReport failures(
         "quorin-watch", [&got](const std::string& line) { got.failures.push_back(line); },
         std::move(clock), port::ReadFailureReport::Recovery::Told);
-    const std::int64_t startNs = watch::monotonicNs();
+    const std::int64_t startNs = base::monotonicNs();
     got.result = watch::runSampling(reg, recorder, settings, out, failures, stop, startNs);
-    got.wallNs = watch::monotonicNs() - startNs;
+    got.wallNs = base::monotonicNs() - startNs;
     got.out = pipe.drain();
     return got;
 }
@@ -221,7 +223,7 @@ TEST(SamplingLoop, ClosedOutputEndsItEvenWhileNothingChanges) {
     watch::Recorder recorder(watch::Format::Text, false, 0);
     watch::LineOutput out(pipe.fds[1], noStop);
     const watch::LoopResult first =
-        watch::runSampling(reg, recorder, settings, out, failures, noStop, watch::monotonicNs());
+        watch::runSampling(reg, recorder, settings, out, failures, noStop, base::monotonicNs());
     EXPECT_EQ(first.ending, watch::Ending::OutputClosed);
     EXPECT_TRUE(out.closed());
 
@@ -233,11 +235,11 @@ TEST(SamplingLoop, ClosedOutputEndsItEvenWhileNothingChanges) {
     watch::LineOutput quietOut(quiet.fds[1], noStop);
     ::close(quiet.fds[0]);
     quiet.fds[0] = -1;
-    const std::int64_t before = watch::monotonicNs();
+    const std::int64_t before = base::monotonicNs();
     const watch::LoopResult second = watch::runSampling(still, started, settings, quietOut,
-                                                        failures, noStop, watch::monotonicNs());
+                                                        failures, noStop, base::monotonicNs());
     EXPECT_EQ(second.ending, watch::Ending::OutputClosed);
-    EXPECT_LT(watch::monotonicNs() - before, 2'000'000'000);
+    EXPECT_LT(base::monotonicNs() - before, 2'000'000'000);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The clocks our tools keep time by, in nanoseconds, and waiting until a time on them.
 #pragma once
 
-#include <csignal>
+#include <time.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -14,9 +16,17 @@ std::int64_t monotonicNs();
 std::int64_t realtimeNs();
 
 // Sleeps until the monotonic clock reads `deadlineNs` (an absolute time, so a late wake-up does
-// not push the next one later). A signal ends the sleep early when `stop` is set by then; other
-// signals only resume it. True when the deadline was reached, false when stopped.
-bool sleepUntil(std::int64_t deadlineNs, const volatile std::sig_atomic_t& stop);
+// not push the next one later). A signal ends the sleep early when `stopped()` says so by then;
+// other signals only resume it. True when the deadline was reached, false when stopped.
+template <typename Stopped>
+bool sleepUntil(std::int64_t deadlineNs, Stopped stopped) {
+    const timespec due{static_cast<time_t>(deadlineNs / kSecondNs),
+                       static_cast<long>(deadlineNs % kSecondNs)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+        if (stopped()) return false;
+    }
+    return !stopped();
+}
 
 // "12.345678": seconds with microseconds, as records stamp their times.
 std::string secondsText(std::int64_t ns);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "port/privilege_drop.h"
 #include "port/read_failure_report.h"
 #include "port/syscalls.h"
@@ -52,8 +53,8 @@ void writeFailure(const watch::LineOutput& out, watch::LineOutput& info) {
 // something meant for standard output could not be written there.
 int watchPort(const watch::Options& options, watch::WatchedPort& opened) {
     const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
-    const std::int64_t startNs = watch::monotonicNs();
-    watch::Recorder recorder(options.format, options.levels, watch::realtimeNs());
+    const std::int64_t startNs = base::monotonicNs();
+    watch::Recorder recorder(options.format, options.levels, base::realtimeNs());
     const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION, opened.name,
                                    opened.statusPort, opened.reg->path(), options.periodMs};
     watch::LineOutput out(STDOUT_FILENO, stop);

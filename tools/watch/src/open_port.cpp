@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "port/errno_text.h"
 #include "port/open_port.h"
 #include "port/system_ports.h"
@@ -48,9 +49,8 @@ PortList listPorts(port::Syscalls& calls) {
     std::string text = "port      device         base    status  modes                   holder\n";
     for (const port::SystemPort& listed : listing.ports) {
         const std::string name = listed.name();
-        const std::string base = listed.base ? hexPort(static_cast<unsigned>(*listed.base)) : "?";
-        const std::string status =
-            listed.base ? hexPort(static_cast<unsigned>(*listed.base + 1)) : "?";
+        const std::string base = listed.base ? base::hexNumber(*listed.base) : "?";
+        const std::string status = listed.base ? base::hexNumber(*listed.base + 1) : "?";
         const std::string holder = listed.holder.empty() ? "none" : listed.holder;
         char row[512];
         std::snprintf(row, sizeof row, "%-9s %-14s %-7s %-7s %-23s %s%s\n", name.c_str(),

@@ -3,33 +3,24 @@
 #include "watch/options.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
-#include "port/ppdev_access.h"
+#include "base/numbers.h"
+#include "port/system_ports.h"
 
 namespace watch {
 namespace {
 
 ParsedArguments refuse(std::string why) { return {std::nullopt, false, false, std::move(why)}; }
 
-bool allDigits(const std::string& text, bool hex) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((hex ? std::isxdigit(u) : std::isdigit(u)) == 0) return false;
-    }
-    return true;
-}
-
 template <typename Number>
 std::optional<Number> parseWhole(const std::string& text) {
-    if (!allDigits(text, false)) return std::nullopt;
-    Number value{};
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || stop != text.data() + text.size()) return std::nullopt;
-    return value;
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(text, 10, std::numeric_limits<Number>::max());
+    if (!value) return std::nullopt;
+    return static_cast<Number>(*value);
 }
 
 // "10", "2.5", ".5": a plain decimal number of seconds, no sign, no exponent.
@@ -69,15 +60,9 @@ bool sameOption(const std::string& word, const char* name, std::string& inlineVa
 }  // namespace
 
 std::optional<std::uint16_t> parseBase(const std::string& text) {
-    unsigned long value = 0;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    if (!allDigits(digits, hex)) return std::nullopt;
-    const auto [stop, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-    if (error != std::errc{} || stop != digits.data() + digits.size()) return std::nullopt;
-    if (value >= 0x10000 || value % 2 != 0) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
+    const std::optional<std::uint64_t> value = base::parseUnsigned(text, 0xFFFF);
+    if (!value || *value % 2 != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
 }
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {

@@ -6,13 +6,15 @@
 
 #include <cstdio>
 
+#include "base/clock.h"
+#include "base/numbers.h"
 #include "pin_table.h"
 #include "watch/escaping.h"
 
 namespace watch {
 namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
+using base::kSecondNs;
 
 bool bitSet(std::uint8_t value, const PinRow& row) { return (value & row.mask) != 0; }
 
@@ -28,43 +30,22 @@ constexpr std::uint8_t kWatchedMask = [] {
     return mask;
 }();
 
-std::string format(const char* pattern, double a) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-// "12.345678": seconds with microseconds.
-std::string secondsText(std::int64_t ns) {
-    return format("%.6f", static_cast<double>(ns) / static_cast<double>(kSecondNs));
-}
-
-// "3.000": milliseconds with microseconds.
-std::string msText(std::int64_t ns) { return format("%.3f", static_cast<double>(ns) / 1e6); }
-
-std::string hexByte(std::uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", unsigned{value});
-    return text;
-}
+using base::hexByte;
+using base::hexNumber;
+using base::millisecondsText;
+using base::secondsText;
 
 std::string describePort(const PortHeader& port) {
     // A ppdev node the kernel does not list with a base address: its register has no number.
     const std::string where = port.statusPort == 0
                                   ? " status register (base address unknown)"
-                                  : " status register " + hexPort(port.statusPort) + " (base " +
-                                        hexPort(port.statusPort - 1U) + ")";
+                                  : " status register " + hexNumber(port.statusPort) + " (base " +
+                                        hexNumber(port.statusPort - 1U) + ")";
     return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled every " +
            std::to_string(port.periodMs) + " ms";
 }
 
 }  // namespace
-
-std::string hexPort(unsigned value) {
-    char text[12];
-    std::snprintf(text, sizeof text, "0x%x", value);
-    return text;
-}
 
 std::string isoTime(std::int64_t realtimeNs) {
     const time_t seconds = static_cast<time_t>(realtimeNs / kSecondNs);
@@ -106,7 +87,7 @@ std::string Recorder::header(const PortHeader& port) const {
             return "{\"kind\":\"header\",\"program\":" + jsonString(port.program) +
                    ",\"port\":" + jsonString(port.port) + ",\"status_register\":" +
                    (port.statusPort == 0 ? std::string{"null"}
-                                         : '"' + hexPort(port.statusPort) + '"') +
+                                         : '"' + hexNumber(port.statusPort) + '"') +
                    ",\"via\":" + jsonString(port.method) +
                    ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
                    isoTime(m_startRealtimeNs) + "\"}\n";
@@ -183,7 +164,7 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                 return text + tail + "\n";
             }
             const std::string lasted =
-                (previousSinceStart ? ">=" : "") + msText(*previousNs) + " ms";
+                (previousSinceStart ? ">=" : "") + millisecondsText(*previousNs) + " ms";
             std::snprintf(tail, sizeof tail, "  %-14s  %s", changedList.c_str(), lasted.c_str());
             return text + tail + "\n";
         }
@@ -195,7 +176,7 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
             }
             text += "," + changedList + ",";
             if (previousNs)
-                text += msText(*previousNs) + (previousSinceStart ? ",1" : ",0");
+                text += millisecondsText(*previousNs) + (previousSinceStart ? ",1" : ",0");
             else
                 text += ",";
             return text + "\n";
@@ -217,8 +198,8 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                 }
                 text += "}";
             }
-            text += ",\"changed\":[" + changedList +
-                    "],\"previous_ms\":" + (previousNs ? msText(*previousNs) : std::string{"null"});
+            text += ",\"changed\":[" + changedList + "],\"previous_ms\":" +
+                    (previousNs ? millisecondsText(*previousNs) : std::string{"null"});
             if (previousNs)
                 text += std::string{",\"previous_since_start\":"} +
                         (previousSinceStart ? "true" : "false");
@@ -230,14 +211,14 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
 
 std::string Recorder::summary(const RunFigures& run) const {
     const auto orNone = [](const std::optional<std::int64_t>& ns, const char* none) {
-        return ns ? msText(*ns) : std::string{none};
+        return ns ? millisecondsText(*ns) : std::string{none};
     };
     if (m_format == Format::Jsonl) {
         std::string text = "{\"kind\":\"summary\",\"seconds\":" + secondsText(run.elapsedNs) +
                            ",\"samples\":" + std::to_string(run.samples) +
                            ",\"failed_reads\":" + std::to_string(run.failedReads) +
                            ",\"late_ticks\":" + std::to_string(run.lateTicks) +
-                           ",\"latest_ms\":" + msText(run.latestNs) +
+                           ",\"latest_ms\":" + millisecondsText(run.latestNs) +
                            ",\"changes\":" + std::to_string(m_changes) + ",\"lines\":{";
         for (std::size_t i = 0; i < kPinTable.size(); ++i) {
             const LineStats& line = m_lines[i];
@@ -264,11 +245,12 @@ std::string Recorder::summary(const RunFigures& run) const {
         }
         return text + "}}\n";
     }
-    std::string text =
-        "# summary: " + secondsText(run.elapsedNs) + " s, " + std::to_string(run.samples) +
-        " samples, " + std::to_string(m_changes) + " changes, " + std::to_string(run.failedReads) +
-        " failed reads, " + std::to_string(run.lateTicks) +
-        " ticks late by more than one period (the latest by " + msText(run.latestNs) + " ms)\n";
+    std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
+                       std::to_string(run.samples) + " samples, " + std::to_string(m_changes) +
+                       " changes, " + std::to_string(run.failedReads) + " failed reads, " +
+                       std::to_string(run.lateTicks) +
+                       " ticks late by more than one period (the latest by " +
+                       millisecondsText(run.latestNs) + " ms)\n";
     text +=
         "# shortest high and low are whole spells between two changes, at the line's level "
         "(pin 11, Busy, is high while bit 7 reads 0)\n";

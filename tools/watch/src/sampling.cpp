@@ -2,30 +2,13 @@
 // The sampling loop.
 #include "watch/sampling.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "base/clock.h"
 
 namespace watch {
-namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
-std::int64_t clockNs(clockid_t clock) {
-    timespec now{};
-    ::clock_gettime(clock, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * kSecondNs + now.tv_nsec;
-}
-
-timespec toTimespec(std::int64_t ns) {
-    return {static_cast<time_t>(ns / kSecondNs), static_cast<long>(ns % kSecondNs)};
-}
-
-}  // namespace
-
-std::int64_t monotonicNs() { return clockNs(CLOCK_MONOTONIC); }
-std::int64_t realtimeNs() { return clockNs(CLOCK_REALTIME); }
+using base::monotonicNs;
 
 LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const LoopSettings& settings,
                        LineOutput& out, port::ReadFailureReport& failures, const StopRequest& stop,
@@ -46,10 +29,8 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
         return result;
     };
     for (;;) {
-        const timespec due = toTimespec(endNs ? std::min(next, *endNs) : next);
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-            if (stop.requested()) break;
-        }
+        base::sleepUntil(endNs ? std::min(next, *endNs) : next,
+                         [&stop] { return stop.requested(); });
         const std::int64_t now = monotonicNs();
         if (stop.requested()) return finish(Ending::Stopped);
         if (endNs && now >= *endNs) return finish(Ending::Limit);

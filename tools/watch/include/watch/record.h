@@ -30,9 +30,6 @@ struct RunFigures {
     std::int64_t elapsedNs = 0;          // from the first sample to the end
 };
 
-// "0x379", "0xd010": an I/O port number or base address as quorin-watch shows it.
-std::string hexPort(unsigned value);
-
 // "2026-03-01T14:03:12.123456+01:00": local time, microseconds, the zone's offset.
 std::string isoTime(std::int64_t realtimeNs);
 

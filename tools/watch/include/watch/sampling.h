@@ -31,9 +31,6 @@ struct LoopResult {
     Ending ending = Ending::Stopped;
 };
 
-std::int64_t monotonicNs();
-std::int64_t realtimeNs();
-
 // Runs until a limit, a stop request (its handler sets the flag; the sleep is not restarted), or
 // the output closing. The run ends at its duration, the last wait cut short to that time; its
 // elapsed time is read off the clock when it ends. A failed read is not recorded; every read is
