@@ -16,7 +16,7 @@ WATCH_RUNS = {
     "ppdev-device": ("/dev/parport0", "/dev/parport0"),
     "ppdev-search": ("LPT1", "/dev/parport0"),
 }
-# The strobe counts: tag -> the way the driver strobed (it claims /dev/parport0 for the count).
+# The strobe counts, strobed through ppdev and past it (the driver claims the port for either).
 INTERRUPT_RUNS = ("interrupts-ppdev", "interrupts-outb")
 
 LINE = re.compile(r"^quorin-guest (\S+) (\S+) ?(.*)$")
@@ -34,7 +34,7 @@ def read_console(path):
     return runs
 
 
-def check_watch_run(tag, lines, port, via):
+def check_watch_run(lines, port, via):
     """The problems of one run of quorin-watch, as sentences; none when it holds."""
     problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
     made = [int(text, 16) for kind, text in lines if kind == "made"]
@@ -46,7 +46,7 @@ def check_watch_run(tag, lines, port, via):
     except json.JSONDecodeError as error:
         return problems + [f"a record line is not JSON: {error}"]
     if len(made) < 2:
-        problems.append(f"the driver made {len(made)} states")
+        problems.append(f"the driver made {len(made)} states: no change to watch")
     kinds = [line.get("kind") for line in record]
     if kinds[:2] != ["header", "state"] or kinds[-1:] != ["summary"]:
         return problems + [f"the record is not header, state, changes, summary: {kinds}"]
@@ -64,7 +64,8 @@ def check_watch_run(tag, lines, port, via):
     return problems
 
 
-def check_interrupt_run(tag, lines, irq):
+def check_interrupt_run(lines, irq):
+    """The problems of one strobe count, as sentences; none when it holds."""
     problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
     counts = [text for kind, text in lines if kind == "interrupts"]
     match = re.match(r"^(\d+) of (\d+) strobes", counts[0]) if len(counts) == 1 else None
@@ -84,39 +85,33 @@ def main():
         return 2
     path, irq = sys.argv[1], sys.argv[2]
     runs = read_console(path)
-    guest = dict(runs.get("-", []))
-    failed = False
-    for kind, text in runs.get("-", []):
-        if kind == "error":
-            print(f"FAIL: the guest's /init says: {text}", file=sys.stderr)
-            failed = True
-    if guest.get("irq") != irq:
-        print(f"FAIL: the guest loaded parport_pc with irq={guest.get('irq')}, not {irq}",
-              file=sys.stderr)
-        failed = True
-    if "end" not in guest:
-        print("FAIL: the guest's /init did not finish", file=sys.stderr)
-        failed = True
-    checks = [(tag, lambda lines, p=port, v=via, t=tag: check_watch_run(t, lines, p, v))
-              for tag, (port, via) in WATCH_RUNS.items()]
-    checks += [(tag, lambda lines, t=tag: check_interrupt_run(t, lines, irq))
-               for tag in INTERRUPT_RUNS]
-    for tag, check in checks:
-        if tag not in runs:
-            print(f"FAIL: {tag}: the guest has no run of that name", file=sys.stderr)
-            failed = True
+    guest = runs.pop("-", [])
+    problems = [f"the guest's /init says: {text}" for kind, text in guest if kind == "error"]
+    said = dict(guest)
+    port_irq = "7" if irq == "7" else "-1"
+    if said.get("irq") != port_irq:
+        problems.append(f"the kernel gave parport0 the interrupt {said.get('irq')}, "
+                        f"not {port_irq}")
+    if "end" not in said:
+        problems.append("the guest's /init did not reach its end")
+    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS):
+        lines = runs.get(tag)
+        if lines is None:
+            problems.append(f"{tag}: the guest has no run of that name")
             continue
-        problems = check(runs[tag])
-        for problem in problems:
-            print(f"FAIL: {tag}: {problem}", file=sys.stderr)
-        failed = failed or bool(problems)
-        if not problems:
-            made = sum(1 for kind, _ in runs[tag] if kind == "made")
-            what = (f"{made} states recorded as made" if tag in WATCH_RUNS else
-                    next(text for kind, text in runs[tag] if kind == "interrupts"))
-            print(f"ok: {tag}: {what}")
-    print(f"guest: /init at {guest.get('boot')} s of uptime, its end at {guest.get('end')} s")
-    return 1 if failed else 0
+        if tag in WATCH_RUNS:
+            found = check_watch_run(lines, *WATCH_RUNS[tag])
+            passed = f"{sum(kind == 'made' for kind, _ in lines)} states, recorded as made"
+        else:
+            found = check_interrupt_run(lines, irq)
+            passed = " ".join(text for kind, text in lines if kind == "interrupts")
+        problems += [f"{tag}: {problem}" for problem in found]
+        if not found:
+            print(f"ok: {tag}: {passed}")
+    print(f"guest: /init at {said.get('boot')} s of uptime, its end at {said.get('end')} s")
+    for problem in problems:
+        print(f"FAIL: {problem}", file=sys.stderr)
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":

@@ -30,7 +30,6 @@ finish() {
 say boot "$(cut -d' ' -f1 /proc/uptime)"
 
 irq=$(sed -n 's/.*quorin\.irq=\([^ ]*\).*/\1/p' /proc/cmdline)
-say irq "$irq"
 for module in parport parport_pc ppdev; do
     # parport_pc at LPT1's address with the interrupt asked for.
     params=""
@@ -38,6 +37,8 @@ for module in parport parport_pc ppdev; do
     # shellcheck disable=SC2086  # the parameters are words
     insmod "/modules/$module.ko" $params || { say error "insmod $module failed"; finish; }
 done
+# The interrupt the kernel gave the port: 7, or -1 for none.
+say irq "$(cat /proc/sys/dev/parport/parport0/irq)"
 # Group lp's node, as on Debian, for the run of a user without privilege.
 if ! { chgrp 7 /dev/parport0 && chmod 0660 /dev/parport0; }; then say error "no /dev/parport0"; fi
 
