@@ -53,6 +53,10 @@ void guest_port_close(struct guest_port* port) {
     }
 }
 
+void guest_port_leave_in_child(struct guest_port* port) {
+    if (port->way == GUEST_PORT_OUTB) ioperm(kBase, 3, 0);
+}
+
 int guest_port_write_control(struct guest_port* port, unsigned char signals) {
     signals &= kSignals;
     if (port->way == GUEST_PORT_PPDEV) return ioctl(port->ppdev, PPWCONTROL, &signals);

@@ -27,6 +27,9 @@ struct guest_port {
 int guest_port_open(struct guest_port* port, enum guest_port_way way, int claim_ppdev, char* error,
                     size_t error_size);
 void guest_port_close(struct guest_port* port);
+// In a child of fork: gives up the I/O permission ioperm gave, which children inherit, so that a
+// program started there finds its own way to the port. (The ppdev node closes at exec.)
+void guest_port_leave_in_child(struct guest_port* port);
 
 // Writes the control register's four signal bits (strobe, auto feed, nInit, select in); the
 // interrupt enable bit stays as the kernel's driver set it.

@@ -36,20 +36,20 @@ static const char* g_tag = "-";
 
 static void say(const char* kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static void say(const char* kind, const char* format, ...) {
-    char text[1024];
+    char* text = NULL;
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    const int made = vasprintf(&text, format, args);
     va_end(args);
+    char* line = NULL;
+    const int length =
+        made < 0 ? -1 : asprintf(&line, "quorin-guest %s %s %s\n", g_tag, kind, text);
     // One write a line, so that nothing else on the console lands inside it.
-    char line[1200];
-    const int length = snprintf(line, sizeof line, "quorin-guest %s %s %s\n", g_tag, kind, text);
-    if (length > 0) {
-        if (write(STDOUT_FILENO, line,
-                  (size_t)length < sizeof line ? (size_t)length : sizeof line - 1) < 0) {
-            // The console is all there is to tell; nothing to do when it refuses.
-        }
+    if (length > 0 && write(STDOUT_FILENO, line, (size_t)length) != length) {
+        // The console is all there is to tell: nothing to do when it refuses.
     }
+    free(line);
+    free(text);
 }
 
 static void sleep_ms(long ms) {
@@ -90,11 +90,14 @@ static void print_record(const char* record) {
         say("error", "%s: %s", record, strerror(errno));
         return;
     }
-    char line[900];
-    while (fgets(line, sizeof line, file)) {
-        line[strcspn(line, "\n")] = '\0';
+    char* line = NULL;
+    size_t size = 0;
+    ssize_t length;
+    while ((length = getline(&line, &size, file)) > 0) {
+        if (line[length - 1] == '\n') line[length - 1] = '\0';
         say("record", "%s", line);
     }
+    free(line);
     fclose(file);
 }
 
@@ -116,12 +119,12 @@ static int run_before_others(void) {
     return sched_setscheduler(0, SCHED_FIFO, &param);
 }
 
-static pid_t start_watch(char** argv, const char* record, uid_t uid, gid_t gid) {
+static pid_t start_watch(struct guest_port* port, char** argv, const char* record, uid_t uid,
+                         gid_t gid) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setpgid(0, 0);
-    // ioperm's permission is inherited: the watch must find its own way to the port.
-    ioperm(0x378, 3, 0);
+    guest_port_leave_in_child(port);
     const int out = open(record, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
     if (uid != 0 && (setgroups(0, NULL) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
@@ -155,7 +158,7 @@ static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t g
         say("error", "%s", error);
         return 1;
     }
-    const pid_t watch = start_watch(watch_argv, record, uid, gid);
+    const pid_t watch = start_watch(&port, watch_argv, record, uid, gid);
     if (watch < 0) {
         say("error", "fork: %s", strerror(errno));
         return 1;
@@ -191,8 +194,8 @@ static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t g
     return failed;
 }
 
-// count-strobes: the port claimed through ppdev, strobed that many times the given way with the
-// status read after each (a read lowers the emulated port's interrupt line), then PPCLRIRQ.
+// count-strobes: the port claimed through ppdev, strobed that many times the given way, then
+// PPCLRIRQ. From STATUS_IDLE the strobes' reads find 0x58 and 0x18 in turn.
 static int count_strobes(enum guest_port_way way, int strobes) {
     char error[256];
     struct guest_port port;
@@ -207,19 +210,8 @@ static int count_strobes(enum guest_port_way way, int strobes) {
         return 1;
     }
     for (int i = 0; i < strobes; ++i) {
-        // Strobe on, strobe off (the interrupt), one read: from 0xd8 the read finds 0x58 and
-        // leaves 0x18, from there it finds 0x18 and leaves 0xd8.
-        const unsigned char expected = i % 2 ? STATUS_ACKED : STATUS_STROBED;
-        unsigned char status = 0;
-        if (guest_port_write_control(&port, 0x0d) != 0 ||
-            guest_port_write_control(&port, 0x0c) != 0 ||
-            guest_port_read_status(&port, &status) != 0) {
-            say("error", "strobe %d: %s", i + 1, strerror(errno));
-            return 1;
-        }
-        if ((status & 0xf8) != expected) {
-            say("error", "strobe %d: status 0x%02x where the emulated port gives 0x%02x", i + 1,
-                status, expected);
+        if (status_strobe(&port, i % 2 ? STATUS_ACKED : STATUS_STROBED, error, sizeof error) != 0) {
+            say("error", "strobe %d: %s", i + 1, error);
             return 1;
         }
     }

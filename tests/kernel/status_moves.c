@@ -13,9 +13,16 @@ enum {
     kControlInitLow = 0x08,
 };
 
+enum step_op {
+    STEP_END = 0,
+    // Write the value to the control register.
+    STEP_WRITE,
+    // Read the status, which must be the value.
+    STEP_READ,
+};
+
 struct step {
-    // 'w': write value to the control register; 'r': read the status, which must be value.
-    char op;
+    enum step_op op;
     unsigned char value;
 };
 
@@ -25,32 +32,27 @@ struct move {
     struct step steps[5];
 };
 
-#define WRITE(v) \
-    { 'w', v }
-#define READ(v) \
-    { 'r', v }
-
 // With the strobe off and Busy's bit clear, a status read returns the state and then steps it:
 // 0x58 to 0x18, 0x18 to 0xd8. Every move ends read-still (the strobe on, or at 0xd8).
+// clang-format off
 static const struct move kMoves[] = {
-    {STATUS_IDLE, STATUS_STROBED, {WRITE(kControlStrobe)}},
-    {STATUS_IDLE,
-     STATUS_ACKED,
-     {WRITE(kControlStrobe), WRITE(kControlIdle), READ(STATUS_STROBED), WRITE(kControlStrobe)}},
-    {STATUS_STROBED,
-     STATUS_ACKED,
-     {WRITE(kControlIdle), READ(STATUS_STROBED), WRITE(kControlStrobe)}},
-    {STATUS_STROBED, STATUS_IDLE, {WRITE(kControlIdle), READ(STATUS_STROBED), READ(STATUS_ACKED)}},
-    {STATUS_ACKED,
-     STATUS_STROBED,
-     {WRITE(kControlIdle), READ(STATUS_ACKED), WRITE(kControlStrobe)}},
-    {STATUS_ACKED, STATUS_IDLE, {WRITE(kControlInitLow), WRITE(kControlIdle)}},
+    {STATUS_IDLE, STATUS_STROBED, {{STEP_WRITE, kControlStrobe}}},
+    {STATUS_IDLE, STATUS_ACKED, {{STEP_WRITE, kControlStrobe}, {STEP_WRITE, kControlIdle},
+                                 {STEP_READ, STATUS_STROBED}, {STEP_WRITE, kControlStrobe}}},
+    {STATUS_STROBED, STATUS_ACKED, {{STEP_WRITE, kControlIdle}, {STEP_READ, STATUS_STROBED},
+                                    {STEP_WRITE, kControlStrobe}}},
+    {STATUS_STROBED, STATUS_IDLE, {{STEP_WRITE, kControlIdle}, {STEP_READ, STATUS_STROBED},
+                                   {STEP_READ, STATUS_ACKED}}},
+    {STATUS_ACKED, STATUS_STROBED, {{STEP_WRITE, kControlIdle}, {STEP_READ, STATUS_ACKED},
+                                    {STEP_WRITE, kControlStrobe}}},
+    {STATUS_ACKED, STATUS_IDLE, {{STEP_WRITE, kControlInitLow}, {STEP_WRITE, kControlIdle}}},
 };
+// clang-format on
 
-static const struct step kReset[] = {WRITE(kControlInitLow), WRITE(kControlIdle)};
+static const struct step kReset[] = {{STEP_WRITE, kControlInitLow}, {STEP_WRITE, kControlIdle}};
 
 static int run_step(struct guest_port* port, struct step step, char* error, size_t error_size) {
-    if (step.op == 'w') {
+    if (step.op == STEP_WRITE) {
         if (guest_port_write_control(port, step.value) == 0) return 0;
         snprintf(error, error_size, "control write 0x%02x: %s", step.value, strerror(errno));
         return -1;
@@ -69,29 +71,37 @@ static int run_step(struct guest_port* port, struct step step, char* error, size
     return -1;
 }
 
-// The steps (up to the first empty one), then a read of the state they end in.
-static int run_steps(struct guest_port* port, const struct step* steps, size_t count,
-                     unsigned char to, char* error, size_t error_size) {
-    for (size_t i = 0; i < count && steps[i].op; ++i) {
+static int run_steps(struct guest_port* port, const struct step* steps, size_t count, char* error,
+                     size_t error_size) {
+    for (size_t i = 0; i < count && steps[i].op != STEP_END; ++i) {
         if (run_step(port, steps[i], error, error_size) != 0) return -1;
     }
-    return run_step(port, (struct step)READ(to), error, error_size);
+    return 0;
 }
 
 int status_reset(struct guest_port* port, char* error, size_t error_size) {
-    return run_steps(port, kReset, sizeof kReset / sizeof kReset[0], STATUS_IDLE, error,
-                     error_size);
+    if (run_steps(port, kReset, sizeof kReset / sizeof kReset[0], error, error_size) != 0)
+        return -1;
+    return run_step(port, (struct step){STEP_READ, STATUS_IDLE}, error, error_size);
 }
 
 int status_move(struct guest_port* port, unsigned char from, unsigned char to, char* error,
                 size_t error_size) {
     for (size_t i = 0; i < sizeof kMoves / sizeof kMoves[0]; ++i) {
-        if (kMoves[i].from == from && kMoves[i].to == to) {
-            return run_steps(port, kMoves[i].steps, sizeof kMoves[i].steps / sizeof(struct step),
-                             to, error, error_size);
-        }
+        if (kMoves[i].from != from || kMoves[i].to != to) continue;
+        if (run_steps(port, kMoves[i].steps, sizeof kMoves[i].steps / sizeof(struct step), error,
+                      error_size) != 0)
+            return -1;
+        // The state the move ends in reads back.
+        return run_step(port, (struct step){STEP_READ, to}, error, error_size);
     }
     snprintf(error, error_size, "no move from 0x%02x to 0x%02x", from, to);
-    errno = EINVAL;
     return -1;
+}
+
+int status_strobe(struct guest_port* port, unsigned char read_before, char* error,
+                  size_t error_size) {
+    const struct step strobe[] = {
+        {STEP_WRITE, kControlStrobe}, {STEP_WRITE, kControlIdle}, {STEP_READ, read_before}};
+    return run_steps(port, strobe, sizeof strobe / sizeof strobe[0], error, error_size);
 }

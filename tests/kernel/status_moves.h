@@ -27,4 +27,10 @@ int status_reset(struct guest_port* port, char* error, size_t error_size);
 int status_move(struct guest_port* port, unsigned char from, unsigned char to, char* error,
                 size_t error_size);
 
+// One strobe (on, then off: with the interrupt enabled, the emulated port raises it) and one
+// status read, which lowers the interrupt line again and must find read_before: from
+// STATUS_IDLE it finds 0x58 and leaves 0x18, from there it finds 0x18 and leaves STATUS_IDLE.
+int status_strobe(struct guest_port* port, unsigned char read_before, char* error,
+                  size_t error_size);
+
 #endif
