@@ -16,13 +16,15 @@ skip() { echo "SKIP: $*" >&2; exit 77; }
 started=$(date +%s.%N)
 elapsed() { echo "$(date +%s.%N) $1" | awk '{ printf "%.1f", $1 - $2 }'; }
 
-command -v "$qemu" >/dev/null || skip "no $qemu (scripts/install-deps --tests installs qemu-system-x86)"
-busybox=$(command -v busybox) || skip "no busybox (scripts/install-deps --tests installs busybox-static)"
-command -v cpio >/dev/null || skip "no cpio (scripts/install-deps --tests installs it)"
+installs="scripts/install-deps --tests installs"
+command -v "$qemu" >/dev/null || skip "no $qemu ($installs qemu-system-x86)"
+busybox=$(command -v busybox) || skip "no busybox ($installs busybox-static)"
+command -v cpio >/dev/null || skip "no cpio ($installs it)"
 [ "$(uname -m)" = x86_64 ] || skip "quorin-watch is built for $(uname -m); the guest is x86-64"
 # A machine that cannot start QEMU at all is skipped; a command line of ours that QEMU refuses
 # later is a failure.
-qemu_said=$(echo quit | "$qemu" -nodefaults -machine pc -accel tcg -display none -S -monitor stdio 2>&1 >/dev/null) ||
+qemu_said=$(echo quit |
+    "$qemu" -nodefaults -machine pc -accel tcg -display none -S -monitor stdio 2>&1 >/dev/null) ||
     skip "$qemu cannot start a machine here: $(echo "$qemu_said" | head -n 1)"
 
 mkdir -p "$work" || exit 1
@@ -33,9 +35,10 @@ bash "$here/make_initramfs.sh" "$work/initramfs-$irq.cpio.gz" "$here/guest_init.
     "$kernel/modules" "$busybox" "$watch" "$driver" || { echo "FAIL: no initramfs" >&2; exit 1; }
 
 log=$work/console-$irq.log
-# Boots the guest with the given accelerator; 3 when KVM brought it to no /init within 10 s
-# (some nested hypervisors offer /dev/kvm but cannot run a kernel), 1 when the whole run took
-# longer than 240 s.
+booted() { grep -q '^quorin-guest - boot' "$log" 2>/dev/null; }
+# Boots the guest with the given accelerator. 3: KVM brought it to no /init within 10 s, or
+# QEMU ended before (some nested hypervisors offer /dev/kvm but cannot run a kernel); 1: QEMU
+# failed, or the guest ran for 240 s without powering off.
 boot() {
     local accel=$1 cpu=max
     [ "$accel" = kvm ] && cpu=host
@@ -46,27 +49,34 @@ boot() {
         -append "console=ttyS0 panic=-1 quiet quorin.irq=$irq" \
         -chardev null,id=lpt -device isa-parallel,chardev=lpt,iobase=0x378,irq=7 \
         </dev/null 2>"$work/qemu-$irq.err" &
-    local pid=$! waited=0
+    local pid=$! since=$SECONDS
     while kill -0 "$pid" 2>/dev/null; do
-        if [ "$accel" = kvm ] && [ "$waited" -ge 100 ] && ! grep -q '^quorin-guest - boot' "$log" 2>/dev/null; then
-            kill "$pid"; wait "$pid"; return 3
+        if [ "$accel" = kvm ] && [ $((SECONDS - since)) -ge 10 ] && ! booted; then
+            kill "$pid"
+            wait "$pid"
+            return 3
         fi
-        if [ "$waited" -ge 2400 ]; then
-            kill "$pid"; wait "$pid"
+        if [ $((SECONDS - since)) -ge 240 ]; then
+            kill "$pid"
+            wait "$pid"
             echo "FAIL: the guest ran for 240 s without powering off" >&2
             return 1
         fi
         sleep 0.1
-        waited=$((waited + 1))
     done
-    wait "$pid" || { echo "FAIL: $qemu ended with $?: $(head -n 3 "$work/qemu-$irq.err")" >&2; return 1; }
+    wait "$pid" && return 0
+    local status=$?
+    [ "$accel" = kvm ] && ! booted && return 3
+    echo "FAIL: $qemu ended with $status: $(head -n 3 "$work/qemu-$irq.err")" >&2
+    return 1
 }
 
 accel=${QUORIN_KERNEL_ACCEL:-}
-if [ -z "$accel" ]; then
-    accel=tcg
-    [ -r /dev/kvm ] && [ -w /dev/kvm ] && accel=kvm
-fi
+case $accel in
+    kvm | tcg) ;;
+    "") [ -r /dev/kvm ] && [ -w /dev/kvm ] && accel=kvm || accel=tcg ;;
+    *) echo "$0: QUORIN_KERNEL_ACCEL is kvm or tcg, not $accel" >&2; exit 2 ;;
+esac
 boot_started=$(date +%s.%N)
 boot "$accel"
 status=$?
@@ -77,7 +87,11 @@ if [ "$status" -eq 3 ] && [ -z "${QUORIN_KERNEL_ACCEL:-}" ]; then
     boot "$accel"
     status=$?
 fi
-[ "$status" -eq 3 ] && { echo "FAIL: KVM brought the guest to no /init within 10 s" >&2; exit 1; }
+if [ "$status" -eq 3 ]; then
+    echo "FAIL: KVM brought the guest to no /init within 10 s" \
+        "$(grep -v 'terminating on signal' "$work/qemu-$irq.err" | head -n 1)" >&2
+    exit 1
+fi
 [ "$status" -eq 0 ] || { echo "console: $log" >&2; exit 1; }
 echo "kernel: $(cat "$kernel/package") under $accel: QEMU ran $(elapsed "$boot_started") s," \
     "the whole test $(elapsed "$started") s"
