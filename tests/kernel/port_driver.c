@@ -147,17 +147,23 @@ static int stop_watch(pid_t watch) {
     return -1;
 }
 
+// The port opened the given way and taken to STATUS_IDLE; says why not.
+static int open_at_idle(struct guest_port* port, enum guest_port_way way, int claim_ppdev) {
+    char error[256];
+    if (guest_port_open(port, way, claim_ppdev, error, sizeof error) == 0 &&
+        status_reset(port, error, sizeof error) == 0)
+        return 0;
+    say("error", "%s", error);
+    return -1;
+}
+
 // drive: the port to STATUS_IDLE, quorin-watch started on it, then each state of kSequence made
 // once the watch has written the line of the one before.
 static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t gid,
                  char** watch_argv) {
     char error[256];
     struct guest_port port;
-    if (guest_port_open(&port, way, 0, error, sizeof error) != 0 ||
-        status_reset(&port, error, sizeof error) != 0) {
-        say("error", "%s", error);
-        return 1;
-    }
+    if (open_at_idle(&port, way, 0) != 0) return 1;
     const pid_t watch = start_watch(&port, watch_argv, record, uid, gid);
     if (watch < 0) {
         say("error", "fork: %s", strerror(errno));
@@ -199,11 +205,7 @@ static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t g
 static int count_strobes(enum guest_port_way way, int strobes) {
     char error[256];
     struct guest_port port;
-    if (guest_port_open(&port, way, 1, error, sizeof error) != 0 ||
-        status_reset(&port, error, sizeof error) != 0) {
-        say("error", "%s", error);
-        return 1;
-    }
+    if (open_at_idle(&port, way, 1) != 0) return 1;
     int before = 0;
     if (guest_port_take_interrupts(&port, &before) != 0) {
         say("error", "PPCLRIRQ: %s", strerror(errno));
