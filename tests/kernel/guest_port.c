@@ -82,7 +82,3 @@ int guest_port_take_interrupts(struct guest_port* port, int* count) {
     }
     return ioctl(port->ppdev, PPCLRIRQ, count);
 }
-
-const char* guest_port_way_name(enum guest_port_way way) {
-    return way == GUEST_PORT_OUTB ? "outb" : "ppdev";
-}

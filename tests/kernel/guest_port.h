@@ -39,6 +39,4 @@ int guest_port_read_status(struct guest_port* port, unsigned char* status);
 // PPCLRIRQ: the interrupts the kernel counted for the claim since the last call.
 int guest_port_take_interrupts(struct guest_port* port, int* count);
 
-const char* guest_port_way_name(enum guest_port_way way);
-
 #endif
