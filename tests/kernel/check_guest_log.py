@@ -1,0 +1,118 @@
+# SPDX-License-Identifier: MIT
+"""Checks a guest's console: each run's quorin-watch record holds exactly the states the port
+driver made, in order, through the way the run is for; PPCLRIRQ counted every strobe with an
+interrupt and none without.
+
+Usage: check_guest_log.py CONSOLE IRQ   (IRQ: 7 or none, as parport_pc was loaded)
+"""
+import json
+import re
+import sys
+
+# The runs guest_init.sh makes: tag -> the port and the way quorin-watch's header must name.
+WATCH_RUNS = {
+    "dev-port": ("LPT1", "/dev/port"),
+    "ioperm": ("LPT1", "ioperm"),
+    "ppdev-device": ("/dev/parport0", "/dev/parport0"),
+    "ppdev-search": ("LPT1", "/dev/parport0"),
+}
+# The strobe counts, strobed through ppdev and past it (the driver claims the port for either).
+INTERRUPT_RUNS = ("interrupts-ppdev", "interrupts-outb")
+
+LINE = re.compile(r"^quorin-guest (\S+) (\S+) ?(.*)$")
+
+
+def read_console(path):
+    """The driver's and /init's lines, by tag: a list of (kind, text) each."""
+    runs = {}
+    with open(path, errors="replace") as console:
+        for raw in console:
+            match = LINE.match(raw.rstrip("\r\n"))
+            if match:
+                tag, kind, text = match.groups()
+                runs.setdefault(tag, []).append((kind, text))
+    return runs
+
+
+def check_watch_run(lines, port, via):
+    """The problems of one run of quorin-watch, as sentences; none when it holds."""
+    problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
+    made = [int(text, 16) for kind, text in lines if kind == "made"]
+    exits = [text for kind, text in lines if kind == "watch-exit"]
+    if exits != ["0"]:
+        problems.append(f"quorin-watch ended with {', '.join(exits) or 'nothing said'}, not 0")
+    try:
+        record = [json.loads(text) for kind, text in lines if kind == "record"]
+    except json.JSONDecodeError as error:
+        return problems + [f"a record line is not JSON: {error}"]
+    if len(made) < 2:
+        problems.append(f"the driver made {len(made)} states: no change to watch")
+    kinds = [line.get("kind") for line in record]
+    if kinds[:2] != ["header", "state"] or kinds[-1:] != ["summary"]:
+        return problems + [f"the record is not header, state, changes, summary: {kinds}"]
+    header, summary = record[0], record[-1]
+    if (header.get("port"), header.get("via")) != (port, via):
+        problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
+                        f"not {port} via {via}")
+    seen = [int(line["register"], 16) for line in record[1:-1]]
+    if seen != made:
+        problems.append("the record's states are not the ones made: made "
+                        f"{' '.join(f'0x{s:02x}' for s in made)}, recorded "
+                        f"{' '.join(f'0x{s:02x}' for s in seen)}")
+    if summary.get("failed_reads") != 0:
+        problems.append(f"{summary.get('failed_reads')} reads failed")
+    return problems
+
+
+def check_interrupt_run(lines, irq):
+    """The problems of one strobe count, as sentences; none when it holds."""
+    problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
+    counts = [text for kind, text in lines if kind == "interrupts"]
+    match = re.match(r"^(\d+) of (\d+) strobes", counts[0]) if len(counts) == 1 else None
+    if not match:
+        return problems + [f"no count of interrupts: {counts}"]
+    counted, strobes = int(match.group(1)), int(match.group(2))
+    want = strobes if irq == "7" else 0
+    if strobes == 0 or counted != want:
+        problems.append(f"PPCLRIRQ counted {counted} interrupts for {strobes} strobes with "
+                        f"irq={irq}, not {want}")
+    return problems
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ("7", "none"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    path, irq = sys.argv[1], sys.argv[2]
+    runs = read_console(path)
+    guest = runs.pop("-", [])
+    problems = [f"the guest's /init says: {text}" for kind, text in guest if kind == "error"]
+    said = dict(guest)
+    port_irq = "7" if irq == "7" else "-1"
+    if said.get("irq") != port_irq:
+        problems.append(f"the kernel gave parport0 the interrupt {said.get('irq')}, "
+                        f"not {port_irq}")
+    if "end" not in said:
+        problems.append("the guest's /init did not reach its end")
+    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS):
+        lines = runs.get(tag)
+        if lines is None:
+            problems.append(f"{tag}: the guest has no run of that name")
+            continue
+        if tag in WATCH_RUNS:
+            found = check_watch_run(lines, *WATCH_RUNS[tag])
+            passed = f"{sum(kind == 'made' for kind, _ in lines)} states, recorded as made"
+        else:
+            found = check_interrupt_run(lines, irq)
+            passed = " ".join(text for kind, text in lines if kind == "interrupts")
+        problems += [f"{tag}: {problem}" for problem in found]
+        if not found:
+            print(f"ok: {tag}: {passed}")
+    print(f"guest: /init at {said.get('boot')} s of uptime, its end at {said.get('end')} s")
+    for problem in problems:
+        print(f"FAIL: {problem}", file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,63 @@
+#!/bin/busybox sh
+# SPDX-License-Identifier: MIT
+# shellcheck shell=dash
+# The guest's /init: loads parport_pc with the interrupt the kernel's command line names
+# (quorin.irq=7 or quorin.irq=none) and ppdev, runs quorin-watch through each of its ways while
+# guest-port-driver makes states under it, counts strobes by interrupt, then powers off. Every
+# line for the host starts with "quorin-guest"; check_guest_log.py on the host reads them.
+#
+# A new run is one more line below and one more row in check_guest_log.py's table. A run of
+# quorin-watch that counts Pin 10 pulses by interrupt, once it can, goes like the ppdev-device
+# run: quorin-watch holds /dev/parport0 (the claim sets the interrupt enable bit with irq=7) and
+# the driver strobes past it through outb, keeping that bit, as count-strobes' outb run does now;
+# give guest-port-driver a command that strobes N times under a started watch (drive's start and
+# stop, count_strobes' loop), and compare the watch's count with the driver's N in the check.
+/bin/busybox mkdir -p /proc /sys /dev /tmp /bin
+/bin/busybox mount -t proc proc /proc
+/bin/busybox --install -s /bin
+export PATH=/bin:/usr/bin
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+mount -t tmpfs tmp /tmp
+# quorin-watch looks for kernel lockdown there; the test's kernel has none.
+mount -t securityfs securityfs /sys/kernel/security 2>/dev/null
+
+say() { echo "quorin-guest - $*"; }
+finish() {
+    say end "$(cut -d' ' -f1 /proc/uptime)"
+    poweroff -f
+}
+say boot "$(cut -d' ' -f1 /proc/uptime)"
+
+irq=$(sed -n 's/.*quorin\.irq=\([^ ]*\).*/\1/p' /proc/cmdline)
+for module in parport parport_pc ppdev; do
+    # parport_pc at LPT1's address with the interrupt asked for.
+    params=""
+    [ "$module" = parport_pc ] && params="io=0x378 irq=$irq"
+    # shellcheck disable=SC2086  # the parameters are words
+    insmod "/modules/$module.ko" $params || { say error "insmod $module failed"; finish; }
+done
+# The interrupt the kernel gave the port: 7, or -1 for none.
+say irq "$(cat /proc/sys/dev/parport/parport0/irq)"
+# Group lp's node, as on Debian, for the run of a user without privilege.
+if ! { chgrp 7 /dev/parport0 && chmod 0660 /dev/parport0; }; then say error "no /dev/parport0"; fi
+
+run() {
+    tag=$1 way=$2
+    shift 2
+    guest-port-driver drive "$tag" "$way" "/tmp/$tag.jsonl" "$@"
+}
+# Root finds /dev/port first; the driver claims the port through ppdev meanwhile.
+run dev-port ppdev -- quorin-watch --format jsonl
+# Without the node, root gets ioperm.
+rm /dev/port
+run ioperm outb -- quorin-watch --format jsonl
+mknod -m 0600 /dev/port c 1 4
+# quorin-watch holds the port through ppdev: the driver goes past it.
+run ppdev-device outb -- quorin-watch --device /dev/parport0 --format jsonl
+# A user of group lp, without privilege: LPT1's search ends at ppdev.
+run ppdev-search outb 1000:7 -- quorin-watch --format jsonl
+
+guest-port-driver count-strobes interrupts-ppdev ppdev 50
+guest-port-driver count-strobes interrupts-outb outb 50
+finish

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The guest's port driver: makes status states under a running quorin-watch, counts interrupts.
+//
+// Every line it writes for the host starts with "quorin-guest TAG ": "made 0xNN" for each state
+// it made and held, in order; "record LINE" for each line of quorin-watch's record; "watch-exit
+// N"; "interrupts N of M strobes"; "error TEXT" for anything that went wrong. The host's check
+// (check_guest_log.py) reads these from the console.
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/io.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "guest_port.h"
+#include "status_moves.h"
+
+// The states made under quorin-watch: each of the six moves between the three held states once,
+// so that pin 11 alone, pin 10 alone and both change, each way.
+static const unsigned char kSequence[] = {STATUS_IDLE, STATUS_STROBED, STATUS_ACKED, STATUS_STROBED,
+                                          STATUS_IDLE, STATUS_ACKED,   STATUS_IDLE};
+
+// quorin-watch gets this long to write the line of a state (a boot under TCG on a busy machine
+// is slow, a watch that misses a state never writes it).
+static const int kLineTimeoutMs = 10000;
+
+static const char* g_tag = "-";
+
+static void say(const char* kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void say(const char* kind, const char* format, ...) {
+    char* text = NULL;
+    va_list args;
+    va_start(args, format);
+    const int made = vasprintf(&text, format, args);
+    va_end(args);
+    char* line = NULL;
+    const int length =
+        made < 0 ? -1 : asprintf(&line, "quorin-guest %s %s %s\n", g_tag, kind, text);
+    // One write a line, so that nothing else on the console lands inside it.
+    if (length > 0 && write(STDOUT_FILENO, line, (size_t)length) != length) {
+        // The console is all there is to tell: nothing to do when it refuses.
+    }
+    free(line);
+    free(text);
+}
+
+static void sleep_ms(long ms) {
+    const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+}
+
+static long lines_in(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    long lines = 0;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) lines += buffer[i] == '\n';
+    }
+    close(fd);
+    return lines;
+}
+
+// Waits until the record holds that many lines, or the watch ended, or the time ran out.
+static int wait_for_lines(const char* record, long lines, pid_t watch) {
+    for (int waited = 0; waited < kLineTimeoutMs; ++waited) {
+        if (lines_in(record) >= lines) return 0;
+        // Ended already: its exit stays to be collected by stop_watch.
+        siginfo_t ended = {0};
+        if (waitid(P_PID, (id_t)watch, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == watch)
+            return -1;
+        sleep_ms(1);
+    }
+    return -1;
+}
+
+static void print_record(const char* record) {
+    FILE* file = fopen(record, "r");
+    if (!file) {
+        say("error", "%s: %s", record, strerror(errno));
+        return;
+    }
+    char* line = NULL;
+    size_t size = 0;
+    ssize_t length;
+    while ((length = getline(&line, &size, file)) > 0) {
+        if (line[length - 1] == '\n') line[length - 1] = '\0';
+        say("record", "%s", line);
+    }
+    free(line);
+    fclose(file);
+}
+
+static int parse_way(const char* text, enum guest_port_way* way) {
+    if (strcmp(text, "outb") == 0) {
+        *way = GUEST_PORT_OUTB;
+    } else if (strcmp(text, "ppdev") == 0) {
+        *way = GUEST_PORT_PPDEV;
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+// Moves between states may take no other reader's turn: at the highest real-time priority on
+// the guest's one processor, quorin-watch reads only while this driver sleeps.
+static int run_before_others(void) {
+    const struct sched_param param = {.sched_priority = sched_get_priority_max(SCHED_FIFO)};
+    return sched_setscheduler(0, SCHED_FIFO, &param);
+}
+
+static pid_t start_watch(struct guest_port* port, char** argv, const char* record, uid_t uid,
+                         gid_t gid) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    guest_port_leave_in_child(port);
+    const int out = open(record, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+    if (uid != 0 && (setgroups(0, NULL) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
+    execvp(argv[0], argv);
+    _exit(127);
+}
+
+static int stop_watch(pid_t watch) {
+    kill(-watch, SIGTERM);
+    int status = 0;
+    if (waitpid(watch, &status, 0) != watch) {
+        say("error", "waitpid: %s", strerror(errno));
+        return -1;
+    }
+    if (WIFEXITED(status)) {
+        say("watch-exit", "%d", WEXITSTATUS(status));
+        return WEXITSTATUS(status) == 0 ? 0 : -1;
+    }
+    say("watch-exit", "signal %d", WTERMSIG(status));
+    return -1;
+}
+
+// The port opened the given way and taken to STATUS_IDLE; says why not.
+static int open_at_idle(struct guest_port* port, enum guest_port_way way, int claim_ppdev) {
+    char error[256];
+    if (guest_port_open(port, way, claim_ppdev, error, sizeof error) == 0 &&
+        status_reset(port, error, sizeof error) == 0)
+        return 0;
+    say("error", "%s", error);
+    return -1;
+}
+
+// drive: the port to STATUS_IDLE, quorin-watch started on it, then each state of kSequence made
+// once the watch has written the line of the one before.
+static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t gid,
+                 char** watch_argv) {
+    char error[256];
+    struct guest_port port;
+    if (open_at_idle(&port, way, 0) != 0) return 1;
+    const pid_t watch = start_watch(&port, watch_argv, record, uid, gid);
+    if (watch < 0) {
+        say("error", "fork: %s", strerror(errno));
+        return 1;
+    }
+    int failed = 0;
+    if (run_before_others() != 0) {
+        say("error", "SCHED_FIFO: %s", strerror(errno));
+        failed = 1;
+    }
+    // The header and the state at start come first.
+    long lines = 2;
+    if (!failed && wait_for_lines(record, lines, watch) != 0) {
+        say("error", "quorin-watch wrote no state at start");
+        failed = 1;
+    }
+    if (!failed) say("made", "0x%02x", kSequence[0]);
+    for (size_t i = 1; !failed && i < sizeof kSequence; ++i) {
+        if (status_move(&port, kSequence[i - 1], kSequence[i], error, sizeof error) != 0) {
+            say("error", "%s", error);
+            failed = 1;
+            break;
+        }
+        say("made", "0x%02x", kSequence[i]);
+        if (wait_for_lines(record, ++lines, watch) != 0) {
+            say("error", "quorin-watch wrote no line for 0x%02x", kSequence[i]);
+            failed = 1;
+        }
+    }
+    if (stop_watch(watch) != 0) failed = 1;
+    print_record(record);
+    say("done", "%lu status reads of our own", port.reads);
+    guest_port_close(&port);
+    return failed;
+}
+
+// count-strobes: the port claimed through ppdev, strobed that many times the given way, then
+// PPCLRIRQ. From STATUS_IDLE the strobes' reads find 0x58 and 0x18 in turn.
+static int count_strobes(enum guest_port_way way, int strobes) {
+    char error[256];
+    struct guest_port port;
+    if (open_at_idle(&port, way, 1) != 0) return 1;
+    int before = 0;
+    if (guest_port_take_interrupts(&port, &before) != 0) {
+        say("error", "PPCLRIRQ: %s", strerror(errno));
+        return 1;
+    }
+    for (int i = 0; i < strobes; ++i) {
+        if (status_strobe(&port, i % 2 ? STATUS_ACKED : STATUS_STROBED, error, sizeof error) != 0) {
+            say("error", "strobe %d: %s", i + 1, error);
+            return 1;
+        }
+    }
+    // The last interrupt may still be on its way.
+    sleep_ms(20);
+    int counted = 0;
+    if (guest_port_take_interrupts(&port, &counted) != 0) {
+        say("error", "PPCLRIRQ: %s", strerror(errno));
+        return 1;
+    }
+    say("interrupts", "%d of %d strobes (%d before them)", counted, strobes, before);
+    guest_port_close(&port);
+    return 0;
+}
+
+static void usage(void) {
+    fprintf(stderr,
+            "usage: guest-port-driver drive TAG outb|ppdev RECORD [UID:GID] -- PROGRAM [ARG...]\n"
+            "       guest-port-driver count-strobes TAG outb|ppdev N\n");
+}
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        usage();
+        return 2;
+    }
+    g_tag = argv[2];
+    enum guest_port_way way;
+    if (parse_way(argv[3], &way) != 0) {
+        usage();
+        return 2;
+    }
+    if (strcmp(argv[1], "count-strobes") == 0 && argc == 5) {
+        return count_strobes(way, atoi(argv[4]));
+    }
+    if (strcmp(argv[1], "drive") == 0) {
+        int rest = 5;
+        unsigned uid = 0, gid = 0;
+        if (rest < argc && strcmp(argv[rest], "--") != 0) {
+            if (sscanf(argv[rest], "%u:%u", &uid, &gid) != 2) {
+                usage();
+                return 2;
+            }
+            ++rest;
+        }
+        if (rest + 1 >= argc || strcmp(argv[rest], "--") != 0) {
+            usage();
+            return 2;
+        }
+        return drive(way, argv[4], (uid_t)uid, (gid_t)gid, argv + rest + 1);
+    }
+    usage();
+    return 2;
+}
