@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/parallel_port.h"
 #include "resource.h"
 
 // The status register of the standard parallel port at base 0x378 (LPT1): base + 1.
-inline constexpr std::uint16_t STATUS_PORT = 0x379;
+inline constexpr std::uint16_t STATUS_PORT = base::kLpt1Status;
+static_assert(STATUS_PORT == 0x379);
 
 struct PinRow {
     int bit;            // register bit, 0 = least significant

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
+#include <cstdint>
+#include <limits>
+
+#include "base/numbers.h"
 
 #include "simport/pin_patterns.h"
 
@@ -14,43 +16,33 @@ namespace {
 
 template <typename Number>
 std::optional<Number> parsePositive(const std::string& text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc{} || stop != end || value == 0) return std::nullopt;
-    return value;
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(text, 10, std::numeric_limits<Number>::max());
+    if (!value || *value == 0) return std::nullopt;
+    return static_cast<Number>(*value);
 }
 
 ParsedCommandLine refuse(std::string why) { return {std::nullopt, false, std::move(why)}; }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 // Why `text` is not a status byte, with the spelling that was likely meant.
 std::string statusByteRefusal(const std::string& text) {
     std::string why = "set takes the byte in hex, written 0x00 to 0xFF, not '" + text + "'";
-    const auto all = [&text](bool hex) {
-        return !text.empty() && std::all_of(text.begin(), text.end(), [hex](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return (hex ? std::isxdigit(u) : std::isdigit(u)) != 0;
-        });
+    const std::optional<std::uint64_t> asHex = base::parseDigits(text, 16, 0xFF);
+    const auto byte = [](std::uint64_t value) {
+        return base::hexByte(static_cast<std::uint8_t>(value));
     };
-    unsigned value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    const bool fitsAsHex =
-        error == std::errc{} && stop == text.data() + text.size() && value <= 0xFF;
-    if (all(false)) {
+    const bool allDecimal = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    if (allDecimal) {
         why += ": decimal is not read, so that 10 is never taken for 0x10 or the other way round";
-        const unsigned decimal = static_cast<unsigned>(std::stoul(text.substr(0, 4)));
-        if (text.size() <= 3 && decimal <= 0xFF) {
-            why += "; write " + hexByte(decimal) + " for decimal " + std::to_string(decimal);
-            if (fitsAsHex) why += ", " + hexByte(value) + " for hex " + text;
+        const std::optional<std::uint64_t> decimal = base::parseDigits(text, 10, 0xFF);
+        if (text.size() <= 3 && decimal) {
+            why += "; write " + byte(*decimal) + " for decimal " + std::to_string(*decimal);
+            if (asHex) why += ", " + byte(*asHex) + " for hex " + text;
         }
-    } else if (all(true) && fitsAsHex) {
-        why += ": write it " + hexByte(value);
+    } else if (asHex) {
+        why += ": write it " + byte(*asHex);
     }
     return why;
 }

@@ -2,30 +2,29 @@
 // The status byte sequences of the simulated port.
 #include "simport/pin_patterns.h"
 
-#include <cctype>
+#include "base/numbers.h"
+#include "pin_table.h"
 
 namespace simport {
 
-std::uint8_t walkValue(std::size_t step) { return kPins[step % kPins.size()].mask; }
+// The five lines in the window's order: pins 10, 11, 12, 13, 15.
+std::uint8_t walkValue(std::size_t step) {
+    return static_cast<std::uint8_t>(kPinTable[step % kPinTable.size()].mask);
+}
 
 std::uint8_t alternateValue(std::size_t step) { return step % 2 == 0 ? 0x00 : 0xF8; }
 
 std::optional<std::uint8_t> toggleKey(std::uint8_t status, char key) {
     if (key < '1' || key > '5') return std::nullopt;
-    return static_cast<std::uint8_t>(status ^ kPins[static_cast<std::size_t>(key - '1')].mask);
+    return static_cast<std::uint8_t>(status ^ kPinTable[static_cast<std::size_t>(key - '1')].mask);
 }
 
 std::optional<std::uint8_t> parseStatusByte(std::string_view text) {
     if (text.size() < 3 || text.size() > 4 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
         return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text.substr(2)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isxdigit(u)) return std::nullopt;
-        value = value * 16 +
-                static_cast<unsigned>(std::isdigit(u) ? c - '0' : std::tolower(u) - 'a' + 10);
-    }
-    return static_cast<std::uint8_t>(value);
+    const std::optional<std::uint64_t> value = base::parseDigits(text.substr(2), 16, 0xFF);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint8_t>(*value);
 }
 
 }  // namespace simport

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
+#include "base/numbers.h"
+#include "pin_table.h"
 #include "raw_terminal.h"
 #include "simport/pin_patterns.h"
 #include "stop_signals.h"
@@ -23,58 +26,30 @@ int writeFailed(const std::string& error) {
     return 1;
 }
 
-void addMilliseconds(timespec& time, unsigned ms) {
-    time.tv_sec += static_cast<time_t>(ms / 1000);
-    time.tv_nsec += static_cast<long>(ms % 1000) * 1'000'000L;
-    if (time.tv_nsec >= 1'000'000'000L) {
-        time.tv_sec += 1;
-        time.tv_nsec -= 1'000'000'000L;
-    }
-}
-
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// Sleeps until `deadline`; false when a stop signal came first.
-bool sleepUntil(const timespec& deadline) {
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        if (stopRequested()) return false;
-    }
-    return !stopRequested();
-}
+// Sleeps until `deadlineNs` on the monotonic clock; false when a stop signal came first.
+bool sleepUntil(std::int64_t deadlineNs) { return base::sleepUntil(deadlineNs, stopRequested); }
 
 // Writes valueAt(0), valueAt(1), ... one per period, on a fixed grid of absolute deadlines so the
 // period does not drift; after a long stall (a suspended machine) the grid restarts from now.
 int runTimed(const Command& command, SimPortFile& file, std::uint8_t (*valueAt)(std::size_t),
              bool tellEachStep) {
-    timespec next{};
-    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    const std::int64_t period = static_cast<std::int64_t>(command.periodMs) * 1'000'000;
+    std::int64_t next = base::monotonicNs();
     for (std::size_t step = 0; !command.count || step < *command.count; ++step) {
         const std::uint8_t value = valueAt(step);
         std::string error;
         if (!file.write(value, error)) return writeFailed(error);
         if (tellEachStep) {
-            std::printf("pin %d high (status 0x%02X)\n", kPins[step % kPins.size()].number,
-                        unsigned{value});
+            std::printf("pin %d high (status %s)\n", kPinTable[step % kPinTable.size()].pin,
+                        base::hexByte(value).c_str());
             std::fflush(stdout);
         }
         if (command.count && step + 1 == *command.count) break;
-        addMilliseconds(next, command.periodMs);
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        timespec late = next;
-        addMilliseconds(late, command.periodMs);
-        if (before(late, now)) next = now;
+        next += period;
+        if (const std::int64_t now = base::monotonicNs(); next + period < now) next = now;
         if (!sleepUntil(next)) break;
     }
     return 0;
-}
-
-std::int64_t monotonicNs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // Each step at its time after the first, on the monotonic clock's absolute deadlines counted from
@@ -90,16 +65,15 @@ int runReplay(ReplaySource& record, SimPortFile& file) {
     bool writeFailedMeanwhile = false;
     const ReplaySource::Outcome outcome = record.replay(
         [&](const ReplayStep& step) {
-            if (!startNs) startNs = monotonicNs();
+            if (!startNs) startNs = base::monotonicNs();
             const std::int64_t at = *startNs + step.atNs;
-            const timespec due{static_cast<time_t>(at / 1'000'000'000),
-                               static_cast<long>(at % 1'000'000'000)};
-            if (!sleepUntil(due)) return false;
+            if (!sleepUntil(at)) return false;
             if (!file.write(step.value, error)) {
                 writeFailedMeanwhile = true;
                 return false;
             }
-            if (const std::int64_t late = monotonicNs() - at; late > latestNs) latestNs = late;
+            if (const std::int64_t late = base::monotonicNs() - at; late > latestNs)
+                latestNs = late;
             ++done;
             return true;
         },
@@ -120,10 +94,10 @@ int runReplay(ReplaySource& record, SimPortFile& file) {
 }
 
 void showStatus(std::uint8_t status, const char* lineEnd) {
-    std::printf("status 0x%02X ", unsigned{status});
-    for (std::size_t i = 0; i < kPins.size(); ++i) {
-        std::printf(" %zu:pin %d [%c]", i + 1, kPins[i].number,
-                    (status & kPins[i].mask) != 0 ? 'x' : ' ');
+    std::printf("status %s ", base::hexByte(status).c_str());
+    for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+        std::printf(" %zu:pin %d [%c]", i + 1, kPinTable[i].pin,
+                    (status & kPinTable[i].mask) != 0 ? 'x' : ' ');
     }
     std::printf("%s", lineEnd);
     std::fflush(stdout);

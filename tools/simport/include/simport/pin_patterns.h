@@ -2,21 +2,12 @@
 // What the simulated port's status byte goes through: the pins, the walk, the toggles, alternation.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace simport {
-
-// The five status lines quorin shows, in its order: pins 10, 11, 12, 13, 15 are bits 6, 7, 5, 4, 3.
-struct Pin {
-    int number;
-    std::uint8_t mask;
-};
-inline constexpr std::array<Pin, 5> kPins{
-    {{10, 0x40}, {11, 0x80}, {12, 0x20}, {13, 0x10}, {15, 0x08}}};
 
 // Step N of a walk raises one pin alone: pin 10, 11, 12, 13, 15, then pin 10 again.
 std::uint8_t walkValue(std::size_t step);
