@@ -44,8 +44,7 @@ struct Window {
     bool visible = false;
     bool minimised = false;
     bool needsPaint = false;
-    int check = 0;                    // check boxes: 0 cleared, 1 checked
-    std::uint64_t setCheckCalls = 0;  // check boxes: how often the check state was set
+    int check = 0;  // check boxes: 0 cleared, 1 checked
     IconHandle bigIcon = 0;
     IconHandle smallIcon = 0;
     IconHandle staticIcon = 0;  // SS_ICON statics: the icon they show
