@@ -2,9 +2,9 @@
 // The menu table alone: the system's own items for each style, appended items, revert, removal.
 #include <gtest/gtest.h>
 
-#include "resources/resource_constants.h"
 #include "winsys/menu_table.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using winsys::MenuItem;
 using winsys::MenuTable;
@@ -28,24 +28,25 @@ TEST(MenuTable, TheSystemItemsFollowTheWindowsBoxesAndFrame) {
         std::vector<std::uint32_t> ids;
     };
     const Case cases[] = {
-        {WS_SYSMENU, {SC_MOVE, SC_CLOSE}},  // a fixed dialog: no separator for Move alone
-        {WS_SYSMENU | WS_MINIMIZEBOX, {SC_RESTORE, SC_MOVE, SC_MINIMIZE, kSeparator, SC_CLOSE}},
-        {WS_SYSMENU | WS_MAXIMIZEBOX | WS_THICKFRAME,
+        {winsys::WS_SYSMENU, {SC_MOVE, SC_CLOSE}},  // a fixed dialog: no separator for Move alone
+        {winsys::WS_SYSMENU | winsys::WS_MINIMIZEBOX,
+         {SC_RESTORE, SC_MOVE, SC_MINIMIZE, kSeparator, SC_CLOSE}},
+        {winsys::WS_SYSMENU | winsys::WS_MAXIMIZEBOX | winsys::WS_THICKFRAME,
          {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MAXIMIZE, kSeparator, SC_CLOSE}},
-        {WS_SYSMENU | WS_THICKFRAME, {SC_MOVE, SC_SIZE, kSeparator, SC_CLOSE}},
+        {winsys::WS_SYSMENU | winsys::WS_THICKFRAME, {SC_MOVE, SC_SIZE, kSeparator, SC_CLOSE}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(idsOf(MenuTable::systemItems(c.style)), c.ids) << std::hex << c.style;
     }
-    EXPECT_EQ(MenuTable::systemItems(WS_SYSMENU),
+    EXPECT_EQ(MenuTable::systemItems(winsys::WS_SYSMENU),
               (std::vector<MenuItem>{{MF_STRING, SC_MOVE, "&Move"},
                                      {MF_STRING, SC_CLOSE, "&Close\tAlt+F4"}}));
 }
 
 TEST(MenuTable, AppendedItemsFollowTheSystemItemsUntilTheMenuIsReverted) {
     MenuTable menus;
-    const winsys::MenuHandle menu = menus.createSystemMenu(WS_SYSMENU);
-    const winsys::MenuHandle other = menus.createSystemMenu(WS_SYSMENU);
+    const winsys::MenuHandle menu = menus.createSystemMenu(winsys::WS_SYSMENU);
+    const winsys::MenuHandle other = menus.createSystemMenu(winsys::WS_SYSMENU);
     EXPECT_NE(menu, 0u);
     EXPECT_NE(menu, other);
     EXPECT_TRUE(menus.append(menu, winsys::MF_SEPARATOR, 99, "ignored"));
@@ -54,20 +55,21 @@ TEST(MenuTable, AppendedItemsFollowTheSystemItemsUntilTheMenuIsReverted) {
               (std::vector<std::uint32_t>{winsys::SC_MOVE, winsys::SC_CLOSE, kSeparator, 0x10}));
     EXPECT_EQ(menus.items(menu)[2], (MenuItem{winsys::MF_SEPARATOR, 0, ""}));
     EXPECT_EQ(menus.items(menu)[3].text, "&About quorin...");
-    EXPECT_EQ(menus.items(other), MenuTable::systemItems(WS_SYSMENU));  // the other is untouched
+    EXPECT_EQ(menus.items(other),
+              MenuTable::systemItems(winsys::WS_SYSMENU));  // the other is untouched
 
-    menus.revertSystemMenu(menu, WS_SYSMENU);
-    EXPECT_EQ(menus.items(menu), MenuTable::systemItems(WS_SYSMENU));
+    menus.revertSystemMenu(menu, winsys::WS_SYSMENU);
+    EXPECT_EQ(menus.items(menu), MenuTable::systemItems(winsys::WS_SYSMENU));
 }
 
 TEST(MenuTable, AMenuThatIsGoneOrNeverWasHasNoItemsAndTakesNone) {
     MenuTable menus;
-    const winsys::MenuHandle menu = menus.createSystemMenu(WS_SYSMENU);
+    const winsys::MenuHandle menu = menus.createSystemMenu(winsys::WS_SYSMENU);
     menus.destroy(menu);
     for (const winsys::MenuHandle gone : {menu, winsys::MenuHandle{0}, winsys::MenuHandle{42}}) {
         EXPECT_TRUE(menus.items(gone).empty()) << gone;
         EXPECT_FALSE(menus.append(gone, winsys::MF_STRING, 1, "x")) << gone;
-        menus.revertSystemMenu(gone, WS_SYSMENU);  // makes no menu
+        menus.revertSystemMenu(gone, winsys::WS_SYSMENU);  // makes no menu
         EXPECT_TRUE(menus.items(gone).empty()) << gone;
     }
 }

@@ -2,8 +2,8 @@
 // Input as presenters report it: what each click, key and request means, and to which window.
 #include <algorithm>
 
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 #include "winsys/window_system.h"
 
 namespace winsys {

@@ -2,8 +2,8 @@
 // The menus' items, and the items the system puts in a window's system menu.
 #include "winsys/menu_table.h"
 
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 namespace winsys {
 namespace {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 namespace winsys {
 namespace {

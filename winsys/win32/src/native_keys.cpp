@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Which of the message loop's key messages are the core's, read with the keyboard's state.
-//
-// The core's headers come first: <windows.h> makes macros of names they declare as constants.
 #include "native_keys.h"
 
 #include <windows.h>

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Native menus filled from the core's menu items.
-//
-// The core's headers come first: <windows.h> makes macros of names they declare as constants.
 #include "native_menus.h"
 
-#include "text_conversion.h"
-#include "winsys/messages.h"
-
 #include <windows.h>
+
+#include "text_conversion.h"
 
 namespace winsys::win32 {
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The native window styles of the core's windows and controls.
 //
-// The core's headers come first: <windows.h> makes macros of names they declare as constants.
+// The core's styles carry the native values (checked in the Windows tests), so the native names
+// of <windows.h> are used for both.
 #include "native_styles.h"
-
-#include "resources/resource_constants.h"
 
 #include <windows.h>
 

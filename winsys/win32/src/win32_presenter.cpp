@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 presenter: native windows mirroring the core's, the message loop, the clock and the
 // wait.
-//
-// The core's headers name message numbers and styles as constants that <windows.h> makes macros
-// of, with the same values: they are read first, and from <windows.h> on only its names are used.
 #include "winsys/win32/win32_presenter.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +26,6 @@
 #include "winsys/check_frames.h"
 #include "winsys/dialog_units.h"
 #include "winsys/window_system.h"
-
-// Only after the core's headers: see above.
-#include <windows.h>
 
 namespace winsys::win32 {
 namespace {
