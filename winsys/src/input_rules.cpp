@@ -161,7 +161,7 @@ void WindowSystem::takenAway(WindowHandle handle) {
     }
 }
 
-void WindowSystem::closeTakenAway() {
+void WindowSystem::closeNextTakenAway() {
     const WindowHandle handle = m_takenAway.front();
     m_takenAway.erase(m_takenAway.begin());
     if (!isWindow(handle)) return;

@@ -68,7 +68,7 @@ WindowHandle WindowSystem::createWindow(const WindowDescription& description) {
     if (parent != nullptr) {
         parent->children.push_back(handle);
     } else {
-        m_creationOrder.push_back(handle);
+        m_topLevels.push_back(handle);
     }
     m_presenter.windowCreated(window);
     return handle;
@@ -100,7 +100,7 @@ void WindowSystem::destroyWindow(WindowHandle handle) {
     if (window->parent != 0) {
         if (Window* parent = lookup(window->parent)) std::erase(parent->children, handle);
     } else {
-        std::erase(m_creationOrder, handle);
+        std::erase(m_topLevels, handle);
     }
     m_modalRuns.forget(handle);
     m_presenter.windowDestroyed(*window);
@@ -118,7 +118,7 @@ bool WindowSystem::isWindow(WindowHandle window) const { return lookup(window) !
 
 const Window* WindowSystem::find(WindowHandle window) const { return lookup(window); }
 
-std::vector<WindowHandle> WindowSystem::topLevelWindows() const { return m_creationOrder; }
+std::vector<WindowHandle> WindowSystem::topLevelWindows() const { return m_topLevels; }
 
 WindowHandle WindowSystem::dialogItem(WindowHandle dialog, int id) const {
     const Window* window = lookup(dialog);
@@ -259,7 +259,7 @@ void WindowSystem::runUntil(const std::function<bool()>& done) {
 
 bool WindowSystem::dispatchOne() {
     if (!m_takenAway.empty()) {
-        closeTakenAway();
+        closeNextTakenAway();
         return true;
     }
     if (!m_posted.empty()) {
@@ -271,7 +271,7 @@ bool WindowSystem::dispatchOne() {
         send(posted.window, posted.message, posted.wParam, posted.lParam);
         return true;
     }
-    for (const WindowHandle handle : m_creationOrder) {
+    for (const WindowHandle handle : m_topLevels) {
         const Window* window = lookup(handle);
         if (window->needsPaint && window->visible) {
             send(handle, WM_PAINT);

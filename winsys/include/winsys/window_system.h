@@ -165,7 +165,7 @@ class WindowSystem {
     void postInput(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
     WindowHandle topLevelOf(WindowHandle window) const;
     void destroyOwnedBy(WindowHandle owner);
-    void closeTakenAway();
+    void closeNextTakenAway();
     void openSystemMenu(WindowHandle topLevel, std::optional<Point> at);
     void startMove(WindowHandle topLevel);
     void placeAt(Window& topLevel, Rect where);
@@ -178,7 +178,7 @@ class WindowSystem {
 
     Presenter& m_presenter;
     std::unordered_map<WindowHandle, Window> m_windows;
-    std::vector<WindowHandle> m_creationOrder;  // top-level windows
+    std::vector<WindowHandle> m_topLevels;  // in creation order
     WindowHandle m_nextHandle = 1;
     std::deque<PostedMessage> m_posted;
     std::vector<WindowHandle> m_takenAway;  // windows the display destroyed, to be closed
