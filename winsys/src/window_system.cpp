@@ -197,6 +197,8 @@ LResult WindowSystem::send(WindowHandle handle, std::uint32_t message, WParam wP
     if (window->procedure != nullptr) {
         return window->procedure->windowProc(handle, message, wParam, lParam);
     }
+    // A control's own handling straight away: every tick sets each box through here.
+    if (!window->isTopLevel()) return controlDefault(*window, message, wParam, lParam);
     return defaultProc(handle, message, wParam, lParam);
 }
 
