@@ -28,7 +28,9 @@ WINSYS_COMMAND_ID_NAMES(QUORIN_COPY_WINSYS)
 WINSYS_STYLE_NAMES(QUORIN_COMPARE)
 WINSYS_COMMAND_ID_NAMES(QUORIN_COMPARE)
 #undef QUORIN_COMPARE
-static_assert(std::cmp_equal(resources::kSetFontStyle, DS_SETFONT));
-static_assert(std::cmp_equal(resources::kVersionInfoId, VS_VERSION_INFO));
+static_assert(std::cmp_equal(resources::kSetFontStyle, DS_SETFONT),
+              "resources::kSetFontStyle differs from the resource script's DS_SETFONT");
+static_assert(std::cmp_equal(resources::kVersionInfoId, VS_VERSION_INFO),
+              "resources::kVersionInfoId differs from the resource script's VS_VERSION_INFO");
 
 }  // namespace
