@@ -42,11 +42,11 @@ class TickRecorder : public winsys::WindowProcedure {
                 m_system.send(m_system.dialogItem(window, row.controlId), winsys::BM_SETCHECK,
                               m_ticks.size() % 2);
             }
-            if (now - m_start >= m_runFor) m_system.endDialog(window, IDOK);
+            if (now - m_start >= m_runFor) m_system.endDialog(window, winsys::IDOK);
             return 0;
         }
-        if (message == winsys::WM_COMMAND &&
-            (winsys::lowWord(wParam) == IDOK || winsys::lowWord(wParam) == IDCANCEL)) {
+        if (message == winsys::WM_COMMAND && (winsys::lowWord(wParam) == winsys::IDOK ||
+                                              winsys::lowWord(wParam) == winsys::IDCANCEL)) {
             m_system.endDialog(window, winsys::lowWord(wParam));
             return 0;
         }

@@ -3,7 +3,9 @@
 #ifndef QUORIN_RESOURCE_H
 #define QUORIN_RESOURCE_H
 
-#include "resources/resource_constants.h"
+/* Only plain #define lines: the resource compiler's preprocessor reads this file too. The
+   system's styles and ids are not here: C++ has them from the framework, the script from
+   resources/resource_constants.h. */
 
 #define IDD_ABOUT 100
 #define IDS_ABOUT_MENU 101

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "byte_reader.h"
-#include "resources/resource_constants.h"
 
 namespace resources {
 namespace {
@@ -90,7 +89,7 @@ DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
     result.windowClass = reader.nameOrOrdinal();
     result.title = reader.string();
 
-    if (result.style & DS_SETFONT) {
+    if (result.style & kSetFontStyle) {
         DialogFont font;
         font.pointSize = reader.u16();
         if (result.extended) {

@@ -14,6 +14,7 @@
 #include "framework/program_name.h"
 #include "framework/program_resources.h"
 #include "winsys/headless/headless_presenter.h"
+#include "winsys/styles.h"
 
 using winsys::Key;
 using winsys::headless::HeadlessPresenter;
@@ -97,10 +98,10 @@ TEST_F(FrameworkDialog, ADialogWithoutParentBelongsToTheMainWindowWhileItRuns) {
             EXPECT_FALSE(system.acceptsInput(main.handle()));
             screen.pressKey(second.handle(), Key::Escape);
         });
-        EXPECT_EQ(second.doModal(), IDCANCEL);
+        EXPECT_EQ(second.doModal(), winsys::IDCANCEL);
         screen.pressKey(main.handle(), Key::Escape);
     });
-    EXPECT_EQ(main.doModal(), IDCANCEL);
+    EXPECT_EQ(main.doModal(), winsys::IDCANCEL);
 }
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(FrameworkDialog, ACommandNoWindowTakesGoesOnToTheApplication) {
         dialog.sendMessage(winsys::WM_COMMAND, winsys::makeWParam(12, 0));  // nobody's
         screen.pressKey(dialog.handle(), Key::Escape);  // the dialog's own, not the app's
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
     EXPECT_EQ(app.helps, 1);
 }
 
@@ -143,7 +144,8 @@ TEST_F(FrameworkDialog, ADialogThatCannotBeMadeEndsItsRunWithOneLineNamingItAndT
     framework::setProgramResources(&edited.module());
     resources::DialogTemplate unknownClass = testing_support::smallDialog();
     unknownClass.items.push_back(testing_support::item(testing_support::named(u"edit"), 20, u"",
-                                                       WS_CHILD | WS_VISIBLE, 7, 40, 30, 8));
+                                                       winsys::WS_CHILD | winsys::WS_VISIBLE, 7, 40,
+                                                       30, 8));
     struct Case {
         const char* what;
         std::function<std::unique_ptr<framework::Dialog>()> make;

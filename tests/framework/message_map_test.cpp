@@ -99,13 +99,13 @@ TEST(MessageMapLookup, FindsTheFirstEntryThroughTheBaseChain) {
     EXPECT_EQ(framework::findEntry(map, winsys::WM_TIMER, 1), &BaseDialog::s_entries[0]);
     // The framework dialog's own entries are reached last: OK's entry is found in its table.
     const framework::MessageMapEntry* ok =
-        framework::findEntry(map, winsys::WM_COMMAND, command(IDOK));
+        framework::findEntry(map, winsys::WM_COMMAND, command(winsys::IDOK));
     ASSERT_NE(ok, nullptr);
     const std::span<const framework::MessageMapEntry> frameworkDialog =
         BaseDialog::s_map.base->entries;
     EXPECT_TRUE(std::ranges::any_of(
         frameworkDialog, [&](const framework::MessageMapEntry& entry) { return &entry == ok; }));
-    EXPECT_EQ(ok->firstId, static_cast<std::uint32_t>(IDOK));
+    EXPECT_EQ(ok->firstId, static_cast<std::uint32_t>(winsys::IDOK));
     // Commands match on id and notification code; nothing else matches.
     EXPECT_EQ(framework::findEntry(map, winsys::WM_COMMAND, command(12)), nullptr);
     EXPECT_EQ(framework::findEntry(map, winsys::WM_COMMAND, command(10, 1)), nullptr);
@@ -129,7 +129,7 @@ TEST_F(MessageMapDispatch, MessagesReachTheirHandlersAndTheRestTheDefaultHandlin
     // No entry takes the close box's system command: the default handling turns it into a
     // close request and then a cancel, which the framework dialog's own entry ends the run with.
     screen.then([&] { screen.closeBox(dialog.handle()); });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
     EXPECT_EQ(dialog.calls,
               (std::vector<std::string>{"derived ten", "derived eleven", "base tick 3"}));
     EXPECT_EQ(dialog.handle(), 0u);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../support/recording_procedure.h"
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
 #include "winsys/qt/qt_presenter.h"
+#include "winsys/styles.h"
 #include "winsys/window_system.h"
 
 namespace testing_support {
@@ -61,7 +61,8 @@ struct QtCore {
                                      winsys::WParam wParam,
                                      winsys::LParam) -> std::optional<winsys::LResult> {
             const int command = winsys::lowWord(wParam);
-            if (message == winsys::WM_COMMAND && (command == IDOK || command == IDCANCEL)) {
+            if (message == winsys::WM_COMMAND &&
+                (command == winsys::IDOK || command == winsys::IDCANCEL)) {
                 system.endDialog(window, command);
                 return 0;
             }

@@ -12,6 +12,7 @@
 #include "resources/module.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using testing_support::QtCore;
 
@@ -34,7 +35,8 @@ resources::DialogTemplate withItems(std::vector<resources::DialogItem> items) {
 
 resources::DialogItem staticItem(std::u16string text, std::uint32_t style) {
     return testing_support::item(testing_support::ordinal(resources::kStaticClassAtom), -1,
-                                 std::move(text), WS_CHILD | WS_VISIBLE | style, 7, 7, 80, 8);
+                                 std::move(text), winsys::WS_CHILD | winsys::WS_VISIBLE | style, 7,
+                                 7, 80, 8);
 }
 
 QRect pixels(int x, int y, int cx, int cy, winsys::BaseUnits base) {
@@ -94,8 +96,10 @@ class DialogWindowTest : public QObject {
         QTest::addColumn<bool>("minimiseButton");
         QTest::addColumn<bool>("maximiseButton");
         QTest::newRow("the monitor's style") << std::uint32_t{0} << false << false;
-        QTest::newRow("with a minimise box") << std::uint32_t{WS_MINIMIZEBOX} << true << false;
-        QTest::newRow("with a maximise box") << std::uint32_t{WS_MAXIMIZEBOX} << false << true;
+        QTest::newRow("with a minimise box")
+            << std::uint32_t{winsys::WS_MINIMIZEBOX} << true << false;
+        QTest::newRow("with a maximise box")
+            << std::uint32_t{winsys::WS_MAXIMIZEBOX} << false << true;
     }
 
     void chromeOfAFixedCaptionedWindow() {
@@ -127,9 +131,9 @@ class DialogWindowTest : public QObject {
         QTest::addColumn<bool>("transient");
         QTest::newRow("owned, like the About box") << true << std::uint32_t{0} << true;
         QTest::newRow("owned but WS_EX_APPWINDOW")
-            << true << std::uint32_t{WS_EX_APPWINDOW} << false;
+            << true << std::uint32_t{winsys::WS_EX_APPWINDOW} << false;
         QTest::newRow("no owner, like the monitor")
-            << false << std::uint32_t{WS_EX_APPWINDOW} << false;
+            << false << std::uint32_t{winsys::WS_EX_APPWINDOW} << false;
     }
 
     void ownedWindowsBelongToTheirOwnerUnlessTheyAreAppWindows() {
@@ -154,8 +158,8 @@ class DialogWindowTest : public QObject {
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("className");
         QTest::addColumn<bool>("isDefault");
-        QTest::newRow("BS_DEFPUSHBUTTON") << IDOK << "QPushButton" << true;
-        QTest::newRow("BS_PUSHBUTTON") << IDCANCEL << "QPushButton" << false;
+        QTest::newRow("BS_DEFPUSHBUTTON") << winsys::IDOK << "QPushButton" << true;
+        QTest::newRow("BS_PUSHBUTTON") << winsys::IDCANCEL << "QPushButton" << false;
         QTest::newRow("BS_AUTOCHECKBOX") << 10 << "QCheckBox" << false;
         QTest::newRow("static") << -1 << "QLabel" << false;
     }
@@ -166,10 +170,12 @@ class DialogWindowTest : public QObject {
         QFETCH(bool, isDefault);
         QtCore core;
         const winsys::WindowHandle dialog = core.system.createDialog(
-            withItems({testing_support::button(IDOK, u"Close", BS_DEFPUSHBUTTON, 40, 7),
-                       testing_support::button(IDCANCEL, u"Cancel", BS_PUSHBUTTON, 40, 24),
-                       testing_support::button(10, u"Ten", BS_AUTOCHECKBOX, 7, 7, 30, 8),
-                       staticItem(u"label", SS_LEFT)}),
+            withItems(
+                {testing_support::button(winsys::IDOK, u"Close", winsys::BS_DEFPUSHBUTTON, 40, 7),
+                 testing_support::button(winsys::IDCANCEL, u"Cancel", winsys::BS_PUSHBUTTON, 40,
+                                         24),
+                 testing_support::button(10, u"Ten", winsys::BS_AUTOCHECKBOX, 7, 7, 30, 8),
+                 staticItem(u"label", winsys::SS_LEFT)}),
             0, &core.procedure);
         QWidget* control = core.control(dialog, id);
         QVERIFY(control != nullptr);
@@ -186,14 +192,14 @@ class DialogWindowTest : public QObject {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<Qt::Alignment>("alignment");
         QTest::newRow("a mnemonic is not shown")
-            << "&Name" << std::uint32_t{SS_LEFT} << "Name" << Qt::Alignment(Qt::AlignLeft);
-        QTest::newRow("&& is one ampersand") << "Fish && Chips" << std::uint32_t{SS_CENTER}
+            << "&Name" << std::uint32_t{winsys::SS_LEFT} << "Name" << Qt::Alignment(Qt::AlignLeft);
+        QTest::newRow("&& is one ampersand") << "Fish && Chips" << std::uint32_t{winsys::SS_CENTER}
                                              << "Fish & Chips" << Qt::Alignment(Qt::AlignHCenter);
         QTest::newRow("SS_NOPREFIX shows the text as it is")
-            << "quorin && &Co" << std::uint32_t{SS_LEFT | SS_NOPREFIX} << "quorin && &Co"
-            << Qt::Alignment(Qt::AlignLeft);
-        QTest::newRow("right aligned")
-            << "0x379" << std::uint32_t{SS_RIGHT} << "0x379" << Qt::Alignment(Qt::AlignRight);
+            << "quorin && &Co" << std::uint32_t{winsys::SS_LEFT | winsys::SS_NOPREFIX}
+            << "quorin && &Co" << Qt::Alignment(Qt::AlignLeft);
+        QTest::newRow("right aligned") << "0x379" << std::uint32_t{winsys::SS_RIGHT} << "0x379"
+                                       << Qt::Alignment(Qt::AlignRight);
     }
 
     void staticsHideMnemonicMarksAndAlignByStyle() {
@@ -221,7 +227,7 @@ class DialogWindowTest : public QObject {
         const winsys::IconHandle smallIcon = core.system.createIcon(
             {winsys::IconBitmap{16, 16, std::vector<std::uint32_t>(16 * 16, green)}});
         core.system.setIconLoader([icon](std::uint16_t id) { return id == 128 ? icon : 0; });
-        resources::DialogItem iconItem = staticItem(u"", SS_ICON);
+        resources::DialogItem iconItem = staticItem(u"", winsys::SS_ICON);
         iconItem.title = testing_support::ordinal(128);
         const winsys::WindowHandle dialog =
             core.system.createDialog(withItems({iconItem}), 0, &core.procedure);
@@ -250,7 +256,7 @@ class DialogWindowTest : public QObject {
         core.system.enableWindow(dialog, false);  // what another window's modal run does
         QVERIFY(!core.system.acceptsInput(dialog));
         QVERIFY(core.control(dialog, 10)->isEnabled());
-        QVERIFY(core.control(dialog, IDOK)->isEnabled());
+        QVERIFY(core.control(dialog, winsys::IDOK)->isEnabled());
 
         core.system.enableWindow(core.system.dialogItem(dialog, 10), false);
         QVERIFY(!core.control(dialog, 10)->isEnabled());

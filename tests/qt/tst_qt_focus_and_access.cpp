@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint16_t kAbout = 100;
 constexpr std::uint16_t kMonitor = 102;
-constexpr int kCloseId = IDOK;
+constexpr int kCloseId = winsys::IDOK;
 constexpr int kPinIds[] = {1000, 1001, 1002, 1003, 1004};  // Pin 10, 11, 12, 13, 15
 
 resources::DialogTemplate programDialog(std::uint16_t id) {
@@ -153,13 +153,13 @@ class FocusAndAccessTest : public QObject {
     void tabOnTheOnlyTabStopShowsItsFocusFrame() {
         ShownProgramDialog shown(kAbout);
         QVERIFY(shown.isActive());
-        QTRY_VERIFY(shown.focusIsOn(IDOK));
-        const QImage ok = shown.look(IDOK);
+        QTRY_VERIFY(shown.focusIsOn(winsys::IDOK));
+        const QImage ok = shown.look(winsys::IDOK);
         shown.tab();
         QTRY_VERIFY(shown.window->testAttribute(Qt::WA_KeyboardFocusChange));
-        QVERIFY(shown.focusIsOn(IDOK));
+        QVERIFY(shown.focusIsOn(winsys::IDOK));
         // A default button looks focused in some styles already; ours shows the frame as well.
-        QTRY_VERIFY(shown.look(IDOK) != ok);
+        QTRY_VERIFY(shown.look(winsys::IDOK) != ok);
     }
 
     void aWindowThatTakesNoInputGetsNoFocusFrames() {
@@ -173,9 +173,9 @@ class FocusAndAccessTest : public QObject {
         QTimer::singleShot(0, [&] {
             QTest::keyClick(monitor.window->windowHandle(), Qt::Key_Tab);
             marked = monitor.window->testAttribute(Qt::WA_KeyboardFocusChange);
-            monitor.system.endDialog(about, IDCANCEL);
+            monitor.system.endDialog(about, winsys::IDCANCEL);
         });
-        QCOMPARE(testing_support::runModalWithin(monitor.system, about), IDCANCEL);
+        QCOMPARE(testing_support::runModalWithin(monitor.system, about), winsys::IDCANCEL);
         QVERIFY(!marked);
     }
 

@@ -14,6 +14,7 @@
 #include "qt_test_support.h"
 #include "winsys/check_frames.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using testing_support::QtCore;
 using testing_support::runCoreUntil;
@@ -73,16 +74,18 @@ class InputTest : public QObject {
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<int>("code");
         const Qt::KeyboardModifiers none = Qt::NoModifier;
-        QTest::newRow("Enter on the default button") << IDOK << int{Qt::Key_Return} << none << IDOK;
+        QTest::newRow("Enter on the default button")
+            << winsys::IDOK << int{Qt::Key_Return} << none << winsys::IDOK;
         QTest::newRow("Enter on a check box: the default button")
-            << 10 << int{Qt::Key_Return} << none << IDOK;
-        QTest::newRow("keypad Enter")
-            << 10 << int{Qt::Key_Enter} << Qt::KeyboardModifiers(Qt::KeypadModifier) << IDOK;
-        QTest::newRow("Space on the focused button") << IDOK << int{Qt::Key_Space} << none << IDOK;
-        QTest::newRow("Escape") << 10 << int{Qt::Key_Escape} << none << IDCANCEL;
+            << 10 << int{Qt::Key_Return} << none << winsys::IDOK;
+        QTest::newRow("keypad Enter") << 10 << int{Qt::Key_Enter}
+                                      << Qt::KeyboardModifiers(Qt::KeypadModifier) << winsys::IDOK;
+        QTest::newRow("Space on the focused button")
+            << winsys::IDOK << int{Qt::Key_Space} << none << winsys::IDOK;
+        QTest::newRow("Escape") << 10 << int{Qt::Key_Escape} << none << winsys::IDCANCEL;
         QTest::newRow("Alt+F4") << 10 << int{Qt::Key_F4} << Qt::KeyboardModifiers(Qt::AltModifier)
-                                << IDCANCEL;
-        QTest::newRow("the close box") << 10 << 0 << none << IDCANCEL;
+                                << winsys::IDCANCEL;
+        QTest::newRow("the close box") << 10 << 0 << none << winsys::IDCANCEL;
     }
 
     void keysAndTheCloseBoxEndTheModalRun() {
@@ -108,7 +111,7 @@ class InputTest : public QObject {
         QTest::addColumn<int>("focusId");
         QTest::newRow("Tab") << 1 << 10;
         QTest::newRow("Tab, Tab") << 2 << 11;
-        QTest::newRow("three Tabs wrap round") << 3 << IDOK;
+        QTest::newRow("three Tabs wrap round") << 3 << winsys::IDOK;
         QTest::newRow("Shift+Tab wraps back") << -1 << 11;
     }
 
@@ -117,7 +120,7 @@ class InputTest : public QObject {
         QFETCH(int, focusId);
         ShownDialog shown;
         QVERIFY(shown.isActive());
-        QTRY_COMPARE(QApplication::focusWidget(), shown.control(shown.dialog, IDOK));
+        QTRY_COMPARE(QApplication::focusWidget(), shown.control(shown.dialog, winsys::IDOK));
         for (int i = 0; i < std::abs(tabs); ++i) {
             if (tabs > 0) {
                 shown.key(Qt::Key_Tab);
@@ -133,19 +136,19 @@ class InputTest : public QObject {
     void aClickLeavesTheFocusWhereTheCorePutsIt() {
         QtCore core;
         resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
-        dialogTemplate.items[1].style &= ~static_cast<std::uint32_t>(WS_TABSTOP);  // box 10
+        dialogTemplate.items[1].style &= ~static_cast<std::uint32_t>(winsys::WS_TABSTOP);  // box 10
         const winsys::WindowHandle dialog =
             core.system.createDialog(dialogTemplate, 0, &core.procedure);
         QWidget* window = core.widget(dialog);
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_COMPARE(QApplication::focusWidget(), core.control(dialog, IDOK));
+        QTRY_COMPARE(QApplication::focusWidget(), core.control(dialog, winsys::IDOK));
 
         QWidget* box = core.control(dialog, 10);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           box->mapTo(window, QPoint(4, box->height() / 2)));
         QCOMPARE(core.system.find(core.system.dialogItem(dialog, 10))->check, 1);
-        QCOMPARE(core.system.find(dialog)->focus, core.system.dialogItem(dialog, IDOK));
-        QCOMPARE(QApplication::focusWidget(), core.control(dialog, IDOK));
+        QCOMPARE(core.system.find(dialog)->focus, core.system.dialogItem(dialog, winsys::IDOK));
+        QCOMPARE(QApplication::focusWidget(), core.control(dialog, winsys::IDOK));
     }
 
     void aCheckBoxTogglesInTheCoreAndTheScreenFollowsWithinAFrame_data() {
@@ -183,8 +186,8 @@ class InputTest : public QObject {
         QtCore core;
         resources::DialogTemplate dialogTemplate = testing_support::smallDialog();
         dialogTemplate.items[1].style =
-            (dialogTemplate.items[1].style & ~static_cast<std::uint32_t>(BS_TYPEMASK)) |
-            BS_CHECKBOX;
+            (dialogTemplate.items[1].style & ~static_cast<std::uint32_t>(winsys::BS_TYPEMASK)) |
+            winsys::BS_CHECKBOX;
         const winsys::WindowHandle dialog =
             core.system.createDialog(dialogTemplate, 0, &core.procedure);
         QWidget* window = core.widget(dialog);
@@ -233,7 +236,7 @@ class InputTest : public QObject {
         ShownDialog shown;
         QVERIFY(shown.isActive());
         shown.system.enableWindow(shown.dialog, false);  // as while another window runs modally
-        auto* close = qobject_cast<QPushButton*>(shown.control(shown.dialog, IDOK));
+        auto* close = qobject_cast<QPushButton*>(shown.control(shown.dialog, winsys::IDOK));
         QVERIFY(close != nullptr);
         QTest::mousePress(shown.window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           close->geometry().center());

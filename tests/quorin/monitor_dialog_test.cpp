@@ -5,6 +5,7 @@
 #include "../support/dialog_endings.h"
 #include "../support/edited_module.h"
 #include "quorin_fixture.h"
+#include "winsys/styles.h"
 
 using namespace std::chrono_literals;
 using resources::ResourceType;
@@ -35,7 +36,7 @@ TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
         EXPECT_EQ(window->smallIcon, dialog.m_hIcon);
         EXPECT_EQ(system.send(h, framework::WM_QUERYDRAGICON),
                   static_cast<framework::LResult>(dialog.m_hIcon));
-        EXPECT_EQ(window->focus, system.dialogItem(h, IDOK));
+        EXPECT_EQ(window->focus, system.dialogItem(h, winsys::IDOK));
     });
 }
 
@@ -72,13 +73,13 @@ TEST_F(MonitorDialog, WithoutASystemMenuNoneIsMadeForTheAboutEntry) {
     std::vector<std::uint8_t> monitor = edited.data(ResourceType::Dialog, IDD_MONITOR);
     ASSERT_GE(monitor.size(), 16u);
     ASSERT_EQ(monitor[2] | monitor[3] << 8, 0xFFFF) << "an extended template, style at byte 12";
-    monitor[14] &= static_cast<std::uint8_t>(~(WS_SYSMENU >> 16));
+    monitor[14] &= static_cast<std::uint8_t>(~(winsys::WS_SYSMENU >> 16));
     edited.replace(ResourceType::Dialog, IDD_MONITOR, monitor);
     framework::setProgramResources(&edited.module());
     ObservedQuorinDlg dialog;
     run(dialog, [&](winsys::WindowHandle h) {
         const winsys::Window* window = system.find(h);
-        EXPECT_EQ(window->style & WS_SYSMENU, 0u);
+        EXPECT_EQ(window->style & winsys::WS_SYSMENU, 0u);
         EXPECT_EQ(window->systemMenu, 0u);
         EXPECT_TRUE(screen.systemMenuTexts(h).empty());
         // The rest of the initialisation still happens.
@@ -128,7 +129,7 @@ TEST_F(MonitorDialog, AnAboutTemplateThatCannotBeDecodedLeavesTheMonitorRunning)
         EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 0, 0, 0, 0})) << "still sampling";
         screen.pressKey(dialog.handle(), Key::Escape);
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_NE(error.find("dialog 100 not shown: its template cannot be decoded"), std::string::npos)
         << error;
@@ -211,14 +212,14 @@ TEST_F(MonitorDialog, SamplingGoesOnWhileTheAboutBoxTakesTheInput) {
     screen.then([&] {
         EXPECT_EQ(boxes(monitor), (std::vector<int>{0, 0, 0, 1, 1}));
         EXPECT_NE(screen.windowWithCaption("quorin"), 0u);
-        screen.click(about(), IDOK);
+        screen.click(about(), winsys::IDOK);
     });
     screen.then([&] {
         EXPECT_EQ(about(), 0u);
         EXPECT_TRUE(system.acceptsInput(monitor));
         screen.pressKey(monitor, Key::Escape);
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
 }
 
 TEST_F(MonitorDialog, EveryWayOfEndingTheAboutBoxLeavesTheMonitorAsItWas) {
@@ -262,7 +263,7 @@ TEST_F(MonitorDialog, AboutChosenTwiceBeforeEitherIsHandledOpensOneBox) {
         EXPECT_EQ(about(), 0u);  // the second choice met a disabled monitor and was dropped
         screen.pressKey(dialog.handle(), Key::Escape);
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
 }
 
 TEST_F(MonitorDialog, TheMonitorTakenAwayWhileTheAboutBoxIsOpenEndsBoth) {
@@ -273,7 +274,7 @@ TEST_F(MonitorDialog, TheMonitorTakenAwayWhileTheAboutBoxIsOpenEndsBoth) {
         ASSERT_NE(about(), 0u);
         screen.takeAway(dialog.handle());
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
     EXPECT_TRUE(screen.openWindows().empty());
 }
 

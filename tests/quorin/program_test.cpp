@@ -99,5 +99,5 @@ TEST(Program, TheHelpCommandIsTakenByTheApplicationAndDoesNothingElse) {
         EXPECT_EQ(app->mainWindow(), nullptr);
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });
-    EXPECT_EQ(dialog.doModal(), IDCANCEL);
+    EXPECT_EQ(dialog.doModal(), winsys::IDCANCEL);
 }

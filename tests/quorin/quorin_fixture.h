@@ -55,9 +55,6 @@ class QuorinFixture : public ::testing::Test {
             states.push_back(screen.checkState(dialog, row.controlId));
         return states;
     }
-    std::uint64_t setCheckCalls(winsys::WindowHandle dialog, int controlId) const {
-        return system.find(system.dialogItem(dialog, controlId))->setCheckCalls;
-    }
 
     winsys::headless::HeadlessPresenter screen;
     winsys::WindowSystem system{screen};

@@ -2,6 +2,9 @@
 // The sampling cycle: each tick reads the register once and sets the five boxes from it.
 #include <gtest/gtest.h>
 
+#include <deque>
+
+#include "../support/recording_procedure.h"
 #include "quorin_fixture.h"
 
 using namespace std::chrono_literals;
@@ -89,10 +92,19 @@ TEST_F(Sampling, BeforeTheFirstTickTheBoxesAreClearedWhateverThePortHolds) {
 TEST_F(Sampling, EveryTickSetsAllFiveBoxesEvenWhenNothingChanged) {
     port.value = 0x50;
     ObservedQuorinDlg dialog;
-    screen.then([&] { screen.advance(4ms); });
+    // Each box's messages pass through a recording procedure on their way to the box.
+    std::deque<testing_support::RecordingProcedure> recorders;
     screen.then([&] {
         for (const PinRow& row : kPinTable) {
-            EXPECT_EQ(setCheckCalls(dialog.handle(), row.controlId), 2u) << row.label;
+            const winsys::WindowHandle box = system.dialogItem(dialog.handle(), row.controlId);
+            EXPECT_EQ(system.setProcedure(box, &recorders.emplace_back(system)), nullptr);
+        }
+        screen.advance(4ms);
+    });
+    screen.then([&] {
+        for (std::size_t i = 0; i < kPinTable.size(); ++i) {
+            EXPECT_EQ(recorders[i].messagesOf(winsys::BM_SETCHECK).size(), 2u)
+                << kPinTable[i].label;
         }
         screen.pressKey(dialog.handle(), winsys::Key::Escape);
     });

@@ -10,6 +10,7 @@
 #include "compiled_res.h"
 #include "resource.h"
 #include "resources/icon_group.h"
+#include "resources/version_info.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ TEST(ModuleTest, CompiledFileHoldsExactlyTheProgramsResourcesInEnglishUS) {
         {14, IDI_APP, kUs},   // icon group
         {5, IDD_ABOUT, kUs},  // dialog templates
         {5, IDD_MONITOR, kUs},
-        {6, IDS_ABOUT_MENU / 16 + 1, kUs},  // the string block that holds string 101
-        {16, VS_VERSION_INFO, kUs},         // version block
+        {6, IDS_ABOUT_MENU / 16 + 1, kUs},     // the string block that holds string 101
+        {16, resources::kVersionInfoId, kUs},  // version block
     };
     // The images are numbered by the resource compiler; they must be the ones the group names.
     const auto group = compiledRes().find(ResourceType::GroupIcon, IDI_APP);

@@ -15,7 +15,8 @@ using resources::VersionInfo;
 using resources_test::Bytes;
 
 std::span<const std::uint8_t> compiledVersion() {
-    return resources_test::compiledResource(resources::ResourceType::Version, VS_VERSION_INFO);
+    return resources_test::compiledResource(resources::ResourceType::Version,
+                                            resources::kVersionInfoId);
 }
 
 TEST(VersionInfoTest, CompiledFixedPartIsVersionOneZeroZeroOneOfADebugApplication) {

@@ -277,7 +277,7 @@ void MessageStorm::click(WindowHandle window, bool isAbout) {
     m_counts.controls = m_controls.size();
     m_counts.controlsClicked = m_clicked.size();
     m_last = {"a click", target, static_cast<std::uint64_t>(clicked->id)};
-    const bool pushButton = clicked->id == IDOK;
+    const bool pushButton = clicked->id == winsys::IDOK;
     m_system.click(controls[index]);
     if (pushButton) {
         expectEnd(window, isAbout);
@@ -296,7 +296,7 @@ void MessageStorm::key(WindowHandle window, bool isAbout) {
     const Key pressed = kKeys[random(0, static_cast<int>(std::size(kKeys)) - 1)];
     m_last = {kKeyNames[static_cast<int>(pressed)], isAbout ? Target::About : Target::Monitor, 0};
     const WindowHandle focus = m_system.find(window)->focus;
-    const bool focusOnPushButton = focus != 0 && m_system.find(focus)->id == IDOK;
+    const bool focusOnPushButton = focus != 0 && m_system.find(focus)->id == winsys::IDOK;
     // After Move from the system menu, every key is the keyboard move's until Enter or Escape.
     const bool moving = m_system.isMovingByKeyboard(window);
     m_screen.pressKey(window, pressed);
@@ -365,7 +365,7 @@ void MessageStorm::closeAbout(WindowHandle about) {
     switch (random(0, 4)) {
         case 0:
             m_last.what = "the OK button";
-            m_screen.click(about, IDOK);
+            m_screen.click(about, winsys::IDOK);
             break;
         case 1:
             m_last.what = "Enter";

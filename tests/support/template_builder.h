@@ -5,7 +5,8 @@
 #include <string>
 
 #include "resources/dialog_template.h"
-#include "resources/resource_constants.h"
+#include "winsys/messages.h"
+#include "winsys/styles.h"
 
 namespace testing_support {
 
@@ -30,23 +31,24 @@ inline resources::DialogItem item(resources::NameOrOrdinal windowClass, int id, 
 inline resources::DialogItem button(int id, std::u16string text, std::uint32_t type, std::int16_t x,
                                     std::int16_t y, std::int16_t cx = 50, std::int16_t cy = 14) {
     return item(ordinal(resources::kButtonClassAtom), id, std::move(text),
-                WS_CHILD | WS_VISIBLE | WS_TABSTOP | type, x, y, cx, cy);
+                winsys::WS_CHILD | winsys::WS_VISIBLE | winsys::WS_TABSTOP | type, x, y, cx, cy);
 }
 
 // A fixed-size captioned dialog: "Close" (IDOK, default), two auto check boxes 10 and 11.
 inline resources::DialogTemplate smallDialog(std::u16string caption = u"small") {
     resources::DialogTemplate result;
-    result.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    result.style = winsys::WS_POPUP | winsys::WS_VISIBLE | winsys::WS_CAPTION | winsys::WS_SYSMENU |
+                   winsys::DS_MODALFRAME | resources::kSetFontStyle;
     result.cx = 100;
     result.cy = 60;
     result.title = std::move(caption);
     result.font = resources::DialogFont{8, 0, false, 1, u"MS Sans Serif"};
     result.items = {
-        button(IDOK, u"Close", BS_DEFPUSHBUTTON, 40, 7),
-        button(10, u"Ten", BS_AUTOCHECKBOX, 7, 7, 30, 8),
-        button(11, u"Eleven", BS_AUTOCHECKBOX, 7, 17, 30, 8),
-        item(ordinal(resources::kStaticClassAtom), -1, u"label", WS_CHILD | WS_VISIBLE, 7, 30, 30,
-             8),
+        button(winsys::IDOK, u"Close", winsys::BS_DEFPUSHBUTTON, 40, 7),
+        button(10, u"Ten", winsys::BS_AUTOCHECKBOX, 7, 7, 30, 8),
+        button(11, u"Eleven", winsys::BS_AUTOCHECKBOX, 7, 17, 30, 8),
+        item(ordinal(resources::kStaticClassAtom), -1, u"label",
+             winsys::WS_CHILD | winsys::WS_VISIBLE, 7, 30, 30, 8),
     };
     return result;
 }

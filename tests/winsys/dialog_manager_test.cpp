@@ -7,6 +7,7 @@
 #include "winsys/dialog_units.h"
 #include "winsys/headless/headless_presenter.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using testing_support::RecordingProcedure;
 using winsys::Key;
@@ -62,7 +63,7 @@ TEST_F(DialogManager, BuildsControlsInTemplateOrderAtTheirPixelRectangles) {
         winsys::Rect rect;
     };
     const Expected expected[] = {
-        {IDOK, winsys::WindowKind::Button, "Close", {60, 11, 135, 34}},
+        {winsys::IDOK, winsys::WindowKind::Button, "Close", {60, 11, 135, 34}},
         {10, winsys::WindowKind::Button, "Ten", {11, 11, 56, 24}},
         {11, winsys::WindowKind::Button, "Eleven", {11, 28, 56, 41}},
         {-1, winsys::WindowKind::Static, "label", {11, 49, 56, 62}},
@@ -81,13 +82,13 @@ TEST_F(DialogManager, SendsInitDialogAndFocusesTheFirstTabStop) {
     const winsys::WindowHandle dialog = create();
     ASSERT_FALSE(procedure.received.empty());
     EXPECT_EQ(procedure.received.front().message, winsys::WM_INITDIALOG);
-    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, IDOK));
+    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, winsys::IDOK));
 }
 
 TEST_F(DialogManager, RefusesATemplateWithAControlClassItDoesNotHave) {
     resources::DialogTemplate t = testing_support::smallDialog();
     t.items.push_back(testing_support::item(testing_support::named(u"SysListView32"), 5, u"",
-                                            WS_CHILD, 0, 0, 10, 10));
+                                            winsys::WS_CHILD, 0, 0, 10, 10));
     EXPECT_EQ(create(t), 0u);
     EXPECT_TRUE(system.topLevelWindows().empty());
 }
@@ -99,7 +100,7 @@ TEST_F(DialogManager, KeysBecomeTheDialogsCommands) {
     system.pressKey(dialog, Key::Tab);     // focus to "Ten"
     system.pressKey(dialog, Key::Space);   // toggles it and tells the dialog
     drain();
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDOK, IDCANCEL, 10}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDOK, winsys::IDCANCEL, 10}));
     EXPECT_EQ(screen.checkState(dialog, 10), 1);
     EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, 10));
 }
@@ -111,9 +112,9 @@ TEST_F(DialogManager, TabWalksTheTabStopsInTemplateOrderAndWraps) {
         system.pressKey(dialog, Key::Tab);
         visited.push_back(system.find(system.find(dialog)->focus)->id);
     }
-    EXPECT_EQ(visited, (std::vector<int>{10, 11, IDOK, 10}));
+    EXPECT_EQ(visited, (std::vector<int>{10, 11, winsys::IDOK, 10}));
     system.pressKey(dialog, Key::BackTab);
-    EXPECT_EQ(system.find(system.find(dialog)->focus)->id, IDOK);
+    EXPECT_EQ(system.find(system.find(dialog)->focus)->id, winsys::IDOK);
 }
 
 TEST_F(DialogManager, ClickingAnAutoCheckBoxTogglesItAndNotifiesTheDialog) {
@@ -137,7 +138,7 @@ TEST_F(DialogManager, CloseBoxAndSystemMenuCloseCancelTheDialog) {
     EXPECT_EQ(procedure.messagesOf(winsys::WM_SYSCOMMAND),
               (std::vector<std::uint32_t>{winsys::SC_CLOSE, winsys::SC_CLOSE}));
     EXPECT_EQ(procedure.messagesOf(winsys::WM_CLOSE).size(), 2u);
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL, IDCANCEL}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDCANCEL, winsys::IDCANCEL}));
 }
 
 TEST_F(DialogManager, ADisabledOrHiddenDialogTakesNoInput) {
@@ -170,15 +171,15 @@ TEST_F(DialogManager, SystemMenuOfAFixedDialogHoldsMoveAndCloseThenAppendedItems
 
 TEST_F(DialogManager, AWindowWithoutSystemMenuStyleHasNone) {
     resources::DialogTemplate t = testing_support::smallDialog();
-    t.style &= ~static_cast<std::uint32_t>(WS_SYSMENU);
+    t.style &= ~static_cast<std::uint32_t>(winsys::WS_SYSMENU);
     EXPECT_EQ(system.systemMenu(create(t), false), 0u);
 }
 
 TEST_F(DialogManager, AnIconStaticTakesTheIconsSizeAtItsTemplateCorner) {
     resources::DialogTemplate t = testing_support::smallDialog();
-    resources::DialogItem icon =
-        testing_support::item(testing_support::ordinal(resources::kStaticClassAtom), 20, u"",
-                              WS_CHILD | WS_VISIBLE | SS_ICON, 7, 40, 20, 20);
+    resources::DialogItem icon = testing_support::item(
+        testing_support::ordinal(resources::kStaticClassAtom), 20, u"",
+        winsys::WS_CHILD | winsys::WS_VISIBLE | winsys::SS_ICON, 7, 40, 20, 20);
     icon.title = testing_support::ordinal(128);
     t.items.push_back(icon);
     const winsys::WindowHandle dialog = create(t);

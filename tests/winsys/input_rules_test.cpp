@@ -49,7 +49,7 @@ TEST_F(InputRules, AltF4IsTheCloseCommandAndTheMenuKeysOpenTheSystemMenu) {
     drain();
     EXPECT_EQ(procedure.messagesOf(winsys::WM_SYSCOMMAND),
               (std::vector<std::uint32_t>{winsys::SC_CLOSE}));
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDCANCEL}));
 }
 
 TEST_F(InputRules, AWindowThatTakesNoInputOpensNoMenuAndTakesNoKeys) {
@@ -84,7 +84,7 @@ TEST_F(InputRules, MoveIsTheDesktopsWhereItTakesTheRequest) {
     EXPECT_FALSE(system.isMovingByKeyboard(dialog));
     system.pressKey(dialog, Key::Escape);  // still the dialog's
     drain();
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDCANCEL}));
 }
 
 TEST_F(InputRules, TheKeyboardMoveMovesByArrowsEnterKeepsEscapePutsBack) {
@@ -103,7 +103,7 @@ TEST_F(InputRules, TheKeyboardMoveMovesByArrowsEnterKeepsEscapePutsBack) {
     EXPECT_EQ(corner(), (winsys::Point{start.x + 16, start.y + 8}));
     EXPECT_EQ(system.clientRect(dialog), size);
     // Every key went to the move: no focus moved, no box toggled, nothing closed.
-    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, IDOK));
+    EXPECT_EQ(system.find(dialog)->focus, system.dialogItem(dialog, winsys::IDOK));
     EXPECT_EQ(screen.checkState(dialog, 10), 0);
     EXPECT_TRUE(commands().empty());
 
@@ -150,7 +150,7 @@ TEST_F(InputRules, InputThatArrivesDuringSlowTicksIsTakenBeforeTheNextTick) {
     system.setTimer(dialog, 1, 2);
     screen.then([&] { screen.stall(2ms); });  // the first tick falls due
     system.runUntil([&] { return !commands().empty(); });
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDCANCEL}));
     EXPECT_LE(ticks, 2);
 }
 
@@ -166,7 +166,7 @@ TEST_F(InputRules, AWindowTheDisplayTakesAwayClosesWithTheWindowsItOwns) {
     // whose default handling cancels it, and nothing ends a run for it, so it is gone.
     EXPECT_EQ(procedure.messagesOf(winsys::WM_SYSCOMMAND),
               (std::vector<std::uint32_t>{winsys::SC_CLOSE}));
-    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{IDCANCEL}));
+    EXPECT_EQ(commands(), (std::vector<std::uint16_t>{winsys::IDCANCEL}));
     EXPECT_FALSE(system.isWindow(dialog));
 }
 
@@ -174,12 +174,12 @@ TEST_F(InputRules, ADialogTheDisplayTakesAwayEndsItsRunWithItsCancel) {
     procedure.onMessage = [&](winsys::WindowHandle window, std::uint32_t message,
                               winsys::WParam wParam,
                               winsys::LParam) -> std::optional<winsys::LResult> {
-        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == IDCANCEL) {
-            system.endDialog(window, IDCANCEL);
+        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == winsys::IDCANCEL) {
+            system.endDialog(window, winsys::IDCANCEL);
             return 0;
         }
         return std::nullopt;
     };
     screen.then([&] { screen.takeAway(dialog); });
-    EXPECT_EQ(system.runModal(dialog), IDCANCEL);
+    EXPECT_EQ(system.runModal(dialog), winsys::IDCANCEL);
 }

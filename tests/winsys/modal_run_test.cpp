@@ -6,6 +6,7 @@
 #include "../support/template_builder.h"
 #include "winsys/headless/headless_presenter.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using namespace std::chrono_literals;
 using testing_support::RecordingProcedure;
@@ -24,8 +25,8 @@ class ModalRun : public ::testing::Test {
         procedure.onMessage = [&system](winsys::WindowHandle window, std::uint32_t message,
                                         winsys::WParam wParam,
                                         winsys::LParam) -> std::optional<winsys::LResult> {
-            if (message == winsys::WM_COMMAND &&
-                (winsys::lowWord(wParam) == IDOK || winsys::lowWord(wParam) == IDCANCEL)) {
+            if (message == winsys::WM_COMMAND && (winsys::lowWord(wParam) == winsys::IDOK ||
+                                                  winsys::lowWord(wParam) == winsys::IDCANCEL)) {
                 system.endDialog(window, winsys::lowWord(wParam));
                 return 0;
             }
@@ -36,14 +37,14 @@ class ModalRun : public ::testing::Test {
 
 TEST_F(ModalRun, ReturnsTheEndCodeAndShowsTheDialogEvenWithoutVisibleStyle) {
     resources::DialogTemplate t = testing_support::smallDialog();
-    t.style &= ~static_cast<std::uint32_t>(WS_VISIBLE);
+    t.style &= ~static_cast<std::uint32_t>(winsys::WS_VISIBLE);
     endOnCommands(system, outerProcedure);
     const winsys::WindowHandle dialog = system.createDialog(t, 0, &outerProcedure);
     screen.then([&] {
         EXPECT_EQ(screen.openWindows(), (std::vector<winsys::WindowHandle>{dialog}));
         screen.pressKey(dialog, Key::Escape);
     });
-    EXPECT_EQ(system.runModal(dialog), IDCANCEL);
+    EXPECT_EQ(system.runModal(dialog), winsys::IDCANCEL);
 }
 
 TEST_F(ModalRun, NestedRunBlocksInputToTheOuterDialogWhileItsTicksGoOn) {
@@ -64,8 +65,8 @@ TEST_F(ModalRun, NestedRunBlocksInputToTheOuterDialogWhileItsTicksGoOn) {
             system.destroyWindow(inner);
             return 0;
         }
-        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == IDOK) {
-            system.endDialog(window, IDOK);
+        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == winsys::IDOK) {
+            system.endDialog(window, winsys::IDOK);
             return 0;
         }
         return std::nullopt;
@@ -86,8 +87,8 @@ TEST_F(ModalRun, NestedRunBlocksInputToTheOuterDialogWhileItsTicksGoOn) {
         EXPECT_TRUE(system.acceptsInput(outer));
         screen.pressKey(outer, Key::Enter);
     });
-    EXPECT_EQ(system.runModal(outer), IDOK);
-    EXPECT_EQ(innerCode, IDOK);
+    EXPECT_EQ(system.runModal(outer), winsys::IDOK);
+    EXPECT_EQ(innerCode, winsys::IDOK);
     EXPECT_EQ(screen.checkState(outer, 10), 0);
     EXPECT_FALSE(system.isWindow(inner));
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/recording_procedure.h"
-#include "resources/resource_constants.h"
 #include "winsys/headless/headless_presenter.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 using namespace std::chrono_literals;
 using testing_support::RecordingProcedure;
@@ -17,7 +17,7 @@ class Timers : public ::testing::Test {
     winsys::WindowSystem system{screen};
     RecordingProcedure procedure{system};
     winsys::WindowHandle window = system.createWindow(
-        {winsys::WindowKind::TopLevel, 0, 0, WS_VISIBLE, 0, 0, "w", {}, {}, &procedure});
+        {winsys::WindowKind::TopLevel, 0, 0, winsys::WS_VISIBLE, 0, 0, "w", {}, {}, &procedure});
 
     std::size_t ticks() const { return procedure.messagesOf(winsys::WM_TIMER).size(); }
     void runScript() {
@@ -66,7 +66,7 @@ TEST_F(Timers, PostedMessagesGoBeforeADueTick) {
 TEST_F(Timers, NoTickAfterTheTimerIsKilledOrItsWindowDestroyed) {
     RecordingProcedure other{system};
     const winsys::WindowHandle second = system.createWindow(
-        {winsys::WindowKind::TopLevel, 0, 0, WS_VISIBLE, 0, 0, "x", {}, {}, &other});
+        {winsys::WindowKind::TopLevel, 0, 0, winsys::WS_VISIBLE, 0, 0, "x", {}, {}, &other});
     system.setTimer(window, 1, 2);
     system.setTimer(second, 1, 2);
     screen.then([&] {

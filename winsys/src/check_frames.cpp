@@ -16,23 +16,26 @@ CheckFrames::Box& CheckFrames::boxOf(WindowHandle control) {
 bool CheckFrames::changed(WindowHandle control, int check) {
     Box& box = boxOf(control);
     box.current = check;
-    if (!box.next && box.shown != check) box.next = check;
-    const bool startFrame = !m_open;
-    m_open = true;
+    // The first state since the last frame that differs from the shown one is the one the next
+    // frame shows; the changes after it until then only move `current`.
+    if (!box.toShow && box.shown != check) box.toShow = check;
+    const bool startFrame = !m_periodOpen;
+    m_periodOpen = true;
     return startFrame;
 }
 
 bool CheckFrames::frame(const Show& show) {
     bool showed = false;
     for (Box& box : m_boxes) {
-        if (!box.next) continue;
-        box.shown = box.next;
+        if (!box.toShow) continue;
+        box.shown = box.toShow;
         show(box.control, *box.shown);
         showed = true;
-        // A state left since: the current one follows in the next frame.
-        box.next = box.current != *box.shown ? std::optional<int>{box.current} : std::nullopt;
+        // When the box has already left the state this frame shows, the state it holds now is
+        // shown by the next frame: the state it passed through stays on screen for one frame.
+        box.toShow = box.current != *box.shown ? std::optional<int>{box.current} : std::nullopt;
     }
-    m_open = showed;
+    m_periodOpen = showed;
     return showed;
 }
 

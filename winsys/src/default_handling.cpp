@@ -1,29 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The system's default handling of windows, dialogs and controls, and the translation of input.
-#include <algorithm>
-
-#include "resources/resource_constants.h"
+// The system's own handling of the messages of windows, dialogs and controls.
 #include "winsys/messages.h"
 #include "winsys/window_system.h"
 
 namespace winsys {
-namespace {
-
-// How far one arrow key moves a window in the keyboard move: a few dozen presses cross a
-// screen, and a window still lands where it is wanted.
-constexpr int kKeyboardMoveStep = 8;
-
-bool takesFocus(const Window& window) {
-    return (window.style & WS_TABSTOP) != 0 && window.visible && window.enabled;
-}
-
-}  // namespace
 
 LResult WindowSystem::defaultProc(WindowHandle handle, std::uint32_t message, WParam wParam,
                                   LParam lParam) {
     Window* window = lookup(handle);
     if (window == nullptr) return 0;
-    if (!window->isTopLevel()) return controlProc(*window, message, wParam, lParam);
+    if (!window->isTopLevel()) return controlDefault(*window, message, wParam, lParam);
     if (window->kind == WindowKind::Dialog) return dialogDefault(handle, message, wParam, lParam);
     return windowDefault(handle, message, wParam, lParam);
 }
@@ -84,12 +70,12 @@ LResult WindowSystem::windowDefault(WindowHandle handle, std::uint32_t message, 
     }
 }
 
-LResult WindowSystem::controlProc(Window& control, std::uint32_t message, WParam wParam, LParam) {
+LResult WindowSystem::controlDefault(Window& control, std::uint32_t message, WParam wParam,
+                                     LParam) {
     if (control.kind != WindowKind::Button) return 0;
     switch (message) {
         case BM_SETCHECK: {
             const int state = wParam == 0 ? BST_UNCHECKED : BST_CHECKED;
-            ++control.setCheckCalls;
             if (control.check != state) {
                 control.check = state;
                 m_presenter.windowChanged(control, Change::Check);
@@ -111,227 +97,11 @@ void WindowSystem::setMinimised(WindowHandle handle, bool minimised) {
     m_presenter.windowChanged(*window, Change::Minimised);
 }
 
-void WindowSystem::toggleAutoCheckBox(Window& control) {
-    control.check = control.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    m_presenter.windowChanged(control, Change::Check);
-}
-
-void WindowSystem::notifyClicked(const Window& control) {
-    postInput(control.parent, WM_COMMAND,
-              makeWParam(static_cast<std::uint16_t>(control.id), BN_CLICKED),
-              static_cast<LParam>(control.handle));
-}
-
-WindowHandle WindowSystem::defaultButton(const Window& dialog) const {
-    for (const WindowHandle child : dialog.children) {
-        const Window* control = lookup(child);
-        if (control->isDefaultPushButton()) return child;
-    }
-    return 0;
-}
-
-void WindowSystem::moveFocus(Window& topLevel, bool forward) {
-    const std::vector<WindowHandle>& order = topLevel.children;
-    if (order.empty()) return;
-    const auto current = std::find(order.begin(), order.end(), topLevel.focus);
-    const std::size_t count = order.size();
-    std::size_t index = current == order.end() ? (forward ? count - 1 : 0)
-                                               : static_cast<std::size_t>(current - order.begin());
-    for (std::size_t step = 0; step < count; ++step) {
-        index = forward ? (index + 1) % count : (index + count - 1) % count;
-        if (takesFocus(*lookup(order[index]))) {
-            setFocus(order[index]);
-            return;
-        }
-    }
-}
-
-void WindowSystem::focusFirstTabStop(const Window& topLevel) {
-    for (const WindowHandle child : topLevel.children) {
-        if (takesFocus(*lookup(child))) {
-            setFocus(child);
-            return;
-        }
-    }
-}
-
-bool WindowSystem::acceptsInput(WindowHandle handle) const {
-    const Window* window = lookup(handle);
-    return window != nullptr && window->isTopLevel() && window->enabled && window->visible;
-}
-
-void WindowSystem::click(WindowHandle handle) {
-    Window* control = lookup(handle);
-    if (control == nullptr || control->isTopLevel() || !control->enabled) return;
-    if (!acceptsInput(control->parent)) return;
-    // A click ends a keyboard move where the window stands.
-    if (isMovingByKeyboard(control->parent)) m_keyboardMove.reset();
-    if (control->kind != WindowKind::Button) return;
-    if (takesFocus(*control)) setFocus(handle);
-    if (control->isAutoCheckBox()) toggleAutoCheckBox(*control);
-    notifyClicked(*control);
-}
-
-void WindowSystem::pressKey(WindowHandle handle, Key key) {
-    Window* window = lookup(handle);
-    if (window == nullptr || !acceptsInput(handle)) return;
-    if (isMovingByKeyboard(handle)) {
-        keyboardMoveKey(*window, key);
-        return;
-    }
-    const Window* focused = window->focus != 0 ? lookup(window->focus) : nullptr;
-    switch (key) {
-        case Key::Enter: {
-            // A focused push button takes Enter; otherwise the default push button does.
-            if (focused != nullptr && focused->isPushButton()) {
-                notifyClicked(*focused);
-            } else if (const WindowHandle button = defaultButton(*window); button != 0) {
-                notifyClicked(*lookup(button));
-            } else {
-                postInput(handle, WM_COMMAND, makeWParam(IDOK, BN_CLICKED), 0);
-            }
-            break;
-        }
-        case Key::Escape:
-            postInput(handle, WM_COMMAND, makeWParam(IDCANCEL, BN_CLICKED),
-                      static_cast<LParam>(dialogItem(handle, IDCANCEL)));
-            break;
-        case Key::Space:
-            if (focused != nullptr && focused->kind == WindowKind::Button) click(focused->handle);
-            break;
-        case Key::Tab:
-        case Key::BackTab:
-            moveFocus(*window, key == Key::Tab);
-            break;
-        case Key::AltF4:
-            postInput(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        case Key::Menu:
-        case Key::ShiftF10:
-            openSystemMenu(handle, std::nullopt);
-            break;
-        case Key::Left:
-        case Key::Right:
-        case Key::Up:
-        case Key::Down:
-            // Arrows mean something only while a window is moved by keyboard.
-            break;
-    }
-}
-
-void WindowSystem::contextClick(WindowHandle handle, Point screen) {
-    if (!acceptsInput(handle)) return;
-    if (isMovingByKeyboard(handle)) m_keyboardMove.reset();
-    openSystemMenu(handle, screen);
-}
-
-void WindowSystem::openSystemMenu(WindowHandle handle, std::optional<Point> at) {
-    // Shown at once rather than posted: keys typed after the one that opens the menu are the
-    // menu's, and the presenter's popup takes them in the order they come.
-    const MenuHandle menu = systemMenu(handle, false);
-    if (menu == 0 || menuItems(menu).empty()) return;
-    m_presenter.showSystemMenu(*lookup(handle), menuItems(menu), at);
-}
-
-void WindowSystem::closeBox(WindowHandle handle) {
-    if (!acceptsInput(handle)) return;
-    if (isMovingByKeyboard(handle)) m_keyboardMove.reset();
-    postInput(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-void WindowSystem::chooseSystemMenuItem(WindowHandle handle, std::uint32_t id) {
-    if (acceptsInput(handle)) postInput(handle, WM_SYSCOMMAND, id, 0);
-}
-
 void WindowSystem::startMove(WindowHandle handle) {
     const Window* window = lookup(handle);
     if (window == nullptr || !window->isTopLevel()) return;
-    if (m_presenter.startInteractiveMove(*window)) return;
-    m_keyboardMove = KeyboardMove{handle, window->rect};
-}
-
-void WindowSystem::keyboardMoveKey(Window& window, Key key) {
-    switch (key) {
-        case Key::Left:
-            moveBy(window, -kKeyboardMoveStep, 0);
-            break;
-        case Key::Right:
-            moveBy(window, kKeyboardMoveStep, 0);
-            break;
-        case Key::Up:
-            moveBy(window, 0, -kKeyboardMoveStep);
-            break;
-        case Key::Down:
-            moveBy(window, 0, kKeyboardMoveStep);
-            break;
-        case Key::Enter:
-            m_keyboardMove.reset();
-            break;
-        case Key::Escape: {
-            const Rect start = m_keyboardMove->start;
-            m_keyboardMove.reset();
-            moveBy(window, start.left - window.rect.left, start.top - window.rect.top);
-            break;
-        }
-        default:
-            // Every other key is swallowed while the window is moved: it is meant for the move.
-            break;
-    }
-}
-
-void WindowSystem::moveBy(Window& window, int dx, int dy) {
-    if (dx == 0 && dy == 0) return;
-    window.rect.left += dx;
-    window.rect.right += dx;
-    window.rect.top += dy;
-    window.rect.bottom += dy;
-    m_presenter.windowChanged(window, Change::Position);
-}
-
-void WindowSystem::takenAway(WindowHandle handle) {
-    const Window* window = lookup(handle);
-    if (window == nullptr || !window->isTopLevel()) return;
-    if (std::find(m_takenAway.begin(), m_takenAway.end(), handle) == m_takenAway.end()) {
-        m_takenAway.push_back(handle);
-    }
-}
-
-void WindowSystem::closeTakenAway() {
-    const WindowHandle handle = m_takenAway.front();
-    m_takenAway.erase(m_takenAway.begin());
-    if (!isWindow(handle)) return;
-    // The windows it owns go with it; a modal run of one of them ends with -1.
-    for (const WindowHandle other : topLevelWindows()) {
-        const Window* candidate = lookup(other);
-        if (candidate != nullptr && candidate->owner == handle) destroyWindow(other);
-    }
-    // Sent, not posted as input: a window that a modal run disables must still close.
-    send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-    // A modal run that is to end destroys its dialog itself; anything still there that nothing
-    // will end would run on with no window a person could reach.
-    if (isWindow(handle) && !m_endCodes.contains(handle)) destroyWindow(handle);
-}
-
-void WindowSystem::requestMinimise(WindowHandle handle) {
-    if (isWindow(handle)) post(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-}
-
-void WindowSystem::requestRestore(WindowHandle handle) {
-    if (isWindow(handle)) post(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
-}
-
-void WindowSystem::clientMoved(WindowHandle handle, int x, int y) {
-    Window* window = lookup(handle);
-    if (window == nullptr || !window->isTopLevel()) return;
-    window->rect = Rect{x, y, x + window->rect.width(), y + window->rect.height()};
-}
-
-void WindowSystem::clientResized(WindowHandle handle, int width, int height) {
-    Window* window = lookup(handle);
-    if (window == nullptr || !window->isTopLevel()) return;
-    window->rect.right = window->rect.left + width;
-    window->rect.bottom = window->rect.top + height;
-    window->needsPaint = true;
+    // The desktop's own move where it has one; the core's keyboard move where it refuses.
+    if (!m_presenter.startInteractiveMove(*window)) m_keyboardMove.start(handle, window->rect);
 }
 
 }  // namespace winsys

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "resources/resource_constants.h"
 #include "resources/text.h"
 #include "winsys/dialog_units.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 #include "winsys/window_system.h"
 
 namespace winsys {

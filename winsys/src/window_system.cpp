@@ -1,26 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The core's windows, message queue and loop, timers, menus, icons and painting.
+// The core's windows, message queue and loop, and the calls it hands on to its parts.
 #include "winsys/window_system.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 namespace winsys {
 namespace {
 WindowSystem* g_current = nullptr;
-const std::vector<MenuItem> kNoItems;
 // One size for every icon a window or an icon static shows: the images are drawn unscaled.
 constexpr int kIconSize = 32;
-
-// The timer due first; the list must not be empty.
-template <typename Timers>
-auto earliestDue(Timers& timers) {
-    return std::min_element(timers.begin(), timers.end(),
-                            [](const auto& a, const auto& b) { return a.due < b.due; });
-}
 }  // namespace
 
 WindowSystem::WindowSystem(Presenter& presenter) : m_presenter(presenter) {
@@ -75,7 +68,7 @@ WindowHandle WindowSystem::createWindow(const WindowDescription& description) {
     if (parent != nullptr) {
         parent->children.push_back(handle);
     } else {
-        m_creationOrder.push_back(handle);
+        m_topLevels.push_back(handle);
     }
     m_presenter.windowCreated(window);
     return handle;
@@ -90,10 +83,7 @@ void WindowSystem::destroyWindow(WindowHandle handle) {
     window = lookup(handle);
     if (window == nullptr) return;
     // Windows that this one owns go first.
-    for (const WindowHandle other : topLevelWindows()) {
-        const Window* candidate = lookup(other);
-        if (candidate != nullptr && candidate->owner == handle) destroyWindow(other);
-    }
+    destroyOwnedBy(handle);
     window = lookup(handle);
     if (window == nullptr) return;
     const std::vector<WindowHandle> children = window->children;
@@ -101,30 +91,34 @@ void WindowSystem::destroyWindow(WindowHandle handle) {
     window = lookup(handle);
     if (window == nullptr) return;
 
-    if (isMovingByKeyboard(handle)) m_keyboardMove.reset();
+    m_keyboardMove.end(handle);
     std::erase(m_takenAway, handle);
-    std::erase_if(m_timers, [&](const Timer& timer) { return timer.window == handle; });
+    m_timers.killAllOf(handle);
     std::erase_if(m_posted, [&](const PostedMessage& posted) { return posted.window == handle; });
     std::erase_if(m_devices, [&](const auto& device) { return device.second == handle; });
-    if (window->systemMenu != 0) m_menus.erase(window->systemMenu);
+    if (window->systemMenu != 0) m_menus.destroy(window->systemMenu);
     if (window->parent != 0) {
         if (Window* parent = lookup(window->parent)) std::erase(parent->children, handle);
     } else {
-        std::erase(m_creationOrder, handle);
+        std::erase(m_topLevels, handle);
     }
-    // A modal run of this window still needs its end code; nobody else does.
-    if (std::find(m_modalRuns.begin(), m_modalRuns.end(), handle) == m_modalRuns.end()) {
-        m_endCodes.erase(handle);
-    }
+    m_modalRuns.forget(handle);
     m_presenter.windowDestroyed(*window);
     m_windows.erase(handle);
+}
+
+void WindowSystem::destroyOwnedBy(WindowHandle owner) {
+    for (const WindowHandle other : topLevelWindows()) {
+        const Window* candidate = lookup(other);
+        if (candidate != nullptr && candidate->owner == owner) destroyWindow(other);
+    }
 }
 
 bool WindowSystem::isWindow(WindowHandle window) const { return lookup(window) != nullptr; }
 
 const Window* WindowSystem::find(WindowHandle window) const { return lookup(window); }
 
-std::vector<WindowHandle> WindowSystem::topLevelWindows() const { return m_creationOrder; }
+std::vector<WindowHandle> WindowSystem::topLevelWindows() const { return m_topLevels; }
 
 WindowHandle WindowSystem::dialogItem(WindowHandle dialog, int id) const {
     const Window* window = lookup(dialog);
@@ -147,7 +141,7 @@ void WindowSystem::enableWindow(WindowHandle handle, bool enabled) {
     if (window == nullptr || window->enabled == enabled) return;
     window->enabled = enabled;
     // A window that takes no keys can no longer be moved by them: it stays where it is.
-    if (!enabled && isMovingByKeyboard(handle)) m_keyboardMove.reset();
+    if (!enabled) m_keyboardMove.end(handle);
     m_presenter.windowChanged(*window, Change::Enabled);
 }
 
@@ -155,7 +149,7 @@ void WindowSystem::showWindow(WindowHandle handle, bool visible) {
     Window* window = lookup(handle);
     if (window == nullptr || window->visible == visible) return;
     window->visible = visible;
-    if (!visible && isMovingByKeyboard(handle)) m_keyboardMove.reset();
+    if (!visible) m_keyboardMove.end(handle);
     if (visible && window->isTopLevel()) window->needsPaint = true;
     m_presenter.windowChanged(*window, Change::Visible);
 }
@@ -167,6 +161,12 @@ void WindowSystem::setFocus(WindowHandle control) {
     if (top == nullptr || top->focus == control) return;
     top->focus = window->isTopLevel() ? 0 : control;
     m_presenter.windowChanged(*top, Change::Focus);
+}
+
+WindowProcedure* WindowSystem::setProcedure(WindowHandle handle, WindowProcedure* procedure) {
+    Window* window = lookup(handle);
+    if (window == nullptr) return nullptr;
+    return std::exchange(window->procedure, procedure);
 }
 
 IconHandle WindowSystem::setIcon(WindowHandle handle, IconHandle icon, bool big) {
@@ -197,7 +197,8 @@ LResult WindowSystem::send(WindowHandle handle, std::uint32_t message, WParam wP
     if (window->procedure != nullptr) {
         return window->procedure->windowProc(handle, message, wParam, lParam);
     }
-    if (!window->isTopLevel()) return controlProc(*window, message, wParam, lParam);
+    // A control's own handling straight away: every tick sets each box through here.
+    if (!window->isTopLevel()) return controlDefault(*window, message, wParam, lParam);
     return defaultProc(handle, message, wParam, lParam);
 }
 
@@ -220,7 +221,6 @@ WindowHandle WindowSystem::topLevelOf(WindowHandle handle) const {
 
 int WindowSystem::runModal(WindowHandle dialog) {
     if (!isWindow(dialog)) return -1;
-    m_endCodes.erase(dialog);
     // The application's other windows take no input while the dialog runs; their ticks and
     // paints go on through this loop.
     std::vector<WindowHandle> disabled;
@@ -231,7 +231,6 @@ int WindowSystem::runModal(WindowHandle dialog) {
             disabled.push_back(other);
         }
     }
-    showWindow(dialog, true);
     struct Reenable {
         WindowSystem& system;
         std::vector<WindowHandle>& windows;
@@ -240,36 +239,29 @@ int WindowSystem::runModal(WindowHandle dialog) {
         }
     } reenable{*this, disabled};
 
-    m_modalRuns.push_back(dialog);
-    struct PopRun {
-        std::vector<WindowHandle>& runs;
-        ~PopRun() { runs.pop_back(); }
-    } popRun{m_modalRuns};
-
+    const ModalRuns::Run run(m_modalRuns, dialog);
+    showWindow(dialog, true);
     // A dialog destroyed under its own run ends it with -1.
-    runUntil([&] { return m_endCodes.contains(dialog) || !isWindow(dialog); });
-    const auto end = m_endCodes.find(dialog);
-    const int code = end == m_endCodes.end() ? -1 : end->second;
-    m_endCodes.erase(dialog);
-    return code;
+    runUntil([&] { return m_modalRuns.isEnding(dialog) || !isWindow(dialog); });
+    return run.endCode();
 }
 
 void WindowSystem::endDialog(WindowHandle dialog, int code) {
-    if (isWindow(dialog)) m_endCodes[dialog] = code;
+    if (isWindow(dialog)) m_modalRuns.end(dialog, code);
 }
 
 void WindowSystem::runUntil(const std::function<bool()>& done) {
     while (!done()) {
         if (!dispatchOne()) {
-            m_presenter.waitForInput(nextTimerDue());
-            m_inputTakenSinceTick = true;
+            m_presenter.waitForInput(m_timers.nextDue());
+            m_inputAskedSinceTick = true;
         }
     }
 }
 
 bool WindowSystem::dispatchOne() {
     if (!m_takenAway.empty()) {
-        closeTakenAway();
+        closeNextTakenAway();
         return true;
     }
     if (!m_posted.empty()) {
@@ -281,106 +273,62 @@ bool WindowSystem::dispatchOne() {
         send(posted.window, posted.message, posted.wParam, posted.lParam);
         return true;
     }
-    for (const WindowHandle handle : m_creationOrder) {
+    for (const WindowHandle handle : m_topLevels) {
         const Window* window = lookup(handle);
         if (window->needsPaint && window->visible) {
             send(handle, WM_PAINT);
             return true;
         }
     }
-    if (m_timers.empty()) return false;
+    const std::optional<std::chrono::nanoseconds> due = m_timers.nextDue();
+    if (!due) return false;
     const auto now = m_presenter.now();
-    const auto due = earliestDue(m_timers);
-    if (due->due > now) return false;
+    if (*due > now) return false;
     // A tick is the least urgent message: when ticks follow each other without a wait (each
     // took its period or more), the input that came meanwhile is taken in before the next. On
     // the usual path the wait before the tick has just done that, so it costs nothing there.
-    if (!m_inputTakenSinceTick) {
-        m_inputTakenSinceTick = true;
+    if (!m_inputAskedSinceTick) {
+        m_inputAskedSinceTick = true;
         m_presenter.takePendingInput();
         return true;
     }
-    m_inputTakenSinceTick = false;
-    // A late tick merges with the ones it missed: the next is one period on, never in the past.
-    due->due += due->period;
-    if (due->due <= now) due->due = now + due->period;
-    const WindowHandle window = due->window;
-    const std::uintptr_t id = due->id;
-    send(window, WM_TIMER, id);
+    m_inputAskedSinceTick = false;
+    const Tick tick = *m_timers.take(now);
+    send(tick.window, WM_TIMER, tick.id);
     return true;
-}
-
-std::optional<std::chrono::nanoseconds> WindowSystem::nextTimerDue() const {
-    if (m_timers.empty()) return std::nullopt;
-    return earliestDue(m_timers)->due;
 }
 
 bool WindowSystem::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs) {
     if (!isWindow(window)) return false;
+    // A period of 0 would make a tick due always; the shortest is 1 ms.
     const std::chrono::nanoseconds period =
         std::chrono::milliseconds(std::max<std::uint32_t>(periodMs, 1));
-    const auto due = m_presenter.now() + period;
-    for (Timer& timer : m_timers) {
-        if (timer.window == window && timer.id == id) {
-            timer.period = period;
-            timer.due = due;
-            return true;
-        }
-    }
-    m_timers.push_back({window, id, period, due});
+    m_timers.set(window, id, period, m_presenter.now());
     return true;
 }
 
 bool WindowSystem::killTimer(WindowHandle window, std::uintptr_t id) {
-    return std::erase_if(m_timers, [&](const Timer& timer) {
-               return timer.window == window && timer.id == id;
-           }) > 0;
-}
-
-std::vector<MenuItem> WindowSystem::defaultSystemMenu(std::uint32_t style) const {
-    const bool minimiseBox = (style & WS_MINIMIZEBOX) != 0;
-    const bool maximiseBox = (style & WS_MAXIMIZEBOX) != 0;
-    const bool sizable = (style & WS_THICKFRAME) != 0;
-    std::vector<MenuItem> items;
-    if (minimiseBox || maximiseBox) items.push_back({MF_STRING, SC_RESTORE, "&Restore"});
-    items.push_back({MF_STRING, SC_MOVE, "&Move"});
-    if (sizable) items.push_back({MF_STRING, SC_SIZE, "&Size"});
-    if (minimiseBox) items.push_back({MF_STRING, SC_MINIMIZE, "Mi&nimize"});
-    if (maximiseBox) items.push_back({MF_STRING, SC_MAXIMIZE, "Ma&ximize"});
-    if (items.size() > 1) items.push_back({MF_SEPARATOR, 0, ""});
-    items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
-    return items;
+    return m_timers.kill(window, id);
 }
 
 MenuHandle WindowSystem::systemMenu(WindowHandle handle, bool revert) {
     Window* window = lookup(handle);
     if (window == nullptr || !window->isTopLevel() || (window->style & WS_SYSMENU) == 0) return 0;
     if (revert) {
-        if (window->systemMenu != 0) m_menus[window->systemMenu] = defaultSystemMenu(window->style);
+        if (window->systemMenu != 0) m_menus.revertSystemMenu(window->systemMenu, window->style);
         return 0;
     }
-    if (window->systemMenu == 0) {
-        window->systemMenu = m_nextMenu++;
-        m_menus[window->systemMenu] = defaultSystemMenu(window->style);
-    }
+    if (window->systemMenu == 0) window->systemMenu = m_menus.createSystemMenu(window->style);
     return window->systemMenu;
 }
 
 bool WindowSystem::appendMenu(MenuHandle menu, std::uint32_t flags, std::uint32_t id,
                               std::string text) {
-    const auto it = m_menus.find(menu);
-    if (it == m_menus.end()) return false;
-    if ((flags & MF_SEPARATOR) != 0) {
-        it->second.push_back({MF_SEPARATOR, 0, ""});
-    } else {
-        it->second.push_back({flags, id, std::move(text)});
-    }
-    return true;
+    return m_menus.append(menu, flags, id, std::move(text));
 }
 
 const std::vector<MenuItem>& WindowSystem::menuItems(MenuHandle menu) const {
-    const auto it = m_menus.find(menu);
-    return it == m_menus.end() ? kNoItems : it->second;
+    return m_menus.items(menu);
 }
 
 int WindowSystem::systemMetric(int index) {
@@ -388,25 +336,16 @@ int WindowSystem::systemMetric(int index) {
 }
 
 IconHandle WindowSystem::createIcon(std::vector<IconBitmap> images) {
-    const IconHandle handle = m_nextIcon++;
-    m_icons.emplace(handle, std::move(images));
-    return handle;
+    return m_icons.create(std::move(images));
 }
 
 const std::vector<IconBitmap>* WindowSystem::iconImages(IconHandle icon) const {
-    const auto it = m_icons.find(icon);
-    return it == m_icons.end() ? nullptr : &it->second;
+    return m_icons.images(icon);
 }
 
 IconHandle WindowSystem::sharedIcon(std::uint32_t resourceId,
                                     const std::function<std::vector<IconBitmap>()>& load) {
-    if (const auto it = m_sharedIcons.find(resourceId); it != m_sharedIcons.end())
-        return it->second;
-    std::vector<IconBitmap> images = load();
-    if (images.empty()) return 0;
-    const IconHandle handle = createIcon(std::move(images));
-    m_sharedIcons.emplace(resourceId, handle);
-    return handle;
+    return m_icons.shared(resourceId, load);
 }
 
 void WindowSystem::setIconLoader(std::function<IconHandle(std::uint16_t)> loader) {

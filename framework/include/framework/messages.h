@@ -2,13 +2,14 @@
 // The message numbers, command ids and metrics that programs written on the framework use.
 #pragma once
 
-#include "resources/resource_constants.h"
 #include "winsys/messages.h"
 #include "winsys/types.h"
 
 namespace framework {
 
 using winsys::BN_CLICKED;
+using winsys::IDCANCEL;
+using winsys::IDOK;
 using winsys::MF_SEPARATOR;
 using winsys::MF_STRING;
 using winsys::SC_CLOSE;

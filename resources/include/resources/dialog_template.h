@@ -44,6 +44,10 @@ struct DialogTemplate {
     std::vector<DialogItem> items;
 };
 
+// The style bit that says a font block follows the template's title: the script's DS_SETFONT. Not
+// named so here: <windows.h> makes a macro of that name, and a presenter includes both.
+inline constexpr std::uint32_t kSetFontStyle = 0x40;
+
 // Class atoms of the predefined control classes.
 inline constexpr std::uint16_t kButtonClassAtom = 0x0080;
 inline constexpr std::uint16_t kStaticClassAtom = 0x0082;

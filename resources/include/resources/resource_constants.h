@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
-/* Window-style, control-style and command constants shared by quorin.rc and the C++ code. */
+/* The resource script's names for styles, command ids, version values and languages. */
 #ifndef RESOURCES_RESOURCE_CONSTANTS_H
 #define RESOURCES_RESOURCE_CONSTANTS_H
 
-/* Only plain #define lines: the resource compiler's preprocessor reads this file too. */
+/* Only plain #define lines: the resource compiler's preprocessor reads this file, for quorin.rc
+   alone. C++ has the same values as typed constants (winsys/styles.h, winsys/messages.h and the
+   resources/ decoders' headers), which the build checks against these. Macros of these names
+   would turn those constants' declarations into numbers, and clash with <windows.h>'s own: no
+   C++ file includes this one but the check. */
+#if defined(__cplusplus) && !defined(QUORIN_COMPARING_RESOURCE_SCRIPT_CONSTANTS)
+#error "resource_constants.h is the resource script's; C++ uses winsys/styles.h and its like"
+#endif
 
 /* Window styles. */
 #define WS_POPUP 0x80000000L

@@ -14,6 +14,10 @@ namespace resources {
 // reads, and splitting a version is left to whoever shows one. A version is two 32-bit halves, the
 // "MS" half major (high word) and minor, the "LS" half build and revision: 1.0.0.1 is MS
 // 0x00010000, LS 0x00000001.
+// The resource id of a module's version block: the script's VS_VERSION_INFO, named apart from
+// <windows.h>'s macro as kSetFontStyle is.
+inline constexpr std::uint16_t kVersionInfoId = 1;
+
 struct FixedFileInfo {
     std::uint32_t structVersion = 0;
     std::uint32_t fileVersionMS = 0;

@@ -39,19 +39,19 @@ class CheckFrames {
     bool frame(const Show& show);
 
     void forget(WindowHandle control);
-    bool periodOpen() const { return m_open; }
+    bool periodOpen() const { return m_periodOpen; }
 
   private:
     struct Box {
         WindowHandle control = 0;
         std::optional<int> shown;  // nothing: not yet shown by this rule
         int current = 0;
-        std::optional<int> next;  // the first state since the last frame that is not shown
+        std::optional<int> toShow;  // what the next frame shows; nothing: no change to show
     };
     Box& boxOf(WindowHandle control);
 
     std::vector<Box> m_boxes;  // a dialog's few boxes: a search is cheaper than a hash
-    bool m_open = false;
+    bool m_periodOpen = false;
 };
 
 }  // namespace winsys

@@ -20,6 +20,11 @@ inline constexpr std::uint32_t WM_TIMER = 0x0113;
 inline constexpr std::uint32_t BM_GETCHECK = 0x00F0;
 inline constexpr std::uint32_t BM_SETCHECK = 0x00F1;
 
+// The standard dialog commands: the ids of the buttons that give them (control ids are ints, as
+// Window::id), and the low word of WM_COMMAND's first parameter.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
 // Notification codes of WM_COMMAND (high word of the first parameter).
 inline constexpr std::uint16_t BN_CLICKED = 0;
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // What the window system knows of one window or control, as presenters and tests read it.
+//
+// Names no style or message constant, so that a presenter may include it before or after a
+// platform header that makes macros of those names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "resources/resource_constants.h"
 #include "winsys/types.h"
 
 namespace winsys {
@@ -44,8 +46,7 @@ struct Window {
     bool visible = false;
     bool minimised = false;
     bool needsPaint = false;
-    int check = 0;                    // check boxes: 0 cleared, 1 checked
-    std::uint64_t setCheckCalls = 0;  // check boxes: how often the check state was set
+    int check = 0;  // check boxes: 0 cleared, 1 checked
     IconHandle bigIcon = 0;
     IconHandle smallIcon = 0;
     IconHandle staticIcon = 0;  // SS_ICON statics: the icon they show
@@ -58,26 +59,11 @@ struct Window {
 
     // What kind of control this is, read from its class and style: the one reading that the
     // core's handling and every presenter share.
-    bool isCheckBox() const {
-        return kind == WindowKind::Button &&
-               (buttonType() == BS_CHECKBOX || buttonType() == BS_AUTOCHECKBOX);
-    }
-    bool isAutoCheckBox() const {
-        return kind == WindowKind::Button && buttonType() == BS_AUTOCHECKBOX;
-    }
-    bool isPushButton() const {
-        return kind == WindowKind::Button &&
-               (buttonType() == BS_PUSHBUTTON || buttonType() == BS_DEFPUSHBUTTON);
-    }
-    bool isDefaultPushButton() const {
-        return kind == WindowKind::Button && buttonType() == BS_DEFPUSHBUTTON;
-    }
-    bool isIconStatic() const {
-        return kind == WindowKind::Static && (style & SS_TYPEMASK) == SS_ICON;
-    }
-
-  private:
-    std::uint32_t buttonType() const { return style & BS_TYPEMASK; }
+    bool isCheckBox() const;
+    bool isAutoCheckBox() const;
+    bool isPushButton() const;
+    bool isDefaultPushButton() const;
+    bool isIconStatic() const;
 };
 
 // One image of an icon, in ARGB pixels, rows top-down.

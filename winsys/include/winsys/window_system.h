@@ -2,7 +2,6 @@
 // The window-system core: windows, messages, default handling, dialogs, timers, menus, painting.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,27 +11,17 @@
 #include <vector>
 
 #include "resources/dialog_template.h"
+#include "winsys/icon_table.h"
+#include "winsys/keyboard_move.h"
+#include "winsys/keys.h"
+#include "winsys/menu_table.h"
+#include "winsys/modal_runs.h"
 #include "winsys/presenter.h"
+#include "winsys/timer_queue.h"
 #include "winsys/types.h"
 #include "winsys/window.h"
 
 namespace winsys {
-
-// The keys the core gives a meaning to; a presenter reports these and no others.
-enum class Key {
-    Enter,
-    Escape,
-    Space,
-    Tab,
-    BackTab,
-    Left,
-    Right,
-    Up,
-    Down,
-    AltF4,  // the close command
-    Menu,   // the system menu, as does Shift+F10
-    ShiftF10,
-};
 
 struct WindowDescription {
     WindowKind kind = WindowKind::TopLevel;
@@ -48,7 +37,10 @@ struct WindowDescription {
 };
 
 // One core per process; every window lives on the thread that made it. The presenter shows the
-// windows and feeds input and time; all semantics live here, once, for every presenter.
+// windows and feeds input and time; all semantics live here, once, for every presenter. This
+// class owns the windows, the queue and the loop, and joins the parts that each keep one rule:
+// the timers (TimerQueue), the menus (MenuTable), the icons (IconTable), the keyboard move
+// (KeyboardMove) and the modal runs (ModalRuns).
 class WindowSystem {
   public:
     explicit WindowSystem(Presenter& presenter);
@@ -77,6 +69,9 @@ class WindowSystem {
     void enableWindow(WindowHandle window, bool enabled);
     void showWindow(WindowHandle window, bool visible);
     void setFocus(WindowHandle control);
+    // Gives the window another procedure, as a program that subclasses a control does; returns
+    // the one it had (null: the system's own handling).
+    WindowProcedure* setProcedure(WindowHandle window, WindowProcedure* procedure);
     IconHandle setIcon(WindowHandle window, IconHandle icon, bool big);  // returns the previous one
     Rect clientRect(WindowHandle window) const;                          // origin 0,0
     bool isMinimised(WindowHandle window) const;
@@ -150,9 +145,7 @@ class WindowSystem {
     // else is dispatched. A window that refuses to close is destroyed: nothing would show it.
     void takenAway(WindowHandle topLevel);
     // Whether the keyboard move of the system menu's Move runs for this window.
-    bool isMovingByKeyboard(WindowHandle topLevel) const {
-        return m_keyboardMove && m_keyboardMove->window == topLevel;
-    }
+    bool isMovingByKeyboard(WindowHandle topLevel) const { return m_keyboardMove.moves(topLevel); }
 
   private:
     struct PostedMessage {
@@ -162,58 +155,43 @@ class WindowSystem {
         LParam lParam;
         bool fromInput = false;  // dropped when its window takes no input by then
     };
-    struct KeyboardMove {
-        WindowHandle window;
-        Rect start;  // where Escape puts the window back
-    };
-    struct Timer {
-        WindowHandle window;
-        std::uintptr_t id;
-        std::chrono::nanoseconds period;
-        std::chrono::nanoseconds due;
-    };
 
     Window* lookup(WindowHandle window);
     const Window* lookup(WindowHandle window) const;
-    LResult controlProc(Window& control, std::uint32_t message, WParam wParam, LParam lParam);
+    // The system's own handling of a control's, a dialog's and a plain window's messages.
+    LResult controlDefault(Window& control, std::uint32_t message, WParam wParam, LParam lParam);
     LResult dialogDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
     LResult windowDefault(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
     void postInput(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam);
     WindowHandle topLevelOf(WindowHandle window) const;
-    void closeTakenAway();
+    void destroyOwnedBy(WindowHandle owner);
+    void closeNextTakenAway();
     void openSystemMenu(WindowHandle topLevel, std::optional<Point> at);
     void startMove(WindowHandle topLevel);
-    void keyboardMoveKey(Window& topLevel, Key key);
-    void moveBy(Window& topLevel, int dx, int dy);
+    void placeAt(Window& topLevel, Rect where);
     void setMinimised(WindowHandle window, bool minimised);
     void toggleAutoCheckBox(Window& control);
     void notifyClicked(const Window& control);
     void moveFocus(Window& topLevel, bool forward);
     void focusFirstTabStop(const Window& topLevel);
     WindowHandle defaultButton(const Window& dialog) const;
-    std::optional<std::chrono::nanoseconds> nextTimerDue() const;
-    std::vector<MenuItem> defaultSystemMenu(std::uint32_t style) const;
 
     Presenter& m_presenter;
     std::unordered_map<WindowHandle, Window> m_windows;
-    std::vector<WindowHandle> m_creationOrder;
+    std::vector<WindowHandle> m_topLevels;  // in creation order
     WindowHandle m_nextHandle = 1;
     std::deque<PostedMessage> m_posted;
-    std::vector<Timer> m_timers;
-    std::unordered_map<MenuHandle, std::vector<MenuItem>> m_menus;
-    MenuHandle m_nextMenu = 1;
-    std::unordered_map<IconHandle, std::vector<IconBitmap>> m_icons;
-    IconHandle m_nextIcon = 1;
-    std::unordered_map<std::uint32_t, IconHandle> m_sharedIcons;
+    std::vector<WindowHandle> m_takenAway;  // windows the display destroyed, to be closed
+    TimerQueue m_timers;
+    MenuTable m_menus;
+    IconTable m_icons;
     std::function<IconHandle(std::uint16_t)> m_iconLoader;
-    std::unordered_map<DeviceHandle, WindowHandle> m_devices;
+    std::unordered_map<DeviceHandle, WindowHandle> m_devices;  // paints begun and not ended
     DeviceHandle m_nextDevice = 1;
-    std::unordered_map<WindowHandle, int> m_endCodes;  // dialogs whose modal run is to end
-    std::vector<WindowHandle> m_modalRuns;             // innermost last
-    std::vector<WindowHandle> m_takenAway;             // windows the display destroyed
-    std::optional<KeyboardMove> m_keyboardMove;
-    // Whether the presenter has been asked for input since the last tick.
-    bool m_inputTakenSinceTick = false;
+    ModalRuns m_modalRuns;
+    KeyboardMove m_keyboardMove;
+    // Whether the presenter was asked for input since the last tick: a tick goes only after it.
+    bool m_inputAskedSinceTick = false;
 };
 
 }  // namespace winsys

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "resources/resource_constants.h"
+#include "winsys/styles.h"
 
 namespace winsys::qt {
 

@@ -9,6 +9,7 @@
 
 #include "check_box_widget.h"
 #include "qt_conversions.h"
+#include "winsys/styles.h"
 
 namespace winsys::qt {
 namespace {

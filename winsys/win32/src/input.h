@@ -3,13 +3,13 @@
 // message loop before any window sees them, and what the top-level windows' procedure hears.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 
 #include "native_loop_ticks.h"
 #include "window_mirror.h"
 #include "winsys/attached_core.h"
-
-#include "native_api.h"
 
 namespace winsys::win32 {
 

@@ -2,7 +2,7 @@
 // Which of the message loop's key messages are the core's, read with the keyboard's state.
 #include "native_keys.h"
 
-#include "native_api.h"
+#include <windows.h>
 
 namespace winsys::win32 {
 namespace {

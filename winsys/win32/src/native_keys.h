@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "winsys/window_system.h"
+#include "winsys/keys.h"
 
 namespace winsys::win32 {
 

@@ -2,10 +2,9 @@
 // Native menus filled from the core's menu items.
 #include "native_menus.h"
 
-#include "text_conversion.h"
-#include "winsys/messages.h"
+#include <windows.h>
 
-#include "native_api.h"
+#include "text_conversion.h"
 
 namespace winsys::win32 {
 

@@ -2,9 +2,7 @@
 // The native window styles of the core's windows and controls.
 #include "native_styles.h"
 
-#include "resources/resource_constants.h"
-
-#include "native_api.h"
+#include <windows.h>
 
 namespace winsys::win32 {
 

@@ -3,14 +3,14 @@
 // of the core's next tick or the next check-state frame, whichever comes first.
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 
 #include "input.h"
 #include "native_loop_ticks.h"
 #include "winsys/attached_core.h"
 #include "winsys/frame_pacer.h"
-
-#include "native_api.h"
 
 namespace winsys::win32 {
 

@@ -3,6 +3,8 @@
 // pacing), the fonts, the system menu and the minimised painting.
 #include "winsys/win32/win32_presenter.h"
 
+#include <windows.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -15,8 +17,6 @@
 #include "winsys/attached_core.h"
 #include "winsys/dialog_units.h"
 #include "winsys/frame_pacer.h"
-
-#include "native_api.h"
 
 namespace winsys::win32 {
 namespace {

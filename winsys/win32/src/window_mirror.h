@@ -3,6 +3,8 @@
 // the core's are, found by the core's handles and by their own.
 #pragma once
 
+#include <windows.h>
+
 #include <map>
 #include <string>
 #include <tuple>
@@ -14,8 +16,6 @@
 #include "winsys/attached_core.h"
 #include "winsys/frame_pacer.h"
 #include "winsys/presenter.h"
-
-#include "native_api.h"
 
 namespace winsys::win32 {
 

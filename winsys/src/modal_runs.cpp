@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Modal runs and end codes.
+#include "winsys/modal_runs.h"
+
+#include <algorithm>
+
+namespace winsys {
+
+ModalRuns::Run::Run(ModalRuns& runs, WindowHandle dialog) : m_runs(runs), m_dialog(dialog) {
+    // An end code given before the run began was meant for an earlier one.
+    m_runs.m_endCodes.erase(dialog);
+    m_runs.m_running.push_back(dialog);
+}
+
+ModalRuns::Run::~Run() {
+    m_runs.m_running.pop_back();
+    m_runs.m_endCodes.erase(m_dialog);
+}
+
+int ModalRuns::Run::endCode() const {
+    const auto it = m_runs.m_endCodes.find(m_dialog);
+    return it == m_runs.m_endCodes.end() ? -1 : it->second;
+}
+
+void ModalRuns::forget(WindowHandle window) {
+    if (!isRunning(window)) m_endCodes.erase(window);
+}
+
+bool ModalRuns::isRunning(WindowHandle dialog) const {
+    return std::find(m_running.begin(), m_running.end(), dialog) != m_running.end();
+}
+
+}  // namespace winsys
