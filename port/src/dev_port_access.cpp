@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "port/errno_text.h"
 #include "port/node_check.h"
 
@@ -50,15 +51,17 @@ class DevPortRegister final : public StatusRegister {
         do {
             got = m_calls.pread(m_fd, &byte, 1, m_offset);
         } while (got == -EINTR);
-        if (got == 1) return {byte, 0};
-        return {std::nullopt, got == 0 ? 0 : static_cast<int>(-got)};
+        if (got == 1) return byte;
+        if (got == 0) return ReadFailure{ReadFailure::Kind::EndOfFile, 0};
+        return callFailed(static_cast<int>(-got));
     }
 
-    std::string describeFailure(int error) const override {
-        char offset[32];
-        std::snprintf(offset, sizeof offset, "reading offset 0x%x", unsigned{m_offset});
-        if (error == 0) return m_path + ": " + offset + " found the end of the file";
-        return m_path + ": " + offset + " failed: " + describeErrno(error);
+    std::string describeFailure(const ReadFailure& failure) const override {
+        const std::string offset = "reading offset " + base::hexNumber(m_offset);
+        if (failure.kind == ReadFailure::Kind::EndOfFile) {
+            return m_path + ": " + offset + " found the end of the file";
+        }
+        return m_path + ": " + offset + " failed: " + describeErrno(failure.code);
     }
 
     // The port reader process may read 0x379 alone: another offset has no call it may make.

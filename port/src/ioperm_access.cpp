@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "port/errno_text.h"
 
 namespace port {
@@ -36,10 +37,10 @@ class IopermRegister final : public StatusRegister {
     IopermRegister& operator=(const IopermRegister&) = delete;
 
     std::string path() const override { return "ioperm"; }
-    RegisterRead read() override { return {m_calls.inb(m_port), 0}; }
+    RegisterRead read() override { return m_calls.inb(m_port); }
     // inb cannot fail: a port without a device behind it reads 0xff.
-    std::string describeFailure(int error) const override {
-        return "ioperm: " + describeErrno(error);
+    std::string describeFailure(const ReadFailure& failure) const override {
+        return "ioperm: " + describeErrno(failure.code);
     }
     ReadCall readCall() const override { return {ReadCall::Kind::None, -1}; }
 
@@ -66,8 +67,7 @@ WayResult openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusP
                        const Credentials& who) {
     const int result = calls.ioperm(statusPort, 1, 1);
     if (result < 0) {
-        char call[32];
-        std::snprintf(call, sizeof call, "ioperm(0x%x)", unsigned{statusPort});
+        const std::string call = "ioperm(" + base::hexNumber(statusPort) + ")";
         return base::failure(
             describeRefusal(call, -result, iopermRefusalHint(-result, lockdown, who)), -result);
     }

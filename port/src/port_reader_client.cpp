@@ -58,43 +58,43 @@ void PortReaderClient::stopReader() {
 }
 
 RegisterRead PortReaderClient::read() {
-    if (m_pipes.requests < 0) return {std::nullopt, kReaderEnded};
+    if (m_pipes.requests < 0) return ReadFailure{ReadFailure::Kind::ReaderEnded, 0};
     const char request = reader::kRequest;
     ssize_t sent = 0;
     do {
         sent = ::write(m_pipes.requests, &request, 1);
     } while (sent < 0 && errno == EINTR);
-    if (sent != 1) return lose(kReaderEnded);
+    if (sent != 1) return stopReaderFor(ReadFailure::Kind::ReaderEnded);
 
     // A reader that was stopped, or hangs, is given up like one that ended, since a late answer
     // could no longer be told from the next one.
     const int ready = awaitReadable(m_pipes.answers, kReaderAnswerTimeoutMs);
-    if (ready == 0) return lose(kReaderSilent);
+    if (ready == 0) return stopReaderFor(ReadFailure::Kind::ReaderSilent);
     reader::Answer answer{};
     ssize_t got = 0;
     do {
         got = ::read(m_pipes.answers, &answer, sizeof answer);
     } while (got < 0 && errno == EINTR);
-    if (ready < 0 || got != sizeof answer) return lose(kReaderEnded);
-    if (answer.hasValue != 0) return {answer.value, 0};
-    return {std::nullopt, answer.error};
+    if (ready < 0 || got != sizeof answer) return stopReaderFor(ReadFailure::Kind::ReaderEnded);
+    if (answer.hasValue != 0) return answer.value;
+    return ReadFailure{static_cast<ReadFailure::Kind>(answer.failureKind), answer.failureCode};
 }
 
-RegisterRead PortReaderClient::lose(int why) {
+RegisterRead PortReaderClient::stopReaderFor(ReadFailure::Kind why) {
     stopReader();
-    return {std::nullopt, why};
+    return ReadFailure{why, 0};
 }
 
-std::string PortReaderClient::describeFailure(int error) const {
+std::string PortReaderClient::describeFailure(const ReadFailure& failure) const {
     const std::string reader = "the port reader process (pid " + std::to_string(m_reader) + ")";
-    switch (error) {
-        case kReaderEnded:
+    switch (failure.kind) {
+        case ReadFailure::Kind::ReaderEnded:
             return m_origin->path() + ": " + reader + " has ended (" + m_howItEnded + ")";
-        case kReaderSilent:
+        case ReadFailure::Kind::ReaderSilent:
             return m_origin->path() + ": " + reader + " gave no answer within " +
                    std::to_string(kReaderAnswerTimeoutMs) + " ms and was stopped";
         default:
-            return m_origin->describeFailure(error);
+            return m_origin->describeFailure(failure);
     }
 }
 

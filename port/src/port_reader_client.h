@@ -31,16 +31,13 @@ class PortReaderClient final : public StatusRegister {
 
     std::string path() const override { return m_origin->path(); }
     RegisterRead read() override;
-    std::string describeFailure(int error) const override;
+    std::string describeFailure(const ReadFailure& failure) const override;
     ReadCall readCall() const override { return {}; }
     void letGoAfterFork() override;
 
-    // The failures of the reader itself, beside the register's own errno values.
-    static constexpr int kReaderEnded = -1;
-    static constexpr int kReaderSilent = -2;
-
   private:
-    RegisterRead lose(int why);
+    // Gives the reader up (it ended, or stays silent): every read after fails at once.
+    RegisterRead stopReaderFor(ReadFailure::Kind why);
     // Closes the pipes and ends the reader, once.
     void stopReader();
 

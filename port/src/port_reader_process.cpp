@@ -124,8 +124,12 @@ void servePortRequests(StatusRegister& reg, int requests, int answers) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;
         const RegisterRead read = reg.read();
-        const reader::Answer answer{
-            read.error, static_cast<std::uint8_t>(read.value ? 1 : 0), read.value.value_or(0), {}};
+        const ReadFailure failure = read ? ReadFailure{} : read.failure();
+        const reader::Answer answer{static_cast<std::int32_t>(failure.kind),
+                                    failure.code,
+                                    static_cast<std::uint8_t>(read ? 1 : 0),
+                                    read ? *read : std::uint8_t{0},
+                                    {}};
         ssize_t sent = 0;
         do {
             sent = ::write(answers, &answer, sizeof answer);

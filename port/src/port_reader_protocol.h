@@ -15,13 +15,14 @@ inline constexpr char kFailed = 'F';
 // A request is any one write: whatever it says, the answer is one read of 0x379.
 inline constexpr char kRequest = '?';
 
-// The answer to one request: RegisterRead, as plain bytes (one write, so it arrives whole).
+// The answer to one request: a RegisterRead, as plain bytes (one write, so it arrives whole).
 struct Answer {
-    std::int32_t error;  // RegisterRead::error when there is no value
+    std::int32_t failureKind;  // ReadFailure::Kind when there is no value
+    std::int32_t failureCode;  // ReadFailure::code
     std::uint8_t hasValue;
     std::uint8_t value;
     std::uint8_t unused[2];
 };
-static_assert(sizeof(Answer) == 8);
+static_assert(sizeof(Answer) == 12);
 
 }  // namespace port::reader

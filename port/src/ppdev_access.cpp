@@ -57,12 +57,12 @@ class PpdevRegister final : public StatusRegister {
     RegisterRead read() override {
         unsigned char status = 0;
         const int result = m_calls.ioctl(m_fd, PPRSTATUS, &status);
-        if (result < 0) return {std::nullopt, -result};
-        return {status, 0};
+        if (result < 0) return callFailed(-result);
+        return static_cast<std::uint8_t>(status);
     }
 
-    std::string describeFailure(int error) const override {
-        return m_path + ": PPRSTATUS failed: " + describeErrno(error);
+    std::string describeFailure(const ReadFailure& failure) const override {
+        return m_path + ": PPRSTATUS failed: " + describeErrno(failure.code);
     }
 
     ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, m_fd}; }

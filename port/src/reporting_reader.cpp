@@ -2,7 +2,7 @@
 // Reads of the opened status register, their failures told through ReadFailureReport.
 #include "port/reporting_reader.h"
 
-#include <cstdio>
+#include "base/numbers.h"
 
 namespace port {
 
@@ -12,19 +12,17 @@ ReportingReader::ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSin
 
 std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
     if (portNumber != kStatusPort) {
-        char text[96];
-        std::snprintf(text, sizeof text, "port 0x%x was asked for; only 0x379 is open",
-                      unsigned{portNumber});
-        m_report.failed(text);
+        m_report.failed("port " + base::hexNumber(portNumber) +
+                        " was asked for; only 0x379 is open");
         return std::nullopt;
     }
     const RegisterRead result = m_reg->read();
-    if (!result.value) {
-        m_report.failed(m_reg->describeFailure(result.error));
+    if (!result) {
+        m_report.failed(m_reg->describeFailure(result.failure()));
         return std::nullopt;
     }
     m_report.worked();
-    return result.value;
+    return *result;
 }
 
 }  // namespace port

@@ -34,7 +34,7 @@ TEST(DevPortAccess, OpensReadOnlyAndReadsOneByteAtTheStatusPortOffset) {
     WayResult opening = openDevPort(calls, Lockdown::None);
     ASSERT_TRUE(opening.ok()) << opening.failure().words;
     calls.status = 0xA8;
-    EXPECT_EQ(opening.value()->read().value, 0xA8);
+    EXPECT_EQ(opening.value()->read().value(), 0xA8);
     EXPECT_EQ(opening.value()->path(), "/dev/port");
     EXPECT_THAT(calls.calls("open"), ElementsAre("open /dev/port O_RDONLY|O_CLOEXEC|O_NONBLOCK"));
     EXPECT_THAT(calls.calls("pread"),
@@ -85,7 +85,7 @@ TEST(DevPortAccess, AReadASignalInterruptedIsMadeAgain) {
     int interruptions = 2;
     calls.preadResult = [&interruptions] { return interruptions-- > 0 ? long{-EINTR} : 1L; };
     const RegisterRead read = opening.value()->read();
-    EXPECT_EQ(read.value, 0x5A) << opening.value()->describeFailure(read.error);
+    EXPECT_EQ(read.value(), 0x5A) << opening.value()->describeFailure(read.failure());
     EXPECT_EQ(calls.calls("pread").size(), 1U + 3U);
 }
 

@@ -20,7 +20,7 @@ TEST(IopermAccess, AsksForPort0x379AloneReadsItWithInbAndGivesItBack) {
 
     WayResult opening = openIoperm(calls, Lockdown::None);
     ASSERT_TRUE(opening.ok()) << opening.failure().words;
-    EXPECT_EQ(opening.value()->read().value, 0x88);
+    EXPECT_EQ(opening.value()->read().value(), 0x88);
     opening.value().reset();
     EXPECT_THAT(calls.log, ElementsAre("ioperm 889 1 1", "inb 889", "ioperm 889 1 0"));
 }

@@ -46,11 +46,11 @@ class SharedRegister final : public StatusRegister {
     std::string path() const override { return "/shared"; }
     RegisterRead read() override {
         ++state_.reads;
-        if (const int error = state_.error.load(); error != 0) return {std::nullopt, error};
-        return {static_cast<std::uint8_t>(state_.value.load()), 0};
+        if (const int error = state_.error.load(); error != 0) return callFailed(error);
+        return static_cast<std::uint8_t>(state_.value.load());
     }
-    std::string describeFailure(int error) const override {
-        return "/shared: " + describeErrno(error);
+    std::string describeFailure(const ReadFailure& failure) const override {
+        return "/shared: " + describeErrno(failure.code);
     }
     ReadCall readCall() const override { return {}; }
     void letGoAfterFork() override { ++state_.letGo; }
@@ -137,15 +137,16 @@ TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
     EXPECT_EQ(opening.value()->path(), "/shared");
 
     state->value = 0x58;
-    EXPECT_EQ(opening.value()->read().value, 0x58);
+    EXPECT_EQ(opening.value()->read().value(), 0x58);
     state->value = 0xA0;
-    EXPECT_EQ(opening.value()->read().value, 0xA0);
+    EXPECT_EQ(opening.value()->read().value(), 0xA0);
     EXPECT_EQ(state->reads, 2);
 
     state->error = EIO;
     const RegisterRead failed = opening.value()->read();
-    EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.value()->describeFailure(failed.error), "/shared: Input/output error (EIO)");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(opening.value()->describeFailure(failed.failure()),
+              "/shared: Input/output error (EIO)");
 
     EXPECT_EQ(statusField(reader, "Seccomp"), "2") << "in seccomp filter mode";
     EXPECT_EQ(statusField(reader, "NoNewPrivs"), "1");
@@ -172,12 +173,12 @@ TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysHow) {
     ASSERT_GT(reader, 0);
     ::kill(reader, SIGTERM);
     const RegisterRead failed = opening.value()->read();
-    EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.value()->describeFailure(failed.error),
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(opening.value()->describeFailure(failed.failure()),
               "/shared: the port reader process (pid " + std::to_string(reader) +
                   ") has ended (killed by SIGTERM)");
     state->value = 0x10;
-    EXPECT_FALSE(opening.value()->read().value) << "a new reader is never started";
+    EXPECT_FALSE(opening.value()->read().ok()) << "a new reader is never started";
     EXPECT_TRUE(children().empty()) << "the ended reader is reaped";
 }
 
@@ -189,8 +190,8 @@ TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
     const auto before = std::chrono::steady_clock::now();
     const RegisterRead failed = opening.value()->read();
     const auto waited = std::chrono::steady_clock::now() - before;
-    EXPECT_FALSE(failed.value);
-    EXPECT_THAT(opening.value()->describeFailure(failed.error),
+    EXPECT_FALSE(failed.ok());
+    EXPECT_THAT(opening.value()->describeFailure(failed.failure()),
                 HasSubstr("gave no answer within 1000 ms and was stopped"));
     EXPECT_GE(waited, std::chrono::milliseconds(kReaderAnswerTimeoutMs));
     EXPECT_TRUE(children().empty()) << "the silent reader is ended and reaped";
@@ -276,16 +277,16 @@ TEST(PortReaderOnAFile, TheRealReadAndItsFailuresPassTheFilter) {
     ASSERT_TRUE(opened.ok()) << opened.failure().words;
     WayResult opening = startPortReader(std::move(opened).value(), linuxPrivilegeCalls());
     ASSERT_TRUE(opening.ok()) << opening.failure().words;
-    EXPECT_EQ(opening.value()->read().value, 0x5C);
+    EXPECT_EQ(opening.value()->read().value(), 0x5C);
 
     file.resize(0x100);
     const RegisterRead failed = opening.value()->read();
-    EXPECT_FALSE(failed.value);
-    EXPECT_EQ(opening.value()->describeFailure(failed.error),
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(opening.value()->describeFailure(failed.failure()),
               path + ": reading offset 0x379 found the end of the file");
     file.resize(0x37A);
     file.setStatus(0x5C);
-    EXPECT_EQ(opening.value()->read().value, 0x5C) << "the reader outlives a failed read";
+    EXPECT_EQ(opening.value()->read().value(), 0x5C) << "the reader outlives a failed read";
 }
 
 }  // namespace

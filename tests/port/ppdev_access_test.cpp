@@ -47,7 +47,7 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     WayResult opening = openPpdev(calls).opening;
     ASSERT_TRUE(opening.ok()) << opening.failure().words;
     EXPECT_EQ(opening.value()->path(), "/dev/parport1");
-    EXPECT_EQ(opening.value()->read().value, 0x7F);
+    EXPECT_EQ(opening.value()->read().value(), 0x7F);
     opening.value().reset();
 
     EXPECT_THAT(calls.log, ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK",

@@ -196,8 +196,8 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
             return "opening again after the drop should be refused";
         }
         const RegisterRead read = opening.value()->read();
-        if (read.value != 0x6C)
-            return "read after the drop: " + opening.value()->describeFailure(read.error);
+        if (!read || *read != 0x6C)
+            return "read after the drop: " + opening.value()->describeFailure(read.failure());
         return {};
     }));
 }

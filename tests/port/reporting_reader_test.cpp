@@ -29,8 +29,8 @@ class ScriptedRegister : public StatusRegister {
         script_.pop_front();
         return next;
     }
-    std::string describeFailure(int error) const override {
-        return "/scripted: " + std::string{::strerrorname_np(error)};
+    std::string describeFailure(const ReadFailure& failure) const override {
+        return "/scripted: " + std::string{::strerrorname_np(failure.code)};
     }
     ReadCall readCall() const override { return {}; }
     void letGoAfterFork() override {}
@@ -40,8 +40,8 @@ class ScriptedRegister : public StatusRegister {
     std::deque<RegisterRead> script_;
 };
 
-RegisterRead ok(std::uint8_t value) { return {value, 0}; }
-RegisterRead broken(int error) { return {std::nullopt, error}; }
+RegisterRead ok(std::uint8_t value) { return value; }
+RegisterRead broken(int error) { return callFailed(error); }
 
 // A line on the sink and the clock's reading when it came, in milliseconds.
 struct Told {

@@ -179,7 +179,9 @@ class SimportTool : public ::testing::Test {
         port::WayResult opening =
             port::openDevPort(port::linuxSyscalls(), port::Lockdown::None, file_);
         EXPECT_TRUE(opening.ok()) << opening.failure().words;
-        return opening.ok() ? opening.value()->read().value : std::nullopt;
+        if (!opening.ok()) return std::nullopt;
+        const port::RegisterRead read = opening.value()->read();
+        return read.ok() ? std::optional{*read} : std::nullopt;
     }
     std::string dir_;
     std::string file_;

@@ -50,7 +50,7 @@ TEST(WatchedPortOpening, BaseReadsBasePlusOneThroughDevPort) {
     EXPECT_EQ(opened.statusPort, 0xd011);
     EXPECT_EQ(opened.reg->path(), "/dev/port");
     const port::RegisterRead read = opened.reg->read();
-    EXPECT_EQ(read.value, 0x58);
+    EXPECT_EQ(read.value(), 0x58);
     EXPECT_EQ(calls.calls("pread").back(), "pread 5 size=1 offset=53265");
     EXPECT_TRUE(dropped(privileges));
 }
@@ -64,7 +64,7 @@ TEST(WatchedPortOpening, BaseFallsBackToIopermForThatOnePort) {
 #if QUORIN_PORT_HAVE_IOPERM
     ASSERT_TRUE(opened.reg) << opened.message;
     EXPECT_EQ(opened.reg->path(), "ioperm");
-    EXPECT_EQ(opened.reg->read().value, 0x18);
+    EXPECT_EQ(opened.reg->read().value(), 0x18);
     EXPECT_EQ(calls.calls("ioperm"), std::vector<std::string>{"ioperm 57345 1 1"});
     EXPECT_EQ(calls.calls("inb").back(), "inb 57345");
     opened.reg.reset();
@@ -103,7 +103,7 @@ TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     ASSERT_TRUE(opened.reg) << opened.message;
     EXPECT_EQ(opened.reg->path(), "/dev/parport1");
     EXPECT_EQ(opened.statusPort, 0xd011);
-    EXPECT_EQ(opened.reg->read().value, 0x80);
+    EXPECT_EQ(opened.reg->read().value(), 0x80);
     EXPECT_EQ(calls.calls("PPCLAIM"), std::vector<std::string>{"PPCLAIM 7"});
     EXPECT_TRUE(calls.calls("open /dev/parport0").empty());
 }
@@ -157,7 +157,7 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
     ASSERT_TRUE(opened.reg);
     EXPECT_EQ(opened.name, "LPT1");
     EXPECT_EQ(opened.statusPort, 0x379);
-    opened.reg->read();
+    (void)opened.reg->read();
     EXPECT_EQ(calls.calls("pread").back(), "pread 5 size=1 offset=889");
 
     FakeSyscalls none;

@@ -32,10 +32,12 @@ class ScriptedRegister final : public port::StatusRegister {
         ++reads;
         if (stop != nullptr && reads == stopAfter) *stop = 1;
         const int value = m_values[m_next < m_values.size() ? m_next++ : m_values.size() - 1];
-        if (value < 0) return {std::nullopt, EIO};
-        return {static_cast<std::uint8_t>(value), 0};
+        if (value < 0) return port::callFailed(EIO);
+        return static_cast<std::uint8_t>(value);
     }
-    std::string describeFailure(int) const override { return "scripted: failed"; }
+    std::string describeFailure(const port::ReadFailure&) const override {
+        return "scripted: failed";
+    }
     port::ReadCall readCall() const override { return {}; }
     void letGoAfterFork() override {}
     unsigned long reads = 0;

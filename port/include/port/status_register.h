@@ -16,13 +16,25 @@ namespace port {
 inline constexpr std::uint16_t kLpt1Base = 0x378;
 inline constexpr std::uint16_t kStatusPort = kLpt1Base + 1;
 
-// One read of the register: the byte, or the errno of the call that failed (0: the read found
-// the end of the file). A number, not a text, so that a read allocates nothing: the port reader
-// process reads under a filter that allows no other system call.
-struct RegisterRead {
-    std::optional<std::uint8_t> value;
-    int error = 0;
+// Why one read of the register failed: numbers, not a text, so that a read allocates nothing
+// (the port reader process reads under a filter that allows no other system call). The
+// register's describeFailure puts it in words.
+struct ReadFailure {
+    enum class Kind : std::int32_t {
+        CallFailed,    // the read's system call failed: `code` is its errno
+        EndOfFile,     // the read found the end of the file
+        ReaderEnded,   // the port reader process has ended
+        ReaderSilent,  // the port reader process gave no answer in time and was stopped
+        Fault,         // the read instruction raised an exception: `code` is its code (Windows)
+    };
+    Kind kind = Kind::CallFailed;
+    int code = 0;
 };
+
+inline ReadFailure callFailed(int error) { return {ReadFailure::Kind::CallFailed, error}; }
+
+// One read of the register: the byte, or why there is none.
+using RegisterRead = base::Result<std::uint8_t, ReadFailure>;
 
 // The one system call a read makes, on which descriptor: all the port reader process may do
 // besides answering its requests.
@@ -43,7 +55,7 @@ class StatusRegister {
     virtual std::string path() const = 0;
     virtual RegisterRead read() = 0;
     // One line on a failed read, naming the path: "/dev/port: reading offset 0x379 failed: ...".
-    virtual std::string describeFailure(int error) const = 0;
+    virtual std::string describeFailure(const ReadFailure& failure) const = 0;
     virtual ReadCall readCall() const = 0;
     // After a fork that gave the register to the other process: lets go of this process's hold
     // on it (its copy of the descriptor closed without a ppdev release, its ioperm permission
@@ -59,7 +71,7 @@ using WayResult = base::Result<std::unique_ptr<StatusRegister>>;
 // only when a first read works. (Destroying a refused register closes or releases what it holds.)
 inline WayResult keptIfItReads(std::unique_ptr<StatusRegister> reg) {
     const RegisterRead first = reg->read();
-    if (!first.value) return base::failure(reg->describeFailure(first.error), first.error);
+    if (!first) return base::failure(reg->describeFailure(first.failure()), first.failure().code);
     return reg;
 }
 

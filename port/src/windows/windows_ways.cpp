@@ -55,13 +55,14 @@ class CrtInpRegister final : public StatusRegister {
 
     RegisterRead read() override {
         const GuardedInp result = m_calls.crtInp(kStatusPort);
-        if (!result.value) return {std::nullopt, static_cast<int>(result.exception)};
-        return {result.value, 0};
+        if (!result.value)
+            return ReadFailure{ReadFailure::Kind::Fault, static_cast<int>(result.exception)};
+        return *result.value;
     }
 
-    std::string describeFailure(int error) const override {
+    std::string describeFailure(const ReadFailure& failure) const override {
         return std::string(kCrtInpName) + "(0x379): " +
-               describeException(static_cast<unsigned long>(static_cast<unsigned>(error)));
+               describeException(static_cast<unsigned long>(static_cast<unsigned>(failure.code)));
     }
 
     ReadCall readCall() const override { return {}; }
@@ -85,11 +86,12 @@ class InpOutRegister final : public StatusRegister {
     // Inp32 reports no failure: what the driver reads is the byte.
     RegisterRead read() override {
         const short value = m_inp32(static_cast<short>(kStatusPort));
-        return {static_cast<std::uint8_t>(value & 0xFF), 0};
+        return static_cast<std::uint8_t>(value & 0xFF);
     }
 
-    std::string describeFailure(int error) const override {
-        return std::string(kInpOutDllName) + " Inp32(0x379) failed (" + std::to_string(error) + ")";
+    std::string describeFailure(const ReadFailure& failure) const override {
+        return std::string(kInpOutDllName) + " Inp32(0x379) failed (" +
+               std::to_string(failure.code) + ")";
     }
 
     ReadCall readCall() const override { return {}; }
@@ -113,7 +115,7 @@ WayResult openCrtInp(WindowsPortCalls& calls) {
     auto reg = std::make_unique<CrtInpRegister>(calls);
     if (!probe.value) {
         const int code = static_cast<int>(probe.exception);
-        return base::failure(reg->describeFailure(code), code);
+        return base::failure(reg->describeFailure({ReadFailure::Kind::Fault, code}), code);
     }
     return WayResult{std::move(reg)};
 }

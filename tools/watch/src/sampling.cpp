@@ -40,10 +40,10 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
         }
 
         const port::RegisterRead read = reg.read();
-        if (read.value) {
+        if (read) {
             ++run.samples;
             failures.worked();
-            const std::string line = recorder.sample(now - startNs, *read.value);
+            const std::string line = recorder.sample(now - startNs, *read);
             if (!line.empty() && !out.write(line)) {
                 if (out.stuck()) return finish(Ending::Stopped);
                 return finish(out.closed() ? Ending::OutputClosed : Ending::OutputFailed);
@@ -53,7 +53,7 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
             }
         } else {
             ++run.failedReads;
-            failures.failed(reg.describeFailure(read.error));
+            failures.failed(reg.describeFailure(read.failure()));
         }
         if (++sinceLook >= ticksPerLook) {
             sinceLook = 0;
