@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "port/errno_text.h"
 #include "port/privilege_calls.h"
 #include "port_file.h"
+#include "port_reader_protocol.h"
 
 namespace port {
 namespace {
@@ -258,10 +260,15 @@ TEST(PortReaderServing, AnswersEveryRequestWithOneReadWhateverItAsks) {
     for (const std::string request : {"?", "read 0x60", "PPWCONTROL 0xff", "write 0x378 0"}) {
         ASSERT_EQ(::write(requests[1], request.data(), request.size()),
                   static_cast<ssize_t>(request.size()));
-        unsigned char answer[16];
-        ASSERT_EQ(::read(answers[0], answer, sizeof answer), 8) << request;
-        EXPECT_EQ(answer[4], 1) << request << ": a value";
-        EXPECT_EQ(answer[5], 0x78) << request << ": the status register's";
+        // Room for more than one answer: exactly one must come.
+        unsigned char bytes[2 * sizeof(reader::Answer)];
+        ASSERT_EQ(::read(answers[0], bytes, sizeof bytes),
+                  static_cast<ssize_t>(sizeof(reader::Answer)))
+            << request;
+        reader::Answer answer{};
+        std::memcpy(&answer, bytes, sizeof answer);
+        EXPECT_EQ(answer.hasValue, 1) << request << ": a value";
+        EXPECT_EQ(answer.value, 0x78) << request << ": the status register's";
     }
     EXPECT_EQ(state.reads, 4);
     ::close(requests[1]);

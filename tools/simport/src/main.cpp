@@ -44,14 +44,11 @@ int main(int argc, char** argv) {
         }
     }
     if (command.checkOnly) {
-        const std::optional<simport::Problem> problem =
-            simport::SimPortFile::check(parsed.command->file);
-        return problem ? problemStatus(*problem) : 0;
+        const auto checked = simport::SimPortFile::check(parsed.command->file);
+        return checked ? 0 : problemStatus(checked.failure());
     }
-    simport::Problem problem;
-    const std::unique_ptr<simport::SimPortFile> file =
-        simport::SimPortFile::open(parsed.command->file, problem);
-    if (!file) return problemStatus(problem);
+    auto file = simport::SimPortFile::open(parsed.command->file);
+    if (!file) return problemStatus(file.failure());
     simport::installStopSignals();
-    return simport::runCommand(command, *file, record.get());
+    return simport::runCommand(command, **file, record.get());
 }

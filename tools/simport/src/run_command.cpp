@@ -26,6 +26,11 @@ int writeFailed(const std::string& error) {
     return 1;
 }
 
+// 0 when the byte was written, else the failure told and status 1.
+int written(const base::Result<void>& wrote) {
+    return wrote ? 0 : writeFailed(wrote.failure().words);
+}
+
 // Sleeps until `deadlineNs` on the monotonic clock; false when a stop signal came first.
 bool sleepUntil(std::int64_t deadlineNs) { return base::sleepUntil(deadlineNs, stopRequested); }
 
@@ -37,8 +42,7 @@ int runTimed(const Command& command, SimPortFile& file, std::uint8_t (*valueAt)(
     std::int64_t next = base::monotonicNs();
     for (std::size_t step = 0; !command.count || step < *command.count; ++step) {
         const std::uint8_t value = valueAt(step);
-        std::string error;
-        if (!file.write(value, error)) return writeFailed(error);
+        if (const int status = written(file.write(value)); status != 0) return status;
         if (tellEachStep) {
             std::printf("pin %d high (status %s)\n", kPinTable[step % kPinTable.size()].pin,
                         base::hexByte(value).c_str());
@@ -68,7 +72,8 @@ int runReplay(ReplaySource& record, SimPortFile& file) {
             if (!startNs) startNs = base::monotonicNs();
             const std::int64_t at = *startNs + step.atNs;
             if (!sleepUntil(at)) return false;
-            if (!file.write(step.value, error)) {
+            if (const base::Result<void> wrote = file.write(step.value); !wrote) {
+                error = wrote.failure().words;
                 writeFailedMeanwhile = true;
                 return false;
             }
@@ -119,8 +124,7 @@ int runToggle(SimPortFile& file) {
         const std::optional<std::uint8_t> toggled = toggleKey(status, key);
         if (!toggled) continue;
         status = *toggled;
-        std::string error;
-        if (!file.write(status, error)) return writeFailed(error);
+        if (const int failed = written(file.write(status)); failed != 0) return failed;
         showStatus(status, lineEnd);
     }
 }
@@ -128,10 +132,9 @@ int runToggle(SimPortFile& file) {
 }  // namespace
 
 int runCommand(const Command& command, SimPortFile& file, ReplaySource* record) {
-    std::string error;
     switch (command.mode) {
         case Mode::Set:
-            return file.write(command.value, error) ? 0 : writeFailed(error);
+            return written(file.write(command.value));
         case Mode::Walk:
             return runTimed(command, file, walkValue, true);
         case Mode::Alternate:

@@ -75,70 +75,58 @@ std::optional<Problem> notOurs(int fd, const std::string& path, off_t& size) {
 
 }  // namespace
 
-std::unique_ptr<SimPortFile> SimPortFile::open(const std::string& path, Problem& problem) {
-    if (std::optional<Problem> refusal = refusalBeforeOpening(path)) {
-        problem = *refusal;
-        return nullptr;
-    }
+base::Result<std::unique_ptr<SimPortFile>, Problem> SimPortFile::open(const std::string& path) {
+    if (std::optional<Problem> refusal = refusalBeforeOpening(path)) return *refusal;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
         std::unique_ptr<SimPortFile> file{new SimPortFile(path, fd)};
         const bool marked =
             ::pwrite(fd, kMarker.data(), kMarker.size(), 0) == static_cast<ssize_t>(kMarker.size());
         if (!marked || ::ftruncate(fd, kFileSize) != 0) {
-            problem = systemError("cannot write the new port file " + path);
+            const Problem problem = systemError("cannot write the new port file " + path);
             ::unlink(path.c_str());
-            return nullptr;
+            return problem;
         }
         return file;
     }
-    if (errno != EEXIST) {
-        problem = systemError("cannot create " + path);
-        return nullptr;
-    }
+    if (errno != EEXIST) return systemError("cannot create " + path);
     fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ELOOP) {
-            problem = notRegular(path, S_IFLNK);
-        } else {
-            problem = systemError("cannot open " + path);
-        }
-        return nullptr;
+        if (errno == ELOOP) return notRegular(path, S_IFLNK);
+        return systemError("cannot open " + path);
     }
     std::unique_ptr<SimPortFile> file{new SimPortFile(path, fd)};
     off_t size = 0;
-    if (std::optional<Problem> refusal = notOurs(fd, path, size)) {
-        problem = *refusal;
-        return nullptr;
-    }
+    if (std::optional<Problem> refusal = notOurs(fd, path, size)) return *refusal;
     if (size < kFileSize && ::ftruncate(fd, kFileSize) != 0) {
-        problem = systemError("cannot grow " + path + " back to 0x37A bytes");
-        return nullptr;
+        return systemError("cannot grow " + path + " back to 0x37A bytes");
     }
     return file;
 }
 
-std::optional<Problem> SimPortFile::check(const std::string& path) {
-    if (std::optional<Problem> refusal = refusalBeforeOpening(path)) return refusal;
+base::Result<void, Problem> SimPortFile::check(const std::string& path) {
+    if (std::optional<Problem> refusal = refusalBeforeOpening(path)) return *refusal;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return std::nullopt;  // it would be created
+        if (errno == ENOENT) return {};  // it would be created
         if (errno == ELOOP) return notRegular(path, S_IFLNK);
         return systemError("cannot open " + path);
     }
     off_t size = 0;
-    std::optional<Problem> refusal = notOurs(fd, path, size);
+    const std::optional<Problem> refusal = notOurs(fd, path, size);
     ::close(fd);
-    return refusal;
+    if (refusal) return *refusal;
+    return {};
 }
 
 SimPortFile::~SimPortFile() { ::close(m_fd); }
 
-bool SimPortFile::write(std::uint8_t status, std::string& error) {
+base::Result<void> SimPortFile::write(std::uint8_t status) {
     // One byte in place: a reader's 1-byte pread sees either the old or the new value.
-    if (::pwrite(m_fd, &status, 1, kStatusOffset) == 1) return true;
-    error = "cannot write the status byte of " + m_path + ": " + std::strerror(errno);
-    return false;
+    if (::pwrite(m_fd, &status, 1, kStatusOffset) == 1) return {};
+    const int error = errno;
+    return base::failure("cannot write the status byte of " + m_path + ": " + std::strerror(error),
+                         error);
 }
 
 std::optional<std::uint8_t> SimPortFile::read() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace simport {
 
 inline constexpr std::int64_t kStatusOffset = 0x379;
@@ -32,14 +34,14 @@ class SimPortFile {
     // all; or opens it when it is a port file quorin-simport created, growing it back to
     // kFileSize when it was cut short. Any other existing file, device or link is refused, so no
     // file but its own is ever written.
-    static std::unique_ptr<SimPortFile> open(const std::string& path, Problem& problem);
+    static base::Result<std::unique_ptr<SimPortFile>, Problem> open(const std::string& path);
     // What open would refuse, without creating, opening for writing or changing anything.
-    static std::optional<Problem> check(const std::string& path);
+    static base::Result<void, Problem> check(const std::string& path);
     ~SimPortFile();
     SimPortFile(const SimPortFile&) = delete;
     SimPortFile& operator=(const SimPortFile&) = delete;
 
-    bool write(std::uint8_t status, std::string& error);
+    base::Result<void> write(std::uint8_t status);
     std::optional<std::uint8_t> read();
 
   private:
