@@ -29,18 +29,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
         return problem.refused ? 2 : 1;
     };
+    const auto refusedRecord = [](const base::Failure& failure) {
+        std::fprintf(stderr, "quorin-simport: %s\n", failure.words.c_str());
+        return 2;
+    };
     const simport::Command& command = *parsed.command;
     std::unique_ptr<simport::ReplaySource> record;
     if (command.mode == simport::Mode::Replay) {
         // A regular file is read through first, so that a malformed line is refused before
         // anything is written; a pipe can be read only once, and is checked as it is replayed.
-        std::string error;
-        record = simport::ReplaySource::open(command.record, error);
-        if (record && (record->rereadable() || command.checkOnly) && !record->check(error))
-            record.reset();
-        if (!record) {
-            std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
-            return 2;
+        auto opened = simport::ReplaySource::open(command.record);
+        if (!opened) return refusedRecord(opened.failure());
+        record = std::move(opened).value();
+        if (record->rereadable() || command.checkOnly) {
+            if (const base::Result<void> checked = record->check(); !checked) {
+                return refusedRecord(checked.failure());
+            }
         }
     }
     if (command.checkOnly) {

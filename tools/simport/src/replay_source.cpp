@@ -14,57 +14,57 @@
 
 namespace simport {
 
-std::unique_ptr<ReplaySource> ReplaySource::open(const std::string& path, std::string& error) {
+base::Result<std::unique_ptr<ReplaySource>> ReplaySource::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
-        error = path + ": cannot open the record: " + std::strerror(errno);
+        const int error = errno;
         if (fd >= 0) ::close(fd);
-        return nullptr;
+        return base::failure(path + ": cannot open the record: " + std::strerror(error), error);
     }
     if (S_ISDIR(info.st_mode)) {
         // Said now: a pipe's reading starts only once the port file is open.
-        error = path + ": cannot read the record: it is a directory";
         ::close(fd);
-        return nullptr;
+        return base::failure(path + ": cannot read the record: it is a directory", EISDIR);
     }
     return std::unique_ptr<ReplaySource>(new ReplaySource(path, fd, S_ISREG(info.st_mode)));
 }
 
 ReplaySource::~ReplaySource() { ::close(m_fd); }
 
-bool ReplaySource::check(std::string& error) {
+base::Result<void> ReplaySource::check() {
     std::size_t steps = 0;
     std::uint64_t bytes = 0;
-    const Outcome outcome = readThrough(
+    const Read read = readThrough(
         [&steps](const ReplayStep&) {
             ++steps;
             return true;
         },
-        error, bytes);
-    if (outcome != Outcome::Done) return false;
+        bytes);
+    if (!read) return read.failure();
+    // Stopped by a signal: nothing was checked through, and nothing is to be replayed.
+    if (*read != Outcome::Done) return base::failure(m_path + ": the check was stopped");
     m_checkedSteps = steps;
     if (m_rereadable) m_checkedBytes = bytes;
-    return true;
+    return {};
 }
 
-ReplaySource::Outcome ReplaySource::replay(const ReplayRecordReader::StepSink& onStep,
-                                           std::string& error) {
+ReplaySource::Read ReplaySource::replay(const ReplayRecordReader::StepSink& onStep) {
     if (m_checkedBytes && ::lseek(m_fd, 0, SEEK_SET) != 0) {
-        error = m_path + ": cannot read the record again: " + std::strerror(errno);
-        return Outcome::Refused;
+        const int error = errno;
+        return base::failure(m_path + ": cannot read the record again: " + std::strerror(error),
+                             error);
     }
     std::uint64_t bytes = 0;
-    return readThrough(onStep, error, bytes);
+    return readThrough(onStep, bytes);
 }
 
-ReplaySource::Outcome ReplaySource::readThrough(const ReplayRecordReader::StepSink& onStep,
-                                                std::string& error, std::uint64_t& total) {
+ReplaySource::Read ReplaySource::readThrough(const ReplayRecordReader::StepSink& onStep,
+                                             std::uint64_t& total) {
     ReplayRecordReader reader(m_path);
-    const auto readerOutcome = [&reader, &error] {
+    const auto readerOutcome = [&reader]() -> Read {
         if (reader.error().empty()) return Outcome::Stopped;
-        error = reader.error();
-        return Outcome::Refused;
+        return base::failure(reader.error());
     };
     char piece[64 * 1024];
     total = 0;
@@ -79,14 +79,15 @@ ReplaySource::Outcome ReplaySource::readThrough(const ReplayRecordReader::StepSi
             continue;
         }
         if (got < 0) {
-            error = m_path + ": cannot read the record: " + std::strerror(errno);
-            return Outcome::Refused;
+            const int error = errno;
+            return base::failure(m_path + ": cannot read the record: " + std::strerror(error),
+                                 error);
         }
         if (got == 0) {
             if (!m_checkedBytes) break;
-            error = m_path + ": the record was cut short after it was checked, at byte " +
-                    std::to_string(total);
-            return Outcome::Refused;
+            return base::failure(m_path +
+                                 ": the record was cut short after it was checked, at byte " +
+                                 std::to_string(total));
         }
         total += static_cast<std::uint64_t>(got);
         if (!reader.feed({piece, static_cast<std::size_t>(got)}, onStep)) return readerOutcome();

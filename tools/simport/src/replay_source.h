@@ -9,19 +9,22 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "simport/replay_record.h"
 
 namespace simport {
 
 class ReplaySource {
   public:
+    // How a read through the record ended; a malformed line, or a record that could not be
+    // read, is its failure instead.
     enum class Outcome {
         Done,     // every step went to the sink
         Stopped,  // the sink or a stop signal ended it
-        Refused,  // a malformed line, or the record could not be read: the error says which
     };
+    using Read = base::Result<Outcome>;
 
-    static std::unique_ptr<ReplaySource> open(const std::string& path, std::string& error);
+    static base::Result<std::unique_ptr<ReplaySource>> open(const std::string& path);
     ~ReplaySource();
     ReplaySource(const ReplaySource&) = delete;
     ReplaySource& operator=(const ReplaySource&) = delete;
@@ -32,18 +35,17 @@ class ReplaySource {
     // Reads the whole record, checking every line and writing nothing; the record's steps are
     // counted then. A checked file is replayed as far as the check read, and no further: a record
     // still being written meanwhile (quorin-watch | tee) is replayed as it was checked.
-    bool check(std::string& error);
+    base::Result<void> check();
     std::optional<std::size_t> checkedSteps() const { return m_checkedSteps; }
 
     // Reads the record from its start, each step to `onStep` as soon as its line is read.
-    Outcome replay(const ReplayRecordReader::StepSink& onStep, std::string& error);
+    Read replay(const ReplayRecordReader::StepSink& onStep);
 
   private:
     ReplaySource(std::string path, int fd, bool rereadable)
         : m_path(std::move(path)), m_fd(fd), m_rereadable(rereadable) {}
     // From the current offset to the end, or as far as the check read; `total`: the bytes read.
-    Outcome readThrough(const ReplayRecordReader::StepSink& onStep, std::string& error,
-                        std::uint64_t& total);
+    Read readThrough(const ReplayRecordReader::StepSink& onStep, std::uint64_t& total);
 
     std::string m_path;
     int m_fd;

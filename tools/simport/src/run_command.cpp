@@ -67,34 +67,31 @@ int runReplay(ReplaySource& record, SimPortFile& file) {
     std::size_t done = 0;
     std::string error;
     bool writeFailedMeanwhile = false;
-    const ReplaySource::Outcome outcome = record.replay(
-        [&](const ReplayStep& step) {
-            if (!startNs) startNs = base::monotonicNs();
-            const std::int64_t at = *startNs + step.atNs;
-            if (!sleepUntil(at)) return false;
-            if (const base::Result<void> wrote = file.write(step.value); !wrote) {
-                error = wrote.failure().words;
-                writeFailedMeanwhile = true;
-                return false;
-            }
-            if (const std::int64_t late = base::monotonicNs() - at; late > latestNs)
-                latestNs = late;
-            ++done;
-            return true;
-        },
-        error);
+    const ReplaySource::Read outcome = record.replay([&](const ReplayStep& step) {
+        if (!startNs) startNs = base::monotonicNs();
+        const std::int64_t at = *startNs + step.atNs;
+        if (!sleepUntil(at)) return false;
+        if (const base::Result<void> wrote = file.write(step.value); !wrote) {
+            error = wrote.failure().words;
+            writeFailedMeanwhile = true;
+            return false;
+        }
+        if (const std::int64_t late = base::monotonicNs() - at; late > latestNs) latestNs = late;
+        ++done;
+        return true;
+    });
     if (writeFailedMeanwhile) return writeFailed(error);
     // Out of how many: a checked file knows; a pipe knows once it has been read to its end.
     if (const std::optional<std::size_t> all =
-            outcome == ReplaySource::Outcome::Done ? done : record.checkedSteps())
+            outcome && *outcome == ReplaySource::Outcome::Done ? done : record.checkedSteps())
         std::printf("replayed %zu of %zu steps", done, *all);
     else
         std::printf("replayed %zu steps before the record's end", done);
     std::printf("; the latest write came %.3f ms after its time\n",
                 static_cast<double>(latestNs) / 1e6);
     std::fflush(stdout);
-    if (outcome != ReplaySource::Outcome::Refused) return 0;
-    std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
+    if (outcome) return 0;
+    std::fprintf(stderr, "quorin-simport: %s\n", outcome.failure().words.c_str());
     return 2;
 }
 
