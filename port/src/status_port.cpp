@@ -7,6 +7,7 @@
 #include "port/port_reader_process.h"
 #include "port/privilege_drop.h"
 #include "port/secure_environment.h"
+#include "port/tracer_lockout.h"
 
 namespace port {
 
@@ -14,9 +15,14 @@ StatusPortAccess openStatusPort() { return openStatusPort(linuxSyscalls(), linux
 
 StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,
                                 FailureSink readFailures) {
-    // Started with more privilege than its user: nothing the user chose may steer the toolkit,
-    // and the port stays in a process of its own.
+    // Started with more privilege than its user: no process of the user's may trace this one,
+    // nothing the user chose may steer the toolkit, and the port stays in a process of its own.
     const bool separate = privileges.secureExecution();
+    if (std::string locked = lockOutTracers(privileges, "quorin"); !locked.empty()) {
+        const DropResult drop = dropPrivileges(privileges);
+        if (!drop.ok) locked += dropFailureMessage(drop) + "\n";
+        return {nullptr, locked};
+    }
     if (separate) cleanEnvironmentForToolkit();
 
     // Read before the search, which advises only what the process does not hold already.

@@ -9,8 +9,12 @@
 #include "simport/command_line.h"
 #include "simport/replay_record.h"
 #include "simport/sim_port_file.h"
+#include "startup/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    // Before the port file is opened: with stdout closed, it would take descriptor 1, and the
+    // progress lines would be written into it.
+    if (!startup::openMissingStandardDescriptors()) return 1;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const simport::ParsedCommandLine parsed = simport::parseCommandLine(arguments);
     if (parsed.help) {

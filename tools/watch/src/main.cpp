@@ -7,10 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "port/privilege_drop.h"
+#include "port/program_start.h"
 #include "port/syscalls.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
@@ -41,6 +43,9 @@ void toStderr(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before anything is opened or forked (port/program_start.h says why).
+    if (const std::optional<int> stop = port::startPortProgram("quorin-watch")) return *stop;
+
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const watch::ParsedArguments parsed = watch::parseArguments(arguments);
     if (parsed.help) {

@@ -14,6 +14,7 @@
 #include "port/port_reader_process.h"
 #include "port/ppdev_access.h"
 #include "port/privilege_drop.h"
+#include "port/tracer_lockout.h"
 #include "watch/record.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
@@ -117,6 +118,11 @@ WatchedPort openWatchedPort(const Options& options, port::Syscalls& calls,
                             port::PrivilegeCalls& privileges) {
     const bool separate = privileges.secureExecution();
     WatchedPort result;
+    if (std::string locked = port::lockOutTracers(privileges, kName); !locked.empty()) {
+        const port::DropResult drop = port::dropPrivileges(privileges);
+        if (!drop.ok) locked += port::dropFailureMessage(drop) + "\n";
+        return refused(std::move(result), 1, locked);
+    }
     if (separate && options.target != Target::Lpt1) {
         const port::DropResult drop = port::dropPrivileges(privileges);
         std::string text = std::string{kName} + ": " +
