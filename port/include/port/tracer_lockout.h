@@ -17,7 +17,7 @@ namespace port {
 // them. Called first, before the port is opened and before any fork (a forked port reader is
 // non-dumpable from its first instruction), and again by the openings, so that none opens the
 // port of such a start while the process can be traced. Does nothing in any other start: there
-// the process holds nothing its user could not open himself, and stays debuggable.
+// the process holds nothing its user could not open, and stays debuggable.
 // Returns the one message `program` shows before it stops when the call fails; empty otherwise.
 std::string lockOutTracers(PrivilegeCalls& privileges, const std::string& program);
 
