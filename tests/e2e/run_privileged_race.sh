@@ -133,7 +133,9 @@ for program in "$quorin" "$watch"; do
         start_thief
         for ((i = 1; i <= starts; i++)); do
             start_once "$name through $launcher, start $i" "$copy" "${launch[@]}"
-            start_once "$name through $launcher under strace, start $i" "$copy" \
+            # LeakSanitizer cannot work under ptrace: off for these in a sanitizer build.
+            ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+                start_once "$name through $launcher under strace, start $i" "$copy" \
                 "$(command -v strace)" -f -qq -o /dev/null -- "${launch[@]}"
         done
         group="$name through $launcher ($(basename "$(dirname "$copy")") copy)"
