@@ -5,7 +5,8 @@
 # quorin-watch on the simulated port leaves the port file as it was and ends with its usual
 # status for an output that goes nowhere (0); quorin-simport's walk and replay leave a port file
 # byte for byte as a run with the descriptors open does; icon-maker, held while it reads its
-# picture from a FIFO, has /dev/null on each of them, and writes the same picture.
+# picture from a FIFO, has /dev/null on each of them, and writes the same picture. Where
+# /dev/null cannot be opened, each ends with status 1 before it writes anything.
 # (The window, quorin itself, is tested so under Xvfb: tests/e2e/run_closed_descriptors.sh.)
 #
 # Usage: closed_descriptors_test.sh DEMO WATCH SIMPORT ICON_MAKER PICTURE
@@ -93,6 +94,33 @@ for fds in 0 1 2 "0 1 2"; do
     [ "$status" -eq 0 ] || fail "$what: icon-maker ended with $status"
     cmp -s "$work/out.png" "$work/expected.png" || fail "$what: icon-maker wrote another picture"
 done
+
+# --- Without /dev/null (an empty /dev in a mount namespace), with stdout closed: status 1
+# without a word, nothing written. (quorin-watch would end so either way: its header cannot be
+# written to a port opened read-only.) ---
+if [ "$(id -u)" -eq 0 ]; then
+    bare=(unshare --mount --propagation private --)
+else
+    bare=(unshare --user --map-root-user --mount --)
+fi
+"$simport" "$work/port" set 0x58 >/dev/null
+cp "$work/port" "$work/port.before"
+rm -f "$work/out.png"
+for program in simport icon-maker; do
+    case $program in
+        simport) run=("$simport" "$work/port" walk 1 --count 6) ;;
+        icon-maker) run=("$icon_maker" --png "$work/out.png" "$picture") ;;
+    esac
+    status=0
+    # shellcheck disable=SC2016  # the inner shell's
+    "${bare[@]}" sh -c 'mount -t tmpfs quorin-bare-dev /dev && exec "$@"' bare \
+        "${closer[@]}" 1 "${run[@]}" >"$work/bare.out" 2>&1 || status=$?
+    if [ "$status" -ne 1 ] || [ -s "$work/bare.out" ]; then
+        fail "no /dev/null: $program ended with $status, not 1 without a word: $(head -c 300 "$work/bare.out")"
+    fi
+done
+cmp -s "$work/port" "$work/port.before" || fail "no /dev/null: quorin-simport wrote the port file"
+[ ! -e "$work/out.png" ] || fail "no /dev/null: icon-maker wrote its picture"
 
 [ "$failed" -eq 0 ] && echo "closed standard descriptors: quorin-watch, quorin-simport, icon-maker ok"
 exit "$failed"
