@@ -8,12 +8,16 @@
 #include "application_name.h"
 #include "descriptor_limit.h"
 #include "framework/application.h"
+#include "port/program_start.h"
 #include "port/status_port.h"
 #include "winsys/qt/qt_presenter.h"
 #include "winsys/qt/startup_error_box.h"
 #include "winsys/window_system.h"
 
 int main() {
+    // First of all, before anything is opened or forked (port/program_start.h says why).
+    if (const std::optional<int> stop = port::startPortProgram("quorin")) return *stop;
+
     // The command line is not read.
     const std::optional<std::string> programName = entry::applicationName();
     if (!programName) return 1;

@@ -112,7 +112,12 @@ std::string grantAdvice(const AccessSearch& search, const std::string& executabl
                 "): lockdown refuses /dev/port and ioperm even to root, so only ppdev can work.\n";
     } else if (!rawPossible) {
         text += "This kernel has neither /dev/port nor ioperm, so only ppdev can work.\n";
+    } else if (search.lockdown == Lockdown::None) {
+        // Said outright: the general note would read as if lockdown were what refused them.
+        text += "Kernel lockdown is off (" + std::string{kLockdownPath} +
+                " says none), so it is not what refused the ways above.\n";
     } else {
+        // Unknown (the file cannot be read, or names no mode we know): it may be on.
         text +=
             "Kernel lockdown (integrity or confidentiality, in /sys/kernel/security/lockdown) "
             "refuses /dev/port and ioperm even to root; ppdev still works under it.\n";

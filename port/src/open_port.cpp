@@ -16,6 +16,7 @@
 #include "port/privilege_drop.h"
 #include "port/secure_environment.h"
 #include "port/system_ports.h"
+#include "port/tracer_lockout.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
 #endif
@@ -118,6 +119,14 @@ PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscall
     // Started with more privilege than its user: nothing the user chose may steer the toolkit,
     // and the port stays in a process of its own.
     const bool privileged = privileges.secureExecution();
+    // main() has done this already; again here, so that no caller opens the port of a
+    // privileged start while the process can be traced.
+    if (const base::Result<void> locked = lockOutTracers(privileges, rules.program); !locked) {
+        const DropResult drop = dropPrivileges(privileges);
+        return refusal(1, locked.failure().words +
+                              (drop ? std::string{}
+                                    : dropFailureMessage(drop.failure(), rules.program) + "\n"));
+    }
     if (privileged) cleanEnvironmentForToolkit();
 
     std::optional<PortOpening> opened;

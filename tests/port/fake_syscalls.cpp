@@ -35,6 +35,7 @@ std::string flagsName(int flags) {
 
 int FakeSyscalls::open(const std::string& path, int flags) {
     log.push_back("open " + path + " " + flagsName(flags));
+    if (beforeOpen) beforeOpen(path);
     const auto found = opens.find(path);
     const int result = found == opens.end() ? -ENOENT : found->second;
     if (result >= 0) openFds.insert(result);

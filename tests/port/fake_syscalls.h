@@ -44,6 +44,8 @@ class FakeSyscalls : public Syscalls {
 
     // "open /dev/port flags=...", "PPCLAIM 7", "close 7", "deadline 2000ms", "deadline ended", ...
     std::vector<std::string> log;
+    // When set, told each path before it is opened (to see the process's state at that moment).
+    std::function<void(const std::string& path)> beforeOpen;
     std::set<int> openFds;
 
     int open(const std::string& path, int flags) override;

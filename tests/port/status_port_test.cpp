@@ -89,6 +89,44 @@ TEST_F(OpenStatusPort, UnderLockdownTheMessageSaysItRefusesTheRawPathsEvenToRoot
                                             "so only ppdev can work"));
 }
 
+// The refusal's word on lockdown follows what the kernel says of it: on, off, or nothing.
+TEST_F(OpenStatusPort, TheRefusalSaysWhetherLockdownIsOn) {
+    struct Case {
+        const char* name;
+        const char* mode;  // what the lockdown file names; nullptr: the file cannot be read
+        const char* says;
+        std::vector<std::string> never;
+    };
+    const std::vector<Case> cases{
+        {"on", "integrity", "The kernel is locked down (integrity)", {"lockdown is off"}},
+        {"off",
+         "none",
+         "Kernel lockdown is off (/sys/kernel/security/lockdown says none), so it is not what "
+         "refused the ways above.",
+         {"even to root", "locked down"}},
+        {"unreadable",
+         nullptr,
+         "Kernel lockdown (integrity or confidentiality, in /sys/kernel/security/lockdown) "
+         "refuses /dev/port and ioperm even to root",
+         {"lockdown is off", "locked down ("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = {};
+        privileges = {};
+        refuseEverything();
+        if (c.mode != nullptr) calls.lockdown(c.mode);
+        if (c.mode != nullptr && std::string{c.mode} != "none") calls.opens["/dev/port"] = -EPERM;
+
+        const StatusPortAccess access = open();
+        ASSERT_FALSE(access.ok());
+        EXPECT_THAT(access.message(), HasSubstr(c.says));
+        for (const std::string& part : c.never) {
+            EXPECT_THAT(access.message(), Not(HasSubstr(part)));
+        }
+    }
+}
+
 TEST_F(OpenStatusPort, TheFirstMethodThatWorksIsInstalledAndTheRestAreNotTried) {
     calls.opens["/dev/port"] = 9;
     calls.addParport(0, 0x378, 4);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 
 #include <linux/ppdev.h>  // uses _IO from <sys/ioctl.h>
 #include <sys/stat.h>
@@ -205,6 +206,37 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
             << opened.message;
         EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();
         EXPECT_TRUE(calls.calls("ioperm").empty());
+        EXPECT_TRUE(dropped(privileges));
+    }
+}
+
+// Nothing is opened while a privileged start can be traced; a failed lockout opens nothing.
+TEST(WatchedPortOpening, ElevatedStartOpensNothingWhileItCanBeTraced) {
+    for (const bool lockoutFails : {false, true}) {
+        SCOPED_TRACE(lockoutFails ? "the lockout fails" : "the lockout works");
+        FakeSyscalls calls;
+        calls.opens["/dev/port"] = -EACCES;
+        calls.iopermResult = -EPERM;
+        calls.addParport(0, 0x378, -EACCES);
+        FakePrivilegeCalls privileges;
+        privileges.secure = true;
+        privileges.caps = {1ULL << 17, 1ULL << 17, 0};
+        if (lockoutFails) privileges.fail["prctl:" + std::to_string(PR_SET_DUMPABLE)] = EPERM;
+        std::vector<std::string> openedWhileDumpable;
+        calls.beforeOpen = [&](const std::string& path) {
+            if (privileges.dumpable) openedWhileDumpable.push_back(path);
+        };
+
+        const watch::WatchedPort opened =
+            watch::openWatchedPort(watch::Options{}, calls, privileges);
+        EXPECT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 1);
+        EXPECT_TRUE(openedWhileDumpable.empty()) << openedWhileDumpable.front();
+        EXPECT_EQ(calls.calls("open").empty(), lockoutFails);
+        EXPECT_EQ(opened.message.find("quorin-watch: cannot keep other programs from tracing it") !=
+                      std::string::npos,
+                  lockoutFails)
+            << opened.message;
         EXPECT_TRUE(dropped(privileges));
     }
 }

@@ -53,10 +53,10 @@ struct PortRefusal {
 
 using PortOpening = base::Result<OpenedPort, PortRefusal>;
 
-// Call once, before any window or thread exists. A privileged start first cleans the
-// environment for the toolkit; then the request's ways are tried in order, the winner is handed
-// to a port reader process when the start was privileged, and every privilege is dropped, also
-// when nothing opened, so that nothing after runs privileged.
+// Call once, before any window or thread exists. A privileged start is first made non-dumpable
+// (lockOutTracers) and cleans the environment for the toolkit; then the request's ways are tried in
+// order, the winner is handed to a port reader process when the start was privileged, and every
+// privilege is dropped, also when nothing opened, so that nothing after runs privileged.
 PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscalls& calls,
                      PrivilegeCalls& privileges);
 

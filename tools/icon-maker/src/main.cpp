@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_descriptors.h"
 #include "icon_maker/ico_file.h"
 #include "icon_maker/pixel_art.h"
 #include "icon_maker/png_file.h"
@@ -50,6 +51,9 @@ void writeFile(const char* path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any picture or output file is opened, so that none takes a closed standard
+    // descriptor's number and gets the messages meant for it.
+    if (!base::openMissingStandardDescriptors()) return 1;
     const bool png = argc > 1 && std::strcmp(argv[1], "--png") == 0;
     const bool svg = argc > 1 && std::strcmp(argv[1], "--svg") == 0;
     const int factor = png && argc == 5 ? parseFactor(argv[4]) : 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_descriptors.h"
 #include "replay_source.h"
 #include "run_command.h"
 #include "simport/command_line.h"
@@ -14,6 +15,9 @@
 #include "stop_signals.h"
 
 int main(int argc, char** argv) {
+    // Before the port file is opened: with stdout closed, it would take descriptor 1, and the
+    // progress lines would be written into it.
+    if (!base::openMissingStandardDescriptors()) return 1;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const simport::ParsedCommandLine parsed = simport::parseCommandLine(arguments);
     if (parsed.help) {

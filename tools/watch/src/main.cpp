@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "port/privilege_drop.h"
+#include "port/program_start.h"
 #include "port/read_failure_report.h"
 #include "port/syscalls.h"
 #include "watch/line_output.h"
@@ -105,6 +107,9 @@ int watchPort(const watch::Options& options, watch::WatchedPort& opened) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before anything is opened or forked (port/program_start.h says why).
+    if (const std::optional<int> stop = port::startPortProgram("quorin-watch")) return *stop;
+
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const watch::ParsedArguments parsed = watch::parseArguments(arguments);
     if (parsed.help) {

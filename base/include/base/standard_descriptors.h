@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// Descriptors 0, 1 and 2 made sure of, first thing in every program's main.
+#pragma once
+
+namespace base {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is not open: 0 for reading, 1 and 2 for
+// writing. A program started with one of them closed would otherwise give its number to the next
+// file it opens (the port, a device, the display's socket), and then write its output or its
+// warnings into that file. Call it before anything else is opened. False when /dev/null cannot
+// be opened: the program must then stop (with status 1, as nothing can be said).
+bool openMissingStandardDescriptors();
+// The same with another file in place of /dev/null, for tests.
+bool openMissingStandardDescriptors(const char* nullDevice);
+
+}  // namespace base
