@@ -12,16 +12,16 @@ ReportingReader::ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSin
 
 std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
     if (portNumber != kStatusPort) {
-        m_report.failed("port " + base::hexNumber(portNumber) +
-                        " was asked for; only 0x379 is open");
+        m_report.readFailed("port " + base::hexNumber(portNumber) +
+                            " was asked for; only 0x379 is open");
         return std::nullopt;
     }
     const RegisterRead result = m_reg->read();
     if (!result) {
-        m_report.failed(m_reg->describeFailure(result.failure()));
+        m_report.readFailed(m_reg->describeFailure(result.failure()));
         return std::nullopt;
     }
-    m_report.worked();
+    m_report.readWorked();
     return *result;
 }
 

@@ -37,9 +37,9 @@ class ReadFailureReport {
                       Recovery recovery = Recovery::Untold);
 
     // A read failed, for this reason (one line naming the path, the call and the error).
-    void failed(const std::string& why);
+    void readFailed(const std::string& why);
     // A read worked. Reads the clock only while something waits to be told.
-    void worked();
+    void readWorked();
 
   private:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -53,11 +53,11 @@ class ReadFailureReport {
     TimePoint m_lastReport{};
     // Runs of failures since the last line that no line has told yet (while failing, more than 0
     // only when the current run is one of them), the last reason, and when reads worked again.
-    unsigned long m_untold = 0;
-    std::string m_lastUntold;
+    unsigned long m_runsWaiting = 0;
+    std::string m_lastWaitingReason;
     TimePoint m_workingSince{};
     // A told run has ended and its end is not told yet (Recovery::Told only).
-    bool m_recoveryUntold = false;
+    bool m_recoveryWaiting = false;
 };
 
 }  // namespace port

@@ -42,7 +42,7 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
         const port::RegisterRead read = reg.read();
         if (read) {
             ++run.samples;
-            failures.worked();
+            failures.readWorked();
             const std::string line = recorder.sample(now - startNs, *read);
             if (!line.empty() && !out.write(line)) {
                 if (out.stuck()) return finish(Ending::Stopped);
@@ -53,7 +53,7 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
             }
         } else {
             ++run.failedReads;
-            failures.failed(reg.describeFailure(read.failure()));
+            failures.readFailed(reg.describeFailure(read.failure()));
         }
         if (++sinceLook >= ticksPerLook) {
             sinceLook = 0;
