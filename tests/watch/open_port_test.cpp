@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ watch::Options device(const std::string& path) {
     return options;
 }
 
+// What the opening gave, flattened for the checks: the register and its names, or the refusal.
+struct Opened {
+    std::unique_ptr<port::StatusRegister> reg;
+    std::string name;
+    std::uint16_t statusPort = 0;
+    int status = 0;
+    std::string message;
+};
+
+Opened open(const watch::Options& options, FakeSyscalls& calls, FakePrivilegeCalls& privileges) {
+    port::PortOpening opening = watch::openWatchedPort(options, calls, privileges);
+    if (!opening) return {nullptr, {}, 0, opening.failure().status, opening.failure().message};
+    return {std::move(opening->reg), opening->name, opening->statusPort, 0, {}};
+}
+
 bool dropped(const FakePrivilegeCalls& privileges) {
     return privileges.caps.effective == 0 && privileges.caps.permitted == 0 &&
            privileges.uids.effective == privileges.uids.real && privileges.noNewPrivs;
@@ -46,7 +62,7 @@ TEST(WatchedPortOpening, BaseReadsBasePlusOneThroughDevPort) {
     FakePrivilegeCalls privileges;
     calls.opens["/dev/port"] = 5;
     calls.status = 0x58;
-    watch::WatchedPort opened = watch::openWatchedPort(base(0xd010), calls, privileges);
+    Opened opened = open(base(0xd010), calls, privileges);
     ASSERT_TRUE(opened.reg) << opened.message;
     EXPECT_EQ(opened.statusPort, 0xd011);
     EXPECT_EQ(opened.reg->path(), "/dev/port");
@@ -61,7 +77,7 @@ TEST(WatchedPortOpening, BaseFallsBackToIopermForThatOnePort) {
     FakePrivilegeCalls privileges;
     calls.opens["/dev/port"] = -EACCES;
     calls.status = 0x18;
-    watch::WatchedPort opened = watch::openWatchedPort(base(0xe000), calls, privileges);
+    Opened opened = open(base(0xe000), calls, privileges);
 #if QUORIN_PORT_HAVE_IOPERM
     ASSERT_TRUE(opened.reg) << opened.message;
     EXPECT_EQ(opened.reg->path(), "ioperm");
@@ -80,7 +96,7 @@ TEST(WatchedPortOpening, BaseRefusedEverywhereSaysWhatWasTriedWithStatusOne) {
     FakePrivilegeCalls privileges;
     calls.opens["/dev/port"] = -EPERM;
     calls.iopermResult = -EPERM;
-    const watch::WatchedPort opened = watch::openWatchedPort(base(0xd010), calls, privileges);
+    const Opened opened = open(base(0xd010), calls, privileges);
     EXPECT_FALSE(opened.reg);
     EXPECT_EQ(opened.status, 1);
     EXPECT_EQ(opened.message.rfind("quorin-watch: cannot read the status register at 0xd011 "
@@ -100,7 +116,7 @@ TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     calls.addParport(1, 0xd010, 7);
     calls.files["/proc/sys/dev/parport/parport1/modes"] = {"PCSPP,TRISTATE\n", 0};
     calls.status = 0x80;
-    watch::WatchedPort opened = watch::openWatchedPort(device("/dev/parport1"), calls, privileges);
+    Opened opened = open(device("/dev/parport1"), calls, privileges);
     ASSERT_TRUE(opened.reg) << opened.message;
     EXPECT_EQ(opened.reg->path(), "/dev/parport1");
     EXPECT_EQ(opened.statusPort, 0xd011);
@@ -124,8 +140,7 @@ TEST(WatchedPortOpening, DeviceThatIsNoParportIsRefusedWithStatusTwo) {
         calls.opens["/tmp/parport3"] = 9;
         calls.fileTypes[9] = c.fileType;
         calls.ioctlResults[PPCLAIM] = c.claim;
-        const watch::WatchedPort opened =
-            watch::openWatchedPort(device("/tmp/parport3"), calls, privileges);
+        const Opened opened = open(device("/tmp/parport3"), calls, privileges);
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 2) << opened.message;
         EXPECT_NE(opened.message.find("not a ppdev parallel port device"), std::string::npos)
@@ -137,7 +152,7 @@ TEST(WatchedPortOpening, DeviceThatIsNoParportIsRefusedWithStatusTwo) {
 TEST(WatchedPortOpening, DeviceMissingOrHeldIsStatusOne) {
     FakeSyscalls calls;
     FakePrivilegeCalls privileges;
-    watch::WatchedPort opened = watch::openWatchedPort(device("/dev/parport4"), calls, privileges);
+    Opened opened = open(device("/dev/parport4"), calls, privileges);
     EXPECT_EQ(opened.status, 1) << opened.message;
     EXPECT_NE(opened.message.find("/dev/parport4: open failed"), std::string::npos);
 
@@ -145,7 +160,7 @@ TEST(WatchedPortOpening, DeviceMissingOrHeldIsStatusOne) {
     held.addParport(2, 0xd010, 8);
     held.claimSleeps = true;
     held.holder(2, "lp");
-    opened = watch::openWatchedPort(device("/dev/parport2"), held, privileges);
+    opened = open(device("/dev/parport2"), held, privileges);
     EXPECT_EQ(opened.status, 1) << opened.message;
     EXPECT_NE(opened.message.find("the printer driver"), std::string::npos) << opened.message;
 }
@@ -154,7 +169,7 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
     FakeSyscalls calls;
     FakePrivilegeCalls privileges;
     calls.opens["/dev/port"] = 5;
-    watch::WatchedPort opened = watch::openWatchedPort({}, calls, privileges);
+    Opened opened = open({}, calls, privileges);
     ASSERT_TRUE(opened.reg);
     EXPECT_EQ(opened.name, "LPT1");
     EXPECT_EQ(opened.statusPort, 0x379);
@@ -163,7 +178,7 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
 
     FakeSyscalls none;
     none.iopermResult = -EPERM;
-    opened = watch::openWatchedPort({}, none, privileges);
+    opened = open({}, none, privileges);
     EXPECT_FALSE(opened.reg);
     EXPECT_EQ(opened.status, 1);
     EXPECT_EQ(
@@ -179,7 +194,7 @@ TEST(WatchedPortOpening, Lpt1GoesTheWindowsWayAndItsRefusalIsQuorinWatchs) {
     elsewhere.opens["/dev/port"] = -EACCES;
     elsewhere.iopermResult = -EPERM;
     elsewhere.addParport(0, 0xd010, 4);
-    opened = watch::openWatchedPort({}, elsewhere, privileges);
+    opened = open({}, elsewhere, privileges);
     EXPECT_FALSE(opened.reg);
     EXPECT_NE(opened.message.find("at base 0x378, where quorin-watch looks for LPT1."),
               std::string::npos)
@@ -198,7 +213,7 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
         privileges.secure = true;
         privileges.uids = {1000, 0, 0};
         privileges.caps = {1ULL << 17, 1ULL << 17, 0};
-        const watch::WatchedPort opened = watch::openWatchedPort(options, calls, privileges);
+        const Opened opened = open(options, calls, privileges);
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 2);
         EXPECT_NE(opened.message.find("not while running with elevated privilege"),
@@ -227,8 +242,7 @@ TEST(WatchedPortOpening, ElevatedStartOpensNothingWhileItCanBeTraced) {
             if (privileges.dumpable) openedWhileDumpable.push_back(path);
         };
 
-        const watch::WatchedPort opened =
-            watch::openWatchedPort(watch::Options{}, calls, privileges);
+        const Opened opened = open(watch::Options{}, calls, privileges);
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 1);
         EXPECT_TRUE(openedWhileDumpable.empty()) << openedWhileDumpable.front();

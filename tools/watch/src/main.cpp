@@ -53,7 +53,7 @@ void writeFailure(const watch::LineOutput& out, watch::LineOutput& info) {
 
 // After the port is open: the header, the loop, the summary. The exit status: 0 done, 1 when
 // something meant for standard output could not be written there.
-int watchPort(const watch::Options& options, watch::WatchedPort& opened) {
+int watchPort(const watch::Options& options, port::OpenedPort& opened) {
     const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
     const std::int64_t startNs = base::monotonicNs();
     watch::Recorder recorder(options.format, options.levels, base::realtimeNs());
@@ -142,12 +142,11 @@ int main(int argc, char** argv) {
         return list.status;
     }
 
-    watch::WatchedPort opened =
+    port::PortOpening opened =
         watch::openWatchedPort(options, port::linuxSyscalls(), port::linuxPrivilegeCalls());
-    if (!opened.reg) {
-        std::fputs(opened.message.c_str(), stderr);
-        return opened.status;
+    if (!opened) {
+        std::fputs(opened.failure().message.c_str(), stderr);
+        return opened.failure().status;
     }
-
-    return watchPort(options, opened);
+    return watchPort(options, *opened);
 }

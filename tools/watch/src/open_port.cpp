@@ -18,8 +18,8 @@ constexpr const char* kName = "quorin-watch";
 
 }  // namespace
 
-WatchedPort openWatchedPort(const Options& options, port::Syscalls& calls,
-                            port::PrivilegeCalls& privileges) {
+port::PortOpening openWatchedPort(const Options& options, port::Syscalls& calls,
+                                  port::PrivilegeCalls& privileges) {
     port::PortRequest request;
     request.kind = options.target == Target::Base     ? port::PortRequest::Kind::Base
                    : options.target == Target::Device ? port::PortRequest::Kind::Device
@@ -30,9 +30,7 @@ WatchedPort openWatchedPort(const Options& options, port::Syscalls& calls,
         kName, true,
         "quorin-watch --list shows the system's parallel ports; --device /dev/parportN or "
         "--base 0xNNNN reads another one.\n"};
-    port::PortOpening opened = port::openPort(request, rules, calls, privileges);
-    if (!opened) return {nullptr, {}, 0, opened.failure().status, opened.failure().message};
-    return {std::move(opened->reg), opened->name, opened->statusPort, 0, {}};
+    return port::openPort(request, rules, calls, privileges);
 }
 
 PortList listPorts(port::Syscalls& calls) {
