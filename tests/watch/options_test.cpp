@@ -12,14 +12,14 @@ namespace {
 using watch::parseArguments;
 
 TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
-    const watch::ParsedArguments parsed = parseArguments({});
-    ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->target, watch::Target::Lpt1);
-    EXPECT_EQ(parsed.options->periodMs, 2U);
-    EXPECT_EQ(parsed.options->format, watch::Format::Text);
-    EXPECT_FALSE(parsed.options->count);
-    EXPECT_FALSE(parsed.options->durationS);
-    EXPECT_FALSE(parsed.options->levels);
+    const base::Result<watch::Options> parsed = parseArguments({});
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed->target, watch::Target::Lpt1);
+    EXPECT_EQ(parsed->periodMs, 2U);
+    EXPECT_EQ(parsed->format, watch::Format::Text);
+    EXPECT_FALSE(parsed->count);
+    EXPECT_FALSE(parsed->durationS);
+    EXPECT_FALSE(parsed->levels);
 }
 
 TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
@@ -28,26 +28,26 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
               "--format", "csv", "--levels"},
              {"--base=53264", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
               "--levels"}}) {
-        const watch::ParsedArguments parsed = parseArguments(words);
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        EXPECT_EQ(parsed.options->target, watch::Target::Base);
-        EXPECT_EQ(parsed.options->base, 0xd010);
-        EXPECT_EQ(parsed.options->periodMs, 1000U);
-        EXPECT_EQ(parsed.options->count, 7UL);
-        EXPECT_EQ(parsed.options->durationS, 2.5);
-        EXPECT_EQ(parsed.options->format, watch::Format::Csv);
-        EXPECT_TRUE(parsed.options->levels);
+        const base::Result<watch::Options> parsed = parseArguments(words);
+        ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
+        EXPECT_EQ(parsed->target, watch::Target::Base);
+        EXPECT_EQ(parsed->base, 0xd010);
+        EXPECT_EQ(parsed->periodMs, 1000U);
+        EXPECT_EQ(parsed->count, 7UL);
+        EXPECT_EQ(parsed->durationS, 2.5);
+        EXPECT_EQ(parsed->format, watch::Format::Csv);
+        EXPECT_TRUE(parsed->levels);
     }
-    const watch::ParsedArguments device =
+    const base::Result<watch::Options> device =
         parseArguments({"--device", "/dev/parport1", "--format", "jsonl", "--period", "1"});
-    ASSERT_TRUE(device.options) << device.error;
-    EXPECT_EQ(device.options->target, watch::Target::Device);
-    EXPECT_EQ(device.options->device, "/dev/parport1");
-    EXPECT_EQ(device.options->format, watch::Format::Jsonl);
-    EXPECT_EQ(device.options->periodMs, 1U);
-    EXPECT_TRUE(parseArguments({"--list"}).options->list);
-    EXPECT_TRUE(parseArguments({"--period", "5", "--help"}).help);
-    EXPECT_TRUE(parseArguments({"--version"}).version);
+    ASSERT_TRUE(device.ok()) << device.failure().words;
+    EXPECT_EQ(device->target, watch::Target::Device);
+    EXPECT_EQ(device->device, "/dev/parport1");
+    EXPECT_EQ(device->format, watch::Format::Jsonl);
+    EXPECT_EQ(device->periodMs, 1U);
+    EXPECT_TRUE(parseArguments({"--list"})->list);
+    EXPECT_EQ(parseArguments({"--period", "5", "--help"})->asked, watch::Asked::Help);
+    EXPECT_EQ(parseArguments({"--version"})->asked, watch::Asked::Version);
 }
 
 TEST(Arguments, BaseAddressesAcceptedAndRefused) {
@@ -113,10 +113,11 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& word : c.words) shown += word + " ";
-        const watch::ParsedArguments parsed = parseArguments(c.words);
-        EXPECT_FALSE(parsed.options) << shown;
-        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << shown << "-> " << parsed.error;
-        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << shown;
+        const base::Result<watch::Options> parsed = parseArguments(c.words);
+        ASSERT_FALSE(parsed.ok()) << shown;
+        EXPECT_NE(parsed.failure().words.find(c.says), std::string::npos)
+            << shown << "-> " << parsed.failure().words;
+        EXPECT_EQ(parsed.failure().words.find('\n'), std::string::npos) << shown;
     }
 }
 

@@ -111,21 +111,21 @@ int main(int argc, char** argv) {
     if (const std::optional<int> stop = port::startPortProgram("quorin-watch")) return *stop;
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const watch::ParsedArguments parsed = watch::parseArguments(arguments);
-    if (parsed.help) {
+    const base::Result<watch::Options> parsed = watch::parseArguments(arguments);
+    if (!parsed) {
+        std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
+                     parsed.failure().words.c_str());
+        return 2;
+    }
+    const watch::Options& options = *parsed;
+    if (options.asked == watch::Asked::Help) {
         std::fputs(watch::usageText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (parsed.version) {
+    if (options.asked == watch::Asked::Version) {
         std::printf("quorin-watch %s\n", QUORIN_WATCH_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (!parsed.options) {
-        std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
-                     parsed.error.c_str());
-        return 2;
-    }
-    const watch::Options& options = *parsed.options;
     installSignals();
 
     if (options.list) {

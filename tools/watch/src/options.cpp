@@ -13,7 +13,13 @@
 namespace watch {
 namespace {
 
-ParsedArguments refuse(std::string why) { return {std::nullopt, false, false, std::move(why)}; }
+base::Result<Options> refuse(std::string why) { return base::failure(std::move(why)); }
+
+Options asked(Asked what) {
+    Options options;
+    options.asked = what;
+    return options;
+}
 
 template <typename Number>
 std::optional<Number> parseWhole(const std::string& text) {
@@ -65,15 +71,15 @@ std::optional<std::uint16_t> parseBase(const std::string& text) {
     return static_cast<std::uint16_t>(*value);
 }
 
-ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
+base::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
     Options options;
     bool baseSeen = false;
     bool deviceSeen = false;
     bool otherSeen = false;  // any option besides --list
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
-        if (word == "--help" || word == "-h") return {std::nullopt, true, false, {}};
-        if (word == "--version") return {std::nullopt, false, true, {}};
+        if (word == "--help" || word == "-h") return asked(Asked::Help);
+        if (word == "--version") return asked(Asked::Version);
         if (word == "--list") {
             options.list = true;
             continue;
@@ -168,7 +174,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (baseSeen && deviceSeen) return refuse("--base and --device name two ports: give one");
     if (options.list && otherSeen) return refuse("--list takes no other option");
-    return {options, false, false, {}};
+    return options;
 }
 
 std::string usageText() {

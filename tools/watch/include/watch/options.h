@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace watch {
 
 enum class Format { Text, Csv, Jsonl };
@@ -22,7 +24,11 @@ inline constexpr unsigned kDefaultPeriodMs = 2;
 inline constexpr unsigned kMaxPeriodMs = 1000;
 inline constexpr double kMaxDurationS = 31'622'400.0;  // a year and a day: past that, a typo
 
+// What the command line asks for besides watching.
+enum class Asked { Watch, Help, Version };
+
 struct Options {
+    Asked asked = Asked::Watch;  // --help or --version: print it and exit, nothing else read
     Target target = Target::Lpt1;
     std::uint16_t base = 0;  // Target::Base
     std::string device;      // Target::Device
@@ -34,15 +40,9 @@ struct Options {
     bool levels = false;  // show each line's electrical level too
 };
 
-struct ParsedArguments {
-    std::optional<Options> options;
-    bool help = false;
-    bool version = false;
-    std::string error;  // one line: why the arguments were refused (exit status 2)
-};
-
 // `arguments` without the program name. Options take their value as the next word or after '='.
-ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+// A refusal is one line: why the arguments were refused (exit status 2).
+base::Result<Options> parseArguments(const std::vector<std::string>& arguments);
 
 // "0xd010", "0XD010" or decimal "53264": even and below 0x10000. Nothing for anything else.
 std::optional<std::uint16_t> parseBase(const std::string& text);
