@@ -63,32 +63,32 @@ TEST(SimportCommandLine, AcceptsEachCommandWithItsArguments) {
     };
 
     auto set = parse({"f", "set", "0x58"});
-    ASSERT_TRUE(set.command) << set.error;
-    EXPECT_EQ(set.command->file, "f");
-    EXPECT_EQ(set.command->mode, Mode::Set);
-    EXPECT_EQ(set.command->value, 0x58);
+    ASSERT_TRUE(set.ok()) << set.failure().words;
+    EXPECT_EQ(set->file, "f");
+    EXPECT_EQ(set->mode, Mode::Set);
+    EXPECT_EQ(set->value, 0x58);
 
     auto walk = parse({"f", "walk"});
-    ASSERT_TRUE(walk.command) << walk.error;
-    EXPECT_EQ(walk.command->periodMs, simport::kDefaultWalkPeriodMs);
-    EXPECT_EQ(walk.command->count, std::nullopt);
+    ASSERT_TRUE(walk.ok()) << walk.failure().words;
+    EXPECT_EQ(walk->periodMs, simport::kDefaultWalkPeriodMs);
+    EXPECT_EQ(walk->count, std::nullopt);
 
     auto counted = parse({"f", "alternate", "--count", "10", "5"});
-    ASSERT_TRUE(counted.command) << counted.error;
-    EXPECT_EQ(counted.command->mode, Mode::Alternate);
-    EXPECT_EQ(counted.command->periodMs, 5u);
-    EXPECT_EQ(counted.command->count, 10u);
+    ASSERT_TRUE(counted.ok()) << counted.failure().words;
+    EXPECT_EQ(counted->mode, Mode::Alternate);
+    EXPECT_EQ(counted->periodMs, 5u);
+    EXPECT_EQ(counted->count, 10u);
 
-    EXPECT_EQ(parse({"f", "alternate"}).command->periodMs, simport::kDefaultAlternatePeriodMs);
-    EXPECT_EQ(parse({"f", "toggle"}).command->mode, Mode::Toggle);
-    EXPECT_FALSE(parse({"f", "toggle"}).command->checkOnly);
-    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_EQ(parse({"f", "alternate"})->periodMs, simport::kDefaultAlternatePeriodMs);
+    EXPECT_EQ(parse({"f", "toggle"})->mode, Mode::Toggle);
+    EXPECT_FALSE(parse({"f", "toggle"})->checkOnly);
+    EXPECT_TRUE(parse({"--help"})->help);
 
     auto checked = parse({"--check", "f", "walk", "20"});
-    ASSERT_TRUE(checked.command) << checked.error;
-    EXPECT_TRUE(checked.command->checkOnly);
-    EXPECT_EQ(checked.command->file, "f");
-    EXPECT_EQ(checked.command->periodMs, 20u);
+    ASSERT_TRUE(checked.ok()) << checked.failure().words;
+    EXPECT_TRUE(checked->checkOnly);
+    EXPECT_EQ(checked->file, "f");
+    EXPECT_EQ(checked->periodMs, 20u);
 }
 
 TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
@@ -114,9 +114,9 @@ TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
         {{"f", "toggle", "1"}, "toggle takes no arguments"},
     };
     for (const auto& [args, says] : cases) {
-        const simport::ParsedCommandLine parsed = simport::parseCommandLine(args);
-        EXPECT_FALSE(parsed.command) << says;
-        EXPECT_THAT(parsed.error, HasSubstr(says));
+        const base::Result<simport::Command> parsed = simport::parseCommandLine(args);
+        ASSERT_FALSE(parsed.ok()) << says;
+        EXPECT_THAT(parsed.failure().words, HasSubstr(says));
     }
 }
 

@@ -22,7 +22,7 @@ std::optional<Number> parsePositive(const std::string& text) {
     return static_cast<Number>(*value);
 }
 
-ParsedCommandLine refuse(std::string why) { return {std::nullopt, false, std::move(why)}; }
+base::Result<Command> refuse(std::string why) { return base::failure(std::move(why)); }
 
 // Why `text` is not a status byte, with the spelling that was likely meant.
 std::string statusByteRefusal(const std::string& text) {
@@ -48,7 +48,7 @@ std::string statusByteRefusal(const std::string& text) {
 }
 
 // walk / alternate: [PERIOD_MS] [--count N] in either order.
-ParsedCommandLine parseTimed(Command command, const std::vector<std::string>& rest) {
+base::Result<Command> parseTimed(Command command, const std::vector<std::string>& rest) {
     bool periodSeen = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--count") {
@@ -67,16 +67,20 @@ ParsedCommandLine parseTimed(Command command, const std::vector<std::string>& re
             return refuse("unexpected argument '" + rest[i] + "'");
         }
     }
-    return {command, false, {}};
+    return command;
 }
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments) {
     Command command;
     std::vector<std::string> words;
     for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") return {std::nullopt, true, {}};
+        if (argument == "--help" || argument == "-h") {
+            Command help;
+            help.help = true;
+            return help;
+        }
         if (argument == "--check") {
             command.checkOnly = true;
         } else {
@@ -95,19 +99,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (!value) return refuse(statusByteRefusal(rest[0]));
         command.mode = Mode::Set;
         command.value = *value;
-        return {command, false, {}};
+        return command;
     }
     if (name == "toggle") {
         if (!rest.empty()) return refuse("toggle takes no arguments");
         command.mode = Mode::Toggle;
-        return {command, false, {}};
+        return command;
     }
     if (name == "replay") {
         if (rest.size() != 1)
             return refuse("replay takes one record, made by quorin-watch --format jsonl");
         command.mode = Mode::Replay;
         command.record = rest[0];
-        return {command, false, {}};
+        return command;
     }
     if (name == "walk") {
         command.mode = Mode::Walk;

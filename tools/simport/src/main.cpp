@@ -19,15 +19,15 @@ int main(int argc, char** argv) {
     // progress lines would be written into it.
     if (!base::openMissingStandardDescriptors()) return 1;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const simport::ParsedCommandLine parsed = simport::parseCommandLine(arguments);
-    if (parsed.help) {
-        std::fputs(simport::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (!parsed.command) {
-        std::fprintf(stderr, "quorin-simport: %s\n\n%s", parsed.error.c_str(),
+    const base::Result<simport::Command> parsed = simport::parseCommandLine(arguments);
+    if (!parsed) {
+        std::fprintf(stderr, "quorin-simport: %s\n\n%s", parsed.failure().words.c_str(),
                      simport::usageText().c_str());
         return 2;
+    }
+    if (parsed->help) {
+        std::fputs(simport::usageText().c_str(), stdout);
+        return 0;
     }
     const auto problemStatus = [](const simport::Problem& problem) {
         std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorin-simport: %s\n", failure.words.c_str());
         return 2;
     };
-    const simport::Command& command = *parsed.command;
+    const simport::Command& command = *parsed;
     std::unique_ptr<simport::ReplaySource> record;
     if (command.mode == simport::Mode::Replay) {
         // A regular file is read through first, so that a malformed line is refused before
@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
         }
     }
     if (command.checkOnly) {
-        const auto checked = simport::SimPortFile::check(parsed.command->file);
+        const auto checked = simport::SimPortFile::check(command.file);
         return checked ? 0 : problemStatus(checked.failure());
     }
-    auto file = simport::SimPortFile::open(parsed.command->file);
+    auto file = simport::SimPortFile::open(command.file);
     if (!file) return problemStatus(file.failure());
     simport::installStopSignals();
     return simport::runCommand(command, **file, record.get());

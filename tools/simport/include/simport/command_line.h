@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace simport {
 
 enum class Mode { Set, Walk, Toggle, Alternate, Replay };
 
 struct Command {
+    bool help = false;  // --help: print the usage text and succeed, nothing else read
     std::string file;
     Mode mode = Mode::Set;
     std::uint8_t value = 0;              // set
@@ -21,17 +24,12 @@ struct Command {
     std::string record;                  // replay: the quorin-watch jsonl record to play back
 };
 
-struct ParsedCommandLine {
-    std::optional<Command> command;
-    bool help = false;  // --help: print the usage text and succeed
-    std::string error;  // why the arguments were refused (exit status 2)
-};
-
 inline constexpr unsigned kDefaultWalkPeriodMs = 500;
 inline constexpr unsigned kDefaultAlternatePeriodMs = 2;  // one change per quorin sampling tick
 
 // `arguments` without the program name. --help and --check may stand anywhere.
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// A refusal is why the arguments were refused (exit status 2).
+base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments);
 std::string usageText();
 
 }  // namespace simport
