@@ -29,8 +29,10 @@ std::uint16_t ByteReader::u16() {
 }
 
 std::uint32_t ByteReader::u32() {
-    const std::uint32_t low = u16();
-    const std::uint32_t high = u16();
+    if (!need(4)) return 0;
+    const std::uint32_t low = u16At(m_data, m_offset);
+    const std::uint32_t high = u16At(m_data, m_offset + 2);
+    m_offset += 4;
     return low | (high << 16);
 }
 
