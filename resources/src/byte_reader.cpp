@@ -10,7 +10,7 @@ ByteReader::ByteReader(std::span<const std::uint8_t> data, std::string_view kind
     : m_data(data), m_kind(kind) {}
 
 bool ByteReader::need(std::size_t count) {
-    if (m_failure) return false;
+    // remaining() is 0 once failed, so a failed reader takes nothing more.
     if (count > remaining()) {
         fail("truncated: needs " + std::to_string(count) + " more bytes, has " +
              std::to_string(remaining()));
