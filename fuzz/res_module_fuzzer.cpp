@@ -35,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::uint16_t i = 0; i < resources::kStringsPerBlock; ++i) {
                 const auto stringId = static_cast<std::uint16_t>((id - 1) * 16 + i);
                 const auto text = resources::loadString(*module, stringId, entry.language);
-                if (!text) fuzz::checkRefusal(text.failure(), {"string table block"}, size);
+                if (!text) {
+                    // Every string of the block is refused alike: the first refusal says it.
+                    fuzz::checkRefusal(text.failure(), {"string table block"}, size);
+                    break;
+                }
             }
         } else if (type == ResourceType::GroupIcon) {
             const auto images = resources::loadIconGroup(*module, id, entry.language);

@@ -10,7 +10,8 @@ ByteReader::ByteReader(std::span<const std::uint8_t> data, std::string_view kind
     : m_data(data), m_kind(kind) {}
 
 bool ByteReader::need(std::size_t count) {
-    // remaining() is 0 once failed, so a failed reader takes nothing more.
+    // A failed reader takes nothing more, and words it would not keep are not written.
+    if (m_failure) return false;
     if (count > remaining()) {
         fail("truncated: needs " + std::to_string(count) + " more bytes, has " +
              std::to_string(remaining()));

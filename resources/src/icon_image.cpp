@@ -73,7 +73,7 @@ Decoded<IconImage> decodeIconImage(std::span<const std::uint8_t> data) {
     image.bitCount = bitCount;
     reader.seek(headerSize);
     const std::uint32_t paletteSize = coloursUsed == 0 ? maxColours : coloursUsed;
-    for (std::uint32_t i = 0; i < paletteSize; ++i) {
+    for (std::uint32_t i = 0; i < paletteSize && !reader.failed(); ++i) {
         const std::uint32_t blue = reader.u8(), green = reader.u8(), red = reader.u8();
         reader.skip(1);  // reserved
         image.palette.push_back(red << 16 | green << 8 | blue);

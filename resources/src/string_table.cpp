@@ -12,7 +12,7 @@ Decoded<StringBlock> decodeStringBlock(std::span<const std::uint8_t> data) {
     for (std::u16string& text : block) {
         const std::uint16_t length = reader.u16();
         const auto units = reader.bytes(std::size_t{length} * 2);  // empty when cut short
-        text.reserve(length);
+        text.reserve(units.size() / 2);
         for (std::size_t i = 0; i < units.size(); i += 2) {
             text.push_back(static_cast<char16_t>(detail::u16At(units, i)));
         }
