@@ -90,8 +90,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qt_tick_rate: the program's resources hold no monitor dialog\n");
         return 1;
     }
-    const winsys::WindowHandle dialog =
-        system.createDialog(resources::decodeDialogTemplate(*monitor), 0, &recorder);
+    const auto monitorTemplate = resources::decodeDialogTemplate(*monitor);
+    if (!monitorTemplate) {
+        std::fprintf(stderr, "qt_tick_rate: %s\n", monitorTemplate.failure().words.c_str());
+        return 1;
+    }
+    const winsys::WindowHandle dialog = system.createDialog(*monitorTemplate, 0, &recorder);
     if (dialog == 0 || !system.setTimer(dialog, 1, kPeriodMs)) {
         std::fprintf(stderr, "qt_tick_rate: could not make the dialog or its timer\n");
         return 1;

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto decoded = fuzz::decodedOrRefused(
-        "dialog template", size, [&] { return resources::decodeDialogTemplate(bytes); });
+    const auto decoded =
+        fuzz::decodedOrRefused("dialog template", size, resources::decodeDialogTemplate(bytes));
     if (!decoded) return 0;
     const resources::DialogTemplate& dialogTemplate = *decoded;
     // Every control takes at least its fixed 18 bytes of the template.

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto entries = fuzz::decodedOrRefused("icon group", size,
-                                                [&] { return resources::decodeIconGroup(bytes); });
+    const auto entries =
+        fuzz::decodedOrRefused("icon group", size, resources::decodeIconGroup(bytes));
     if (!entries) return 0;
     constexpr std::size_t kHeader = 6, kEntry = 14;
     if (kHeader + kEntry * entries->size() > size) {

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto decoded = fuzz::decodedOrRefused("icon image", size,
-                                                [&] { return resources::decodeIconImage(bytes); });
+    const auto decoded =
+        fuzz::decodedOrRefused("icon image", size, resources::decodeIconImage(bytes));
     if (!decoded) return 0;
     const resources::IconImage& image = *decoded;
     const auto pixels =

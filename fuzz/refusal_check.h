@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What every fuzz target demands of a decoder: a result, or a DecodeError that says clearly what
-// is wrong and where; anything else (another exception, a crash, a bad read) is a finding.
+// What every fuzz target demands of a decoder: a result, or a refusal that says clearly what is
+// wrong and where; anything else (an exception, a crash, a bad read) is a finding.
 #pragma once
 
 #include <algorithm>
@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "resources/decode_error.h"
+#include "resources/decode_failure.h"
 
 namespace fuzz {
 
@@ -23,31 +24,30 @@ namespace fuzz {
 
 // A refusal must name one of `kinds` first, say what is wrong, and point inside the `size`
 // bytes that were decoded.
-inline void checkRefusal(const resources::DecodeError& error,
+inline void checkRefusal(const resources::DecodeFailure& refusal,
                          std::initializer_list<std::string_view> kinds, std::size_t size) {
-    const std::string message = error.what();
-    if (std::find(kinds.begin(), kinds.end(), error.kind()) == kinds.end()) {
-        finding("refused as \"" + error.kind() + "\": " + message);
+    const std::string& words = refusal.words;
+    if (std::find(kinds.begin(), kinds.end(), refusal.kind) == kinds.end()) {
+        finding("refused as \"" + refusal.kind + "\": " + words);
     }
-    if (error.offset() > size) {
-        finding("refusal at byte " + std::to_string(error.offset()) + " of " +
-                std::to_string(size) + ": " + message);
+    if (refusal.offset > size) {
+        finding("refusal at byte " + std::to_string(refusal.offset) + " of " +
+                std::to_string(size) + ": " + words);
     }
-    if (message.rfind(error.kind() + ": ", 0) != 0 || message.size() <= error.kind().size() + 2) {
-        finding("unclear refusal: " + message);
+    if (words.rfind(refusal.kind + ": ", 0) != 0 || words.size() <= refusal.kind.size() + 2) {
+        finding("unclear refusal: " + words);
     }
 }
 
-// Runs `decode`: its result, or nothing when it refused the data as `kind`.
-template <typename Decode>
-auto decodedOrRefused(std::string_view kind, std::size_t size, Decode decode)
-    -> std::optional<decltype(decode())> {
-    try {
-        return decode();
-    } catch (const resources::DecodeError& error) {
-        checkRefusal(error, {kind}, size);
+// The decoded value, or nothing when the decoder refused the data as `kind`.
+template <typename T>
+std::optional<T> decodedOrRefused(std::string_view kind, std::size_t size,
+                                  resources::Decoded<T> decoded) {
+    if (!decoded) {
+        checkRefusal(decoded.failure(), {kind}, size);
         return std::nullopt;
     }
+    return std::move(decoded).value();
 }
 
 }  // namespace fuzz

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
         if (!in) throw std::runtime_error(std::string("cannot open ") + argv[1]);
         const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                              std::istreambuf_iterator<char>()};
-        const resources::Module module(file);
+        const resources::Decoded<resources::Module> opened = resources::Module::open(file);
+        if (!opened) throw std::runtime_error(opened.failure().words);
+        const resources::Module& module = *opened;
         const std::filesystem::path out = argv[2];
         write(out / "res_module" / "quorin.res", file.data(), file.size());
         std::size_t written = 1;

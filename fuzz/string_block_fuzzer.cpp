@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto block = fuzz::decodedOrRefused("string table block", size,
-                                              [&] { return resources::decodeStringBlock(bytes); });
+    const auto block =
+        fuzz::decodedOrRefused("string table block", size, resources::decodeStringBlock(bytes));
     if (!block) return 0;
     // Each string is its length word and its units: together no more than the block.
     std::size_t used = 0;

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto info = fuzz::decodedOrRefused("version block", size,
-                                             [&] { return resources::decodeVersionInfo(bytes); });
+    const auto info =
+        fuzz::decodedOrRefused("version block", size, resources::decodeVersionInfo(bytes));
     if (!info) return 0;
     // Every translation is four bytes of the block.
     if (info->translations.size() * 4 > size) fuzz::finding("more translations than bytes");

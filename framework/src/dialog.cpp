@@ -9,7 +9,6 @@
 #include "framework/application.h"
 #include "framework/program_name.h"
 #include "framework/program_resources.h"
-#include "resources/decode_error.h"
 #include "winsys/window_system.h"
 
 namespace framework {
@@ -46,13 +45,9 @@ int Dialog::doModal() {
     };
     std::optional<resources::DialogTemplate> fromResources;
     if (!m_template) {
-        try {
-            fromResources = loadDialogTemplate(m_templateId);
-        } catch (const resources::DecodeError& error) {
-            return notMade(name(),
-                           std::string("its template cannot be decoded (") + error.what() + ")");
-        }
-        if (!fromResources) return notMade(name(), "the program's resources have no such template");
+        base::Result<resources::DialogTemplate> loaded = loadDialogTemplate(m_templateId);
+        if (!loaded) return notMade(name(), loaded.failure().words);
+        fromResources = std::move(loaded).value();
     }
     const resources::DialogTemplate& dialogTemplate = m_template ? *m_template : *fromResources;
 

@@ -2,6 +2,9 @@
 // Lookup and decoding of the program's resources for the framework's loaders.
 #include "framework/program_resources.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "resources/icon.h"
 #include "resources/string_table.h"
 #include "resources/text.h"
@@ -9,23 +12,36 @@
 
 namespace framework {
 namespace {
+
 const resources::Module* g_module = nullptr;
+
+// The value of a decoder run on the program's own string table or icon; see the header.
+template <typename T>
+T builtIn(resources::Decoded<T> decoded) {
+    if (!decoded) throw std::logic_error("the program's resources: " + decoded.failure().words);
+    return std::move(decoded).value();
+}
+
 }  // namespace
 
 void setProgramResources(const resources::Module* module) { g_module = module; }
 
-std::optional<resources::DialogTemplate> loadDialogTemplate(unsigned int id) {
-    if (g_module == nullptr) return std::nullopt;
-    const auto data =
-        g_module->find(resources::ResourceType::Dialog, static_cast<std::uint16_t>(id));
-    if (!data) return std::nullopt;
-    return resources::decodeDialogTemplate(*data);
+base::Result<resources::DialogTemplate> loadDialogTemplate(unsigned int id) {
+    const auto data = g_module == nullptr ? std::nullopt
+                                          : g_module->find(resources::ResourceType::Dialog,
+                                                           static_cast<std::uint16_t>(id));
+    if (!data) return base::failure("the program's resources have no such template");
+    resources::Decoded<resources::DialogTemplate> decoded = resources::decodeDialogTemplate(*data);
+    if (!decoded) {
+        return base::failure("its template cannot be decoded (" + decoded.failure().words + ")");
+    }
+    return std::move(decoded).value();
 }
 
 std::optional<std::string> loadProgramString(unsigned int id) {
     if (g_module == nullptr) return std::nullopt;
     const std::optional<std::u16string> text =
-        resources::loadString(*g_module, static_cast<std::uint16_t>(id));
+        builtIn(resources::loadString(*g_module, static_cast<std::uint16_t>(id)));
     if (!text) return std::nullopt;
     return resources::toUtf8(*text);
 }
@@ -39,7 +55,7 @@ winsys::IconHandle loadProgramIcon(unsigned int id) {
     return core->sharedIcon(id, [id] {
         std::vector<winsys::IconBitmap> bitmaps;
         for (const resources::IconImage& image :
-             resources::loadIconGroup(*g_module, static_cast<std::uint16_t>(id))) {
+             builtIn(resources::loadIconGroup(*g_module, static_cast<std::uint16_t>(id)))) {
             bitmaps.push_back({image.width, image.height, resources::toArgb(image)});
         }
         return bitmaps;

@@ -25,6 +25,7 @@ get_filename_component(input_name "${INPUT}" NAME)
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${input_name} by resources/cmake/embed_res.cmake; do not edit.
 #include <cstdint>
+#include <stdexcept>
 
 #include \"resources/module.h\"
 
@@ -34,10 +35,16 @@ namespace {
 const std::uint8_t kProgramRes[] = {
 ${bytes}};
 
+Module openProgramModule() {
+    Decoded<Module> module = Module::open(kProgramRes);
+    if (!module) throw std::logic_error(\"the program's resources: \" + module.failure().words);
+    return std::move(module).value();
+}
+
 }  // namespace
 
 const Module& programModule() {
-    static const Module module{kProgramRes};
+    static const Module module = openProgramModule();
     return module;
 }
 

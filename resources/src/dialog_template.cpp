@@ -33,6 +33,7 @@ void readItemTail(detail::ByteReader& reader, DialogItem& item, bool extended) {
         if (size < 2) {
             reader.failAt(sizeOffset, "creation data size " + std::to_string(size) +
                                           " cannot count its own 2 bytes");
+            return;
         }
         dataBytes = size - 2u;
     }
@@ -63,7 +64,7 @@ DialogItem readExtendedItem(detail::ByteReader& reader) {
 
 }  // namespace
 
-DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
+Decoded<DialogTemplate> decodeDialogTemplate(std::span<const std::uint8_t> data) {
     detail::ByteReader reader(data, "dialog template");
     DialogTemplate result;
 
@@ -73,7 +74,8 @@ DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
     const std::uint16_t second = reader.u16();
     if (second == kExtendedSignature) {
         if (first != kExtendedVersion) {
-            reader.failAt(0, "extended form of version " + std::to_string(first) + ", not 1");
+            return reader.failAt(0,
+                                 "extended form of version " + std::to_string(first) + ", not 1");
         }
         result.extended = true;
         result.helpId = reader.u32();
@@ -101,16 +103,16 @@ DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data) {
         result.font = std::move(font);
     }
 
-    for (std::uint16_t i = 0; i < itemCount; ++i) {
+    for (std::uint16_t i = 0; i < itemCount && !reader.failed(); ++i) {
         reader.alignTo4();
         if (reader.remaining() == 0) {
-            reader.fail("truncated: " + std::to_string(itemCount) + " controls announced, " +
-                        std::to_string(i) + " present");
+            return reader.fail("truncated: " + std::to_string(itemCount) + " controls announced, " +
+                               std::to_string(i) + " present");
         }
         result.items.push_back(result.extended ? readExtendedItem(reader)
                                                : readClassicItem(reader));
     }
-    return result;
+    return reader.result(std::move(result));
 }
 
 }  // namespace resources

@@ -15,17 +15,17 @@ int pixelsFromByte(std::uint8_t stored) { return stored == 0 ? 256 : stored; }
 
 }  // namespace
 
-std::vector<IconGroupEntry> decodeIconGroup(std::span<const std::uint8_t> data) {
+Decoded<std::vector<IconGroupEntry>> decodeIconGroup(std::span<const std::uint8_t> data) {
     detail::ByteReader reader(data, "icon group");
     if (const std::uint16_t reserved = reader.u16(); reserved != 0) {
-        reader.failAt(0, "reserved field is " + std::to_string(reserved) + ", not 0");
+        return reader.failAt(0, "reserved field is " + std::to_string(reserved) + ", not 0");
     }
     if (const std::uint16_t type = reader.u16(); type != kIconType) {
-        reader.failAt(2, "type " + std::to_string(type) + " is not an icon group");
+        return reader.failAt(2, "type " + std::to_string(type) + " is not an icon group");
     }
     const std::uint16_t count = reader.u16();
     std::vector<IconGroupEntry> entries;
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint16_t i = 0; i < count && !reader.failed(); ++i) {
         IconGroupEntry entry;
         entry.width = pixelsFromByte(reader.u8());
         entry.height = pixelsFromByte(reader.u8());
@@ -37,7 +37,7 @@ std::vector<IconGroupEntry> decodeIconGroup(std::span<const std::uint8_t> data) 
         entry.iconId = reader.u16();
         entries.push_back(entry);
     }
-    return entries;
+    return reader.result(std::move(entries));
 }
 
 }  // namespace resources

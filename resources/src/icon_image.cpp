@@ -26,14 +26,14 @@ int pixelAt(std::span<const std::uint8_t> row, int x, int bitCount) {
 
 }  // namespace
 
-IconImage decodeIconImage(std::span<const std::uint8_t> data) {
+Decoded<IconImage> decodeIconImage(std::span<const std::uint8_t> data) {
     detail::ByteReader reader(data, "icon image");
     if (data.size() >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
-        reader.fail("PNG images are not supported");
+        return reader.fail("PNG images are not supported");
     }
     const std::uint32_t headerSize = reader.u32();
     if (headerSize < kInfoHeaderSize) {
-        reader.failAt(0, "bitmap header size " + std::to_string(headerSize));
+        return reader.failAt(0, "bitmap header size " + std::to_string(headerSize));
     }
     const std::int32_t width = reader.i32();
     const std::int32_t doubledHeight = reader.i32();
@@ -43,23 +43,28 @@ IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     reader.skip(4 + 4 + 4);  // image size, resolution
     const std::uint32_t coloursUsed = reader.u32();
     reader.skip(4);  // important colours
+    if (reader.failed()) return reader.failure();
 
-    if (width < 1 || width > kMaxSide) reader.failAt(4, "width " + std::to_string(width));
+    if (width < 1 || width > kMaxSide) {
+        return reader.failAt(4, "width " + std::to_string(width));
+    }
     // The DIB's height counts the XOR bitmap and the AND mask.
     if (doubledHeight < 2 || doubledHeight > 2 * kMaxSide || doubledHeight % 2 != 0) {
-        reader.failAt(8, "height " + std::to_string(doubledHeight) + " is not twice a picture's");
+        return reader.failAt(
+            8, "height " + std::to_string(doubledHeight) + " is not twice a picture's");
     }
-    if (planes != 1) reader.failAt(12, std::to_string(planes) + " planes, not 1");
+    if (planes != 1) return reader.failAt(12, std::to_string(planes) + " planes, not 1");
     if (bitCount != 1 && bitCount != 4 && bitCount != 8) {
-        reader.failAt(14, std::to_string(bitCount) + " bits per pixel are not supported");
+        return reader.failAt(14, std::to_string(bitCount) + " bits per pixel are not supported");
     }
     if (compression != kUncompressed) {
-        reader.failAt(16, "compression " + std::to_string(compression) + " is not supported");
+        return reader.failAt(16,
+                             "compression " + std::to_string(compression) + " is not supported");
     }
     const std::uint32_t maxColours = 1u << bitCount;
     if (coloursUsed > maxColours) {
-        reader.failAt(32, std::to_string(coloursUsed) + " colours for " + std::to_string(bitCount) +
-                              " bits per pixel");
+        return reader.failAt(32, std::to_string(coloursUsed) + " colours for " +
+                                     std::to_string(bitCount) + " bits per pixel");
     }
 
     IconImage image;
@@ -68,10 +73,10 @@ IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     image.bitCount = bitCount;
     reader.seek(headerSize);
     const std::uint32_t paletteSize = coloursUsed == 0 ? maxColours : coloursUsed;
-    for (std::uint32_t i = 0; i < paletteSize; ++i) {
-        const auto quad = reader.bytes(4);  // blue, green, red, reserved
-        image.palette.push_back(std::uint32_t{quad[2]} << 16 | std::uint32_t{quad[1]} << 8 |
-                                quad[0]);
+    for (std::uint32_t i = 0; i < paletteSize && !reader.failed(); ++i) {
+        const std::uint32_t blue = reader.u8(), green = reader.u8(), red = reader.u8();
+        reader.skip(1);  // reserved
+        image.palette.push_back(red << 16 | green << 8 | blue);
     }
 
     const auto pixelCount = static_cast<std::size_t>(image.width) * image.height;
@@ -80,12 +85,13 @@ IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     for (int row = image.height - 1; row >= 0; --row) {
         const std::size_t rowOffset = reader.offset();
         const auto bits = reader.bytes(xorStride);
+        if (reader.failed()) return reader.failure();  // `bits` is empty: nothing to index
         for (int x = 0; x < image.width; ++x) {
             const int index = pixelAt(bits, x, bitCount);
             if (static_cast<std::uint32_t>(index) >= paletteSize) {
-                reader.failAt(rowOffset, "colour index " + std::to_string(index) +
-                                             " lies outside the palette of " +
-                                             std::to_string(paletteSize));
+                return reader.failAt(rowOffset, "colour index " + std::to_string(index) +
+                                                    " lies outside the palette of " +
+                                                    std::to_string(paletteSize));
             }
             image.colourIndices[static_cast<std::size_t>(row) * image.width + x] =
                 static_cast<std::uint8_t>(index);
@@ -96,12 +102,13 @@ IconImage decodeIconImage(std::span<const std::uint8_t> data) {
     const std::size_t maskStride = rowStride(image.width, 1);
     for (int row = image.height - 1; row >= 0; --row) {
         const auto bits = reader.bytes(maskStride);
+        if (reader.failed()) return reader.failure();
         for (int x = 0; x < image.width; ++x) {
             image.transparent[static_cast<std::size_t>(row) * image.width + x] =
                 pixelAt(bits, x, 1) != 0;
         }
     }
-    return image;
+    return reader.result(std::move(image));
 }
 
 std::vector<std::uint32_t> toArgb(const IconImage& image) {

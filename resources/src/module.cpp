@@ -19,8 +19,9 @@ bool isNullEntry(const ResourceEntry& entry) {
 
 }  // namespace
 
-Module::Module(std::span<const std::uint8_t> resFile) {
+Decoded<Module> Module::open(std::span<const std::uint8_t> resFile) {
     detail::ByteReader reader(resFile, ".res file");
+    std::vector<ResourceEntry> entries;
     bool first = true;
     while (reader.remaining() > 0) {
         const std::size_t start = reader.offset();
@@ -31,30 +32,33 @@ Module::Module(std::span<const std::uint8_t> resFile) {
         entry.name = reader.nameOrOrdinal();
         reader.alignTo4();
         if (reader.offset() - start + kFixedTail > headerSize) {
-            reader.failAt(start + 4, "header size " + std::to_string(headerSize) +
-                                         " is too small for the entry's header");
+            return reader.failAt(start + 4, "header size " + std::to_string(headerSize) +
+                                                " is too small for the entry's header");
         }
         reader.skip(4);  // data version
         reader.skip(2);  // memory flags
         entry.language = reader.u16();
         reader.skip(4 + 4);  // version, characteristics
         if (headerSize > resFile.size() - start) {
-            reader.failAt(start + 4, "header size " + std::to_string(headerSize) +
-                                         " runs past the end of the file");
+            return reader.failAt(start + 4, "header size " + std::to_string(headerSize) +
+                                                " runs past the end of the file");
         }
         reader.seek(start + headerSize);
         entry.data = reader.bytes(dataSize);
         reader.alignTo4();
+        if (reader.failed()) return reader.failure();
 
         if (first) {
             // A .res file opens with an empty entry; anything else is not one.
-            if (!isNullEntry(entry)) reader.failAt(start, "does not open with the empty entry");
+            if (!isNullEntry(entry))
+                return reader.failAt(start, "does not open with the empty entry");
             first = false;
             continue;
         }
-        m_entries.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
-    if (first) reader.fail("is empty");
+    if (first) return reader.fail("is empty");
+    return Module(std::move(entries));
 }
 
 std::optional<std::span<const std::uint8_t>> Module::find(ResourceType type, std::uint16_t id,

@@ -6,26 +6,28 @@
 
 namespace resources {
 
-StringBlock decodeStringBlock(std::span<const std::uint8_t> data) {
+Decoded<StringBlock> decodeStringBlock(std::span<const std::uint8_t> data) {
     detail::ByteReader reader(data, "string table block");
     StringBlock block;
     for (std::u16string& text : block) {
         const std::uint16_t length = reader.u16();
-        const auto units = reader.bytes(std::size_t{length} * 2);
-        text.reserve(length);
+        const auto units = reader.bytes(std::size_t{length} * 2);  // empty when cut short
+        text.reserve(units.size() / 2);
         for (std::size_t i = 0; i < units.size(); i += 2) {
             text.push_back(static_cast<char16_t>(detail::u16At(units, i)));
         }
     }
-    return block;
+    return reader.result(std::move(block));
 }
 
-std::optional<std::u16string> loadString(const Module& module, std::uint16_t id,
-                                         std::uint16_t language) {
+Decoded<std::optional<std::u16string>> loadString(const Module& module, std::uint16_t id,
+                                                  std::uint16_t language) {
     const auto blockId = static_cast<std::uint16_t>(id / kStringsPerBlock + 1);
     const auto data = module.find(ResourceType::String, blockId, language);
-    if (!data) return std::nullopt;
-    return decodeStringBlock(*data)[id % kStringsPerBlock];
+    if (!data) return std::optional<std::u16string>();
+    Decoded<StringBlock> block = decodeStringBlock(*data);
+    if (!block) return block.failure();
+    return std::optional(std::move((*block)[id % kStringsPerBlock]));
 }
 
 }  // namespace resources

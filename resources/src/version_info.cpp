@@ -5,7 +5,6 @@
 #include <string>
 
 #include "byte_reader.h"
-#include "resources/decode_error.h"
 
 namespace resources {
 namespace {
@@ -27,17 +26,21 @@ struct Block {
     std::size_t childrenStart = 0;
 };
 
+// A step of the walk: nothing, or the refusal that ends it.
+using Step = base::Result<void, DecodeFailure>;
+
 // `data` ends where the enclosing block ends, so a child cannot reach beyond its parent.
 // Offsets are counted from the start of the version data, where alignment is counted too.
-Block readBlock(std::span<const std::uint8_t> data, std::size_t start) {
+Decoded<Block> readBlock(std::span<const std::uint8_t> data, std::size_t start) {
     detail::ByteReader reader(data, kKind);
     reader.seek(start);
     Block block;
     block.start = start;
     const std::uint16_t length = reader.u16();
     if (length < kBlockHeader || length > data.size() - start) {
-        reader.failAt(start, "block length " + std::to_string(length) + " does not fit in the " +
-                                 std::to_string(data.size() - start) + " bytes left");
+        return reader.failAt(start, "block length " + std::to_string(length) +
+                                        " does not fit in the " +
+                                        std::to_string(data.size() - start) + " bytes left");
     }
     block.end = start + length;
     reader = detail::ByteReader(data.first(block.end), kKind);
@@ -51,21 +54,25 @@ Block readBlock(std::span<const std::uint8_t> data, std::size_t start) {
     block.value =
         reader.bytes(type == kTextValue ? std::size_t{valueLength} * 2 : std::size_t{valueLength});
     block.childrenStart = alignTo4(reader.offset());
-    return block;
+    return reader.result(std::move(block));
 }
 
+// Visits the children of `parent` in order; the first refusal, a child's or the visitor's, ends
+// the walk and is its result.
 template <typename Visit>
-void forEachChild(std::span<const std::uint8_t> data, const Block& parent, Visit visit) {
+Step forEachChild(std::span<const std::uint8_t> data, const Block& parent, Visit visit) {
     const auto inside = data.first(parent.end);
     for (std::size_t offset = parent.childrenStart; offset < parent.end;) {
-        const Block child = readBlock(inside, offset);
-        visit(inside, child);
-        offset = alignTo4(child.end);
+        const Decoded<Block> child = readBlock(inside, offset);
+        if (!child) return child.failure();
+        if (Step visited = visit(inside, *child); !visited) return visited;
+        offset = alignTo4(child->end);
     }
+    return {};
 }
 
-[[noreturn]] void fail(std::size_t offset, const std::string& problem) {
-    throw DecodeError(kKind, offset, problem);
+DecodeFailure fail(std::size_t offset, const std::string& problem) {
+    return decodeFailure(kKind, offset, problem);
 }
 
 std::u16string textValue(const Block& block) {
@@ -78,10 +85,11 @@ std::u16string textValue(const Block& block) {
     return text;
 }
 
-FixedFileInfo readFixedInfo(const Block& root) {
+// The caller has checked that the value is the fixed part's size.
+Decoded<FixedFileInfo> readFixedInfo(const Block& root) {
     detail::ByteReader reader(root.value, kKind);
     if (reader.u32() != kFixedSignature) {
-        fail(root.valueOffset, "fixed part has no signature 0xFEEF04BD");
+        return fail(root.valueOffset, "fixed part has no signature 0xFEEF04BD");
     }
     FixedFileInfo info;
     for (std::uint32_t* field :
@@ -90,21 +98,23 @@ FixedFileInfo readFixedInfo(const Block& root) {
           &info.fileType, &info.fileSubtype, &info.fileDateMS, &info.fileDateLS}) {
         *field = reader.u32();
     }
-    return info;
+    return reader.result(info);
 }
 
-VersionStringTable readStringTable(std::span<const std::uint8_t> data, const Block& block) {
-    VersionStringTable table{block.key, {}};
-    forEachChild(data, block, [&](auto, const Block& entry) {
-        table.strings.push_back({entry.key, textValue(entry)});
+Step readStringTable(std::span<const std::uint8_t> data, const Block& block,
+                     std::vector<VersionStringTable>& tables) {
+    tables.push_back({block.key, {}});
+    std::vector<VersionString>& strings = tables.back().strings;
+    return forEachChild(data, block, [&](auto, const Block& entry) -> Step {
+        strings.push_back({entry.key, textValue(entry)});
+        return {};
     });
-    return table;
 }
 
-void readTranslations(const Block& var, std::vector<VersionTranslation>& translations) {
+Step readTranslations(const Block& var, std::vector<VersionTranslation>& translations) {
     if (var.value.size() % 4 != 0) {
-        fail(var.valueOffset, "translation value of " + std::to_string(var.value.size()) +
-                                  " bytes is no list of pairs");
+        return fail(var.valueOffset, "translation value of " + std::to_string(var.value.size()) +
+                                         " bytes is no list of pairs");
     }
     detail::ByteReader reader(var.value, kKind);
     while (reader.remaining() > 0) {
@@ -113,35 +123,42 @@ void readTranslations(const Block& var, std::vector<VersionTranslation>& transla
         pair.codePage = reader.u16();
         translations.push_back(pair);
     }
+    return {};
 }
 
 }  // namespace
 
-VersionInfo decodeVersionInfo(std::span<const std::uint8_t> data) {
-    const Block root = readBlock(data, 0);
-    if (root.key != u"VS_VERSION_INFO") fail(kBlockHeader, "root key is not VS_VERSION_INFO");
+Decoded<VersionInfo> decodeVersionInfo(std::span<const std::uint8_t> data) {
+    const Decoded<Block> root = readBlock(data, 0);
+    if (!root) return root.failure();
+    if (root->key != u"VS_VERSION_INFO")
+        return fail(kBlockHeader, "root key is not VS_VERSION_INFO");
 
     VersionInfo info;
-    if (!root.value.empty()) {
-        if (root.value.size() != kFixedInfoSize) {
-            fail(2, "fixed part of " + std::to_string(root.value.size()) + " bytes, not " +
-                        std::to_string(kFixedInfoSize));
+    if (!root->value.empty()) {
+        if (root->value.size() != kFixedInfoSize) {
+            return fail(2, "fixed part of " + std::to_string(root->value.size()) + " bytes, not " +
+                               std::to_string(kFixedInfoSize));
         }
-        info.fixed = readFixedInfo(root);
+        Decoded<FixedFileInfo> fixed = readFixedInfo(*root);
+        if (!fixed) return fixed.failure();
+        info.fixed = *fixed;
     }
-    forEachChild(data, root, [&](auto inside, const Block& child) {
+    const Step walked = forEachChild(data, *root, [&](auto inside, const Block& child) -> Step {
         if (child.key == u"StringFileInfo") {
-            forEachChild(inside, child, [&](auto tables, const Block& table) {
-                info.stringTables.push_back(readStringTable(tables, table));
+            return forEachChild(inside, child, [&](auto tables, const Block& table) {
+                return readStringTable(tables, table, info.stringTables);
             });
-        } else if (child.key == u"VarFileInfo") {
-            forEachChild(inside, child, [&](auto, const Block& var) {
-                if (var.key == u"Translation") readTranslations(var, info.translations);
-            });
-        } else {
-            fail(child.start, "unknown block in the version root");
         }
+        if (child.key == u"VarFileInfo") {
+            return forEachChild(inside, child, [&](auto, const Block& var) {
+                return var.key == u"Translation" ? readTranslations(var, info.translations)
+                                                 : Step();
+            });
+        }
+        return fail(child.start, "unknown block in the version root");
     });
+    if (!walked) return walked.failure();
     return info;
 }
 

@@ -59,8 +59,8 @@ std::uint32_t opaque(std::uint8_t index) {
 
 // The program's icon image `side` pixels wide, as 0xAARRGGBB top row first.
 std::vector<std::uint32_t> programIconImage(int side) {
-    for (const resources::IconImage& image :
-         resources::loadIconGroup(resources::programModule(), IDI_APP)) {
+    const auto images = resources::loadIconGroup(resources::programModule(), IDI_APP);
+    for (const resources::IconImage& image : images.value()) {
         if (image.width == side && image.height == side) return resources::toArgb(image);
     }
     ADD_FAILURE() << "the program's icon has no " << side << "x" << side << " image";

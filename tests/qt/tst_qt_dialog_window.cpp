@@ -22,7 +22,7 @@ std::optional<resources::DialogTemplate> templateNamed(const QString& name) {
     if (name == "small") return testing_support::smallDialog();
     if (name == "monitor") {
         const auto data = resources::programModule().find(resources::ResourceType::Dialog, 102);
-        if (data) return resources::decodeDialogTemplate(*data);
+        if (data) return resources::decodeDialogTemplate(*data).value();
     }
     return std::nullopt;
 }

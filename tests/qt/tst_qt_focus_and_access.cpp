@@ -26,7 +26,7 @@ resources::DialogTemplate programDialog(std::uint16_t id) {
     const auto data = resources::programModule().find(resources::ResourceType::Dialog, id);
     if (!data)
         throw std::runtime_error("the program's resources have no dialog " + std::to_string(id));
-    return resources::decodeDialogTemplate(*data);
+    return resources::decodeDialogTemplate(*data).value();
 }
 
 // One of the program's dialogs, shown.

@@ -9,11 +9,13 @@
 #include <iterator>
 #include <numeric>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_builder.h"
-#include "resources/decode_error.h"
+#include "resources/decode_failure.h"
 #include "resources/module.h"
 
 namespace resources_test {
@@ -29,8 +31,15 @@ inline const std::vector<std::uint8_t>& compiledResBytes() {
     return bytes;
 }
 
+// The value of a decoding that must succeed; a refusal fails the test with its words.
+template <typename T>
+T accepted(resources::Decoded<T> decoded) {
+    if (!decoded) throw std::runtime_error("refused: " + decoded.failure().words);
+    return std::move(decoded).value();
+}
+
 inline const resources::Module& compiledRes() {
-    static const resources::Module module{compiledResBytes()};
+    static const resources::Module module = accepted(resources::Module::open(compiledResBytes()));
     return module;
 }
 
@@ -46,27 +55,25 @@ inline std::span<const std::uint8_t> compiledResource(resources::ResourceType ty
     return *data;
 }
 
-// Decodes the prefix of `data` of each of `lengths` and expects each to be refused with a
-// DecodeError of `kind` that points inside the prefix. Each prefix is a copy of exactly its
-// length, so a read past its end is a read past a heap block, which the sanitizers and valgrind
-// report.
+// Decodes the prefix of `data` of each of `lengths` and expects each to be refused as `kind`,
+// pointing inside the prefix. Each prefix is a copy of exactly its length, so a read past its end
+// is a read past a heap block, which the sanitizers and valgrind report.
 template <typename Decode>
 void expectPrefixesRefused(std::span<const std::uint8_t> data, std::span<const std::size_t> lengths,
                            const std::string& kind, Decode decode) {
     for (const std::size_t length : lengths) {
         const std::vector<std::uint8_t> prefix(data.begin(), data.begin() + length);
-        try {
-            decode(std::span<const std::uint8_t>(prefix));
+        const auto decoded = decode(std::span<const std::uint8_t>(prefix));
+        if (decoded) {
             ADD_FAILURE() << "a prefix of " << length << " of " << data.size()
                           << " bytes was accepted";
             return;
-        } catch (const resources::DecodeError& error) {
-            EXPECT_EQ(error.kind(), kind);
-            EXPECT_LE(error.offset(), length);
-            EXPECT_NE(std::string(error.what()).find(kind + ": "), std::string::npos)
-                << error.what();
-            if (::testing::Test::HasFailure()) return;
         }
+        const resources::DecodeFailure& refusal = decoded.failure();
+        EXPECT_EQ(refusal.kind, kind) << refusal.words;
+        EXPECT_LE(refusal.offset, length) << refusal.words;
+        EXPECT_EQ(refusal.words.rfind(kind + ": ", 0), 0u) << refusal.words;
+        if (::testing::Test::HasFailure()) return;
     }
 }
 
@@ -87,17 +94,17 @@ struct RefusalCase {
     const char* problem;
 };
 
-// Expects `decode(data)` of each case to throw a DecodeError whose message names its problem, so
-// that a fixture is refused for the fault it was built to show and not for an earlier one.
+// Expects `decode(data)` of each case to be refused with words that name its problem, so that a
+// fixture is refused for the fault it was built to show and not for an earlier one.
 template <typename Decode>
 void expectEachRefused(std::span<const RefusalCase> cases, Decode decode) {
     for (const RefusalCase& c : cases) {
-        try {
-            decode(std::span<const std::uint8_t>(c.data));
+        const auto decoded = decode(std::span<const std::uint8_t>(c.data));
+        if (decoded) {
             ADD_FAILURE() << c.what << ": accepted";
-        } catch (const resources::DecodeError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos)
-                << c.what << ": " << error.what();
+        } else {
+            EXPECT_NE(decoded.failure().words.find(c.problem), std::string::npos)
+                << c.what << ": " << decoded.failure().words;
         }
     }
 }

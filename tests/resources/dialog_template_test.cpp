@@ -16,6 +16,7 @@ using resources::kButtonClassAtom;
 using resources::kStaticClassAtom;
 using resources::NameOrOrdinal;
 using resources::ResourceType;
+using resources_test::accepted;
 using resources_test::Bytes;
 using resources_test::compiledResource;
 
@@ -38,7 +39,7 @@ struct ExpectedControl {
 NameOrOrdinal text(std::u16string value) { return {std::nullopt, std::move(value)}; }
 
 DialogTemplate compiledTemplate(std::uint16_t id) {
-    return decodeDialogTemplate(compiledResource(ResourceType::Dialog, id));
+    return accepted(decodeDialogTemplate(compiledResource(ResourceType::Dialog, id)));
 }
 
 // Both compiled templates sit at 0, 0, name no menu or class and use 8-point MS Sans Serif.
@@ -144,7 +145,7 @@ TEST(DialogTemplateTest, ExtendedIdsAreThirtyTwoBitsAndClassicOnesSignExtend) {
         extended.alignTo4().u32(0).u32(0).u32(0x50000000).u16(0).u16(0).u16(10).u16(10).u32(id);
         extended.u16(0xFFFF).u16(kStaticClassAtom).text(u"").u16(0);
     }
-    const DialogTemplate fromExtended = decodeDialogTemplate(extended);
+    const DialogTemplate fromExtended = accepted(decodeDialogTemplate(extended));
     ASSERT_EQ(fromExtended.items.size(), 2u);
     EXPECT_EQ(fromExtended.items[0].id, 0xFFFF);
     EXPECT_EQ(fromExtended.items[1].id, -1);
@@ -152,7 +153,7 @@ TEST(DialogTemplateTest, ExtendedIdsAreThirtyTwoBitsAndClassicOnesSignExtend) {
     Bytes classic = classicHeader(1, u"x");
     classic.alignTo4().u32(0x50000000).u32(0).u16(0).u16(0).u16(10).u16(10).u16(0xFFFF);
     classic.u16(0xFFFF).u16(kStaticClassAtom).text(u"").u16(0);
-    const DialogTemplate fromClassic = decodeDialogTemplate(classic);
+    const DialogTemplate fromClassic = accepted(decodeDialogTemplate(classic));
     ASSERT_EQ(fromClassic.items.size(), 1u);
     EXPECT_EQ(fromClassic.items[0].id, -1);
 }
@@ -164,7 +165,7 @@ TEST(DialogTemplateTest, ReadsNamedClassesOrdinalTitlesAndCreationDataInBothForm
     extended.text(u"MyClass").u16(0xFFFF).u16(128).u16(3).u8(0xA).u8(0xB).u8(0xC);
     extended.alignTo4().u32(0).u32(0).u32(0x50000000).u16(0).u16(0).u16(1).u16(1).u32(6);
     extended.u16(0xFFFF).u16(kButtonClassAtom).text(u"Go").u16(0);
-    const DialogTemplate fromExtended = decodeDialogTemplate(extended);
+    const DialogTemplate fromExtended = accepted(decodeDialogTemplate(extended));
     ASSERT_EQ(fromExtended.items.size(), 2u);
     const resources::DialogItem& first = fromExtended.items[0];
     EXPECT_EQ(first.helpId, 7u);
@@ -181,7 +182,7 @@ TEST(DialogTemplateTest, ReadsNamedClassesOrdinalTitlesAndCreationDataInBothForm
     classic.text(u"Edit").text(u"t").u16(4).u8(0x11).u8(0x22);
     classic.alignTo4().u32(0x50000000).u32(0).u16(0).u16(0).u16(1).u16(1).u16(10);
     classic.u16(0xFFFF).u16(kStaticClassAtom).text(u"").u16(0);
-    const DialogTemplate fromClassic = decodeDialogTemplate(classic);
+    const DialogTemplate fromClassic = accepted(decodeDialogTemplate(classic));
     EXPECT_EQ(fromClassic.title, u"abc");
     EXPECT_EQ(fromClassic.x, 1);
     EXPECT_EQ(fromClassic.cy, 40);
@@ -195,9 +196,8 @@ TEST(DialogTemplateTest, ReadsNamedClassesOrdinalTitlesAndCreationDataInBothForm
 TEST(DialogTemplateTest, RefusesEveryTruncationOfTheCompiledTemplates) {
     for (const std::uint16_t id : {std::uint16_t{IDD_MONITOR}, std::uint16_t{IDD_ABOUT}}) {
         SCOPED_TRACE("template " + std::to_string(id));
-        resources_test::expectEveryPrefixRefused(
-            compiledResource(ResourceType::Dialog, id), "dialog template",
-            [](std::span<const std::uint8_t> data) { decodeDialogTemplate(data); });
+        resources_test::expectEveryPrefixRefused(compiledResource(ResourceType::Dialog, id),
+                                                 "dialog template", decodeDialogTemplate);
     }
 }
 
@@ -223,8 +223,7 @@ TEST(DialogTemplateTest, RefusesMalformedTemplates) {
         {"classic creation size 1", badCreationSize, "creation data size 1"},
         {"title without NUL", unterminatedTitle, "truncated"},
     };
-    resources_test::expectEachRefused(
-        cases, [](std::span<const std::uint8_t> data) { decodeDialogTemplate(data); });
+    resources_test::expectEachRefused(cases, decodeDialogTemplate);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using resources::decodeIconGroup;
 using resources::decodeIconImage;
 using resources::IconImage;
 using resources::ResourceType;
+using resources_test::accepted;
 using resources_test::Bytes;
 using resources_test::compiledRes;
 using resources_test::compiledResource;
@@ -31,10 +32,13 @@ const std::vector<std::uint32_t> kVga = {
 constexpr std::uint32_t kBlack = 0x000000, kNavy = 0x000080, kGrey = 0x808080, kBlue = 0x0000FF,
                         kCyan = 0x00FFFF, kWhite = 0xFFFFFF;
 
-std::vector<IconImage> compiledIcon() { return resources::loadIconGroup(compiledRes(), IDI_APP); }
+std::vector<IconImage> compiledIcon() {
+    return accepted(resources::loadIconGroup(compiledRes(), IDI_APP));
+}
 
 TEST(IconTest, CompiledGroupListsAThirtyTwoAndASixteenPixelFourBitImage) {
-    const auto group = decodeIconGroup(compiledResource(ResourceType::GroupIcon, IDI_APP));
+    const auto group =
+        accepted(decodeIconGroup(compiledResource(ResourceType::GroupIcon, IDI_APP)));
     ASSERT_EQ(group.size(), 2u);
     const int sides[] = {32, 16};
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -111,7 +115,7 @@ TEST(IconTest, StoredRowsComeOutTopRowFirstWithTheMaskApplied) {
     // left pixel transparent.
     const Bytes dib =
         smallDib(1, 2, {0xFF0000, 0x0000FF}, 0b1000'0000, 0b0100'0000, 0, 0b1000'0000);
-    const IconImage image = decodeIconImage(dib);
+    const IconImage image = accepted(decodeIconImage(dib));
     EXPECT_EQ(image.colourIndices, (std::vector<std::uint8_t>{0, 1, 1, 0}));
     EXPECT_EQ(image.transparent, (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(resources::toArgb(image),
@@ -120,13 +124,11 @@ TEST(IconTest, StoredRowsComeOutTopRowFirstWithTheMaskApplied) {
 
 TEST(IconTest, RefusesEveryTruncationOfTheCompiledGroupAndImages) {
     const auto groupData = compiledResource(ResourceType::GroupIcon, IDI_APP);
-    resources_test::expectEveryPrefixRefused(
-        groupData, "icon group", [](std::span<const std::uint8_t> data) { decodeIconGroup(data); });
-    for (const resources::IconGroupEntry& entry : decodeIconGroup(groupData)) {
+    resources_test::expectEveryPrefixRefused(groupData, "icon group", decodeIconGroup);
+    for (const resources::IconGroupEntry& entry : accepted(decodeIconGroup(groupData))) {
         SCOPED_TRACE("icon image " + std::to_string(entry.iconId));
-        resources_test::expectEveryPrefixRefused(
-            compiledResource(ResourceType::Icon, entry.iconId), "icon image",
-            [](std::span<const std::uint8_t> data) { decodeIconImage(data); });
+        resources_test::expectEveryPrefixRefused(compiledResource(ResourceType::Icon, entry.iconId),
+                                                 "icon image", decodeIconImage);
     }
 }
 
@@ -152,8 +154,7 @@ TEST(IconTest, RefusesMalformedImages) {
         {"index outside the palette", indexOutside, "colour index 5"},
         {"PNG image", png, "PNG"},
     };
-    resources_test::expectEachRefused(
-        cases, [](std::span<const std::uint8_t> data) { decodeIconImage(data); });
+    resources_test::expectEachRefused(cases, decodeIconImage);
 }
 
 TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
@@ -173,10 +174,11 @@ TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
     };
 
     const Bytes good = moduleBytes(groupOf(1, 2, 1));
-    const std::vector<IconImage> loaded = resources::loadIconGroup(resources::Module(good), 9);
+    const resources::Module module = accepted(resources::Module::open(good));
+    const std::vector<IconImage> loaded = accepted(resources::loadIconGroup(module, 9));
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].width, 2);
-    EXPECT_TRUE(resources::loadIconGroup(resources::Module(good), 10).empty()) << "no group 10";
+    EXPECT_TRUE(accepted(resources::loadIconGroup(module, 10)).empty()) << "no group 10";
 
     const resources_test::RefusalCase cases[] = {
         {"a cursor group", moduleBytes(groupOf(2, 2, 1)), "not an icon group"},
@@ -184,7 +186,7 @@ TEST(IconTest, LoadingChecksTheGroupAgainstItsImages) {
         {"a size the image does not have", moduleBytes(groupOf(1, 4, 1)), "describes icon image 1"},
     };
     resources_test::expectEachRefused(cases, [](std::span<const std::uint8_t> file) {
-        resources::loadIconGroup(resources::Module(file), 9);
+        return resources::loadIconGroup(accepted(resources::Module::open(file)), 9);
     });
 }
 

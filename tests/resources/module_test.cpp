@@ -16,6 +16,7 @@ namespace {
 
 using resources::Module;
 using resources::ResourceType;
+using resources_test::accepted;
 using resources_test::appendResEntry;
 using resources_test::Bytes;
 using resources_test::compiledRes;
@@ -41,7 +42,7 @@ TEST(ModuleTest, CompiledFileHoldsExactlyTheProgramsResourcesInEnglishUS) {
     // The images are numbered by the resource compiler; they must be the ones the group names.
     const auto group = compiledRes().find(ResourceType::GroupIcon, IDI_APP);
     ASSERT_TRUE(group);
-    for (const resources::IconGroupEntry& image : resources::decodeIconGroup(*group)) {
+    for (const resources::IconGroupEntry& image : accepted(resources::decodeIconGroup(*group))) {
         expected.insert({3, image.iconId, kUs});
     }
     EXPECT_EQ(found, expected);
@@ -76,7 +77,7 @@ TEST(ModuleTest, WalksEntriesNamedByStringsButFindsOnlyOrdinals) {
     appendResEntry(file, 5, u"AB", 0, 1033, first);  // a 6-byte name: the header is padded
     appendResEntry(file, 5, {}, 7, 1033, second);
 
-    const Module module(file);
+    const Module module = accepted(Module::open(file));
     ASSERT_EQ(module.entries().size(), 2u);
     EXPECT_EQ(module.entries()[0].name.name, u"AB");
     EXPECT_EQ(module.entries()[0].data.size(), 3u);
@@ -95,8 +96,7 @@ TEST(ModuleTest, RefusesAFileCutInsideAnyEntry) {
         cuts.push_back(dataStart + entry.data.size() / 2);  // in the data
         cuts.push_back(dataStart + entry.data.size() - 1);  // one byte short
     }
-    resources_test::expectPrefixesRefused(
-        file, cuts, ".res file", [](std::span<const std::uint8_t> prefix) { Module{prefix}; });
+    resources_test::expectPrefixesRefused(file, cuts, ".res file", Module::open);
 }
 
 TEST(ModuleTest, RefusesMalformedFiles) {
@@ -119,8 +119,7 @@ TEST(ModuleTest, RefusesMalformedFiles) {
         {"data past the end", dataPastTheEnd, "needs 256 more bytes"},
         {"header size too small", headerTooSmall, "header size 16"},
     };
-    resources_test::expectEachRefused(cases,
-                                      [](std::span<const std::uint8_t> file) { Module{file}; });
+    resources_test::expectEachRefused(cases, Module::open);
 }
 
 }  // namespace

@@ -12,21 +12,23 @@ namespace {
 
 using resources::decodeStringBlock;
 using resources::loadString;
+using resources_test::accepted;
 using resources_test::Bytes;
 using resources_test::compiledRes;
 
 TEST(StringTableTest, CompiledStringTableHoldsOnlyTheAboutMenuText) {
-    EXPECT_EQ(loadString(compiledRes(), IDS_ABOUT_MENU), u"&About quorin...");
+    EXPECT_EQ(accepted(loadString(compiledRes(), IDS_ABOUT_MENU)), u"&About quorin...");
     // The rest of the block (96..111) is present but empty; other blocks do not exist.
     for (std::uint16_t id = 96; id < 112; ++id) {
         if (id != IDS_ABOUT_MENU) {
-            EXPECT_EQ(loadString(compiledRes(), id), u"") << id;
+            EXPECT_EQ(accepted(loadString(compiledRes(), id)), u"") << id;
         }
     }
     for (const int id : {0, 95, 112, 0xFFFF}) {
-        EXPECT_EQ(loadString(compiledRes(), static_cast<std::uint16_t>(id)), std::nullopt) << id;
+        EXPECT_EQ(accepted(loadString(compiledRes(), static_cast<std::uint16_t>(id))), std::nullopt)
+            << id;
     }
-    EXPECT_EQ(loadString(compiledRes(), IDS_ABOUT_MENU, 1031), std::nullopt) << "German";
+    EXPECT_EQ(accepted(loadString(compiledRes(), IDS_ABOUT_MENU, 1031)), std::nullopt) << "German";
 }
 
 TEST(StringTableTest, IndexesStringsWithinTheirBlock) {
@@ -38,7 +40,7 @@ TEST(StringTableTest, IndexesStringsWithinTheirBlock) {
             block.u16(0);
         }
     }
-    const resources::StringBlock strings = decodeStringBlock(block);
+    const resources::StringBlock strings = accepted(decodeStringBlock(block));
     EXPECT_EQ(strings[0], u"A\u00E9");
     EXPECT_EQ(strings[15], u"P\u00E9");
     EXPECT_EQ(strings[1], u"");
@@ -47,7 +49,7 @@ TEST(StringTableTest, IndexesStringsWithinTheirBlock) {
 TEST(StringTableTest, RefusesEveryTruncationOfTheCompiledBlock) {
     resources_test::expectEveryPrefixRefused(
         resources_test::compiledResource(resources::ResourceType::String, IDS_ABOUT_MENU / 16 + 1),
-        "string table block", [](std::span<const std::uint8_t> data) { decodeStringBlock(data); });
+        "string table block", decodeStringBlock);
 }
 
 }  // namespace

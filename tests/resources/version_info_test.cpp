@@ -12,6 +12,7 @@ namespace {
 
 using resources::decodeVersionInfo;
 using resources::VersionInfo;
+using resources_test::accepted;
 using resources_test::Bytes;
 
 std::span<const std::uint8_t> compiledVersion() {
@@ -20,7 +21,7 @@ std::span<const std::uint8_t> compiledVersion() {
 }
 
 TEST(VersionInfoTest, CompiledFixedPartIsVersionOneZeroZeroOneOfADebugApplication) {
-    const VersionInfo info = decodeVersionInfo(compiledVersion());
+    const VersionInfo info = accepted(decodeVersionInfo(compiledVersion()));
     ASSERT_TRUE(info.fixed);
     EXPECT_EQ(info.fixed->fileVersionMS, 0x00010000u);  // 1.0
     EXPECT_EQ(info.fixed->fileVersionLS, 0x00000001u);  // .0.1
@@ -36,7 +37,7 @@ TEST(VersionInfoTest, CompiledFixedPartIsVersionOneZeroZeroOneOfADebugApplicatio
 }
 
 TEST(VersionInfoTest, CompiledStringsAndTranslationAreInOrder) {
-    const VersionInfo info = decodeVersionInfo(compiledVersion());
+    const VersionInfo info = accepted(decodeVersionInfo(compiledVersion()));
     ASSERT_EQ(info.stringTables.size(), 1u);
     EXPECT_EQ(info.stringTables[0].key, u"040904B0");
 
@@ -69,9 +70,7 @@ TEST(VersionInfoTest, CompiledStringsAndTranslationAreInOrder) {
 }
 
 TEST(VersionInfoTest, RefusesEveryTruncationOfTheCompiledBlock) {
-    resources_test::expectEveryPrefixRefused(
-        compiledVersion(), "version block",
-        [](std::span<const std::uint8_t> data) { decodeVersionInfo(data); });
+    resources_test::expectEveryPrefixRefused(compiledVersion(), "version block", decodeVersionInfo);
 }
 
 // A block: length, value length, type, key, padding, value, padding, children. Lengths are
@@ -101,7 +100,7 @@ TEST(VersionInfoTest, ReadsABlockWithoutFixedPartAndSkipsUnknownVars) {
               {block(u"Other", 0, 4, pair, {}), block(u"Translation", 0, 4, pair, {})});
     const Bytes version = versionWith({}, {block(u"StringFileInfo", 1, 0, {}, {table}), vars});
 
-    const VersionInfo info = decodeVersionInfo(version);
+    const VersionInfo info = accepted(decodeVersionInfo(version));
     EXPECT_FALSE(info.fixed);
     ASSERT_EQ(info.stringTables.size(), 1u);
     ASSERT_EQ(info.stringTables[0].strings.size(), 1u);
@@ -139,8 +138,7 @@ TEST(VersionInfoTest, RefusesMalformedBlocks) {
         {"translation of half a pair", oddTranslation, "translation value of 2 bytes"},
         {"unknown root child", versionWith({}, {block(u"Other", 1, 0, {}, {})}), "unknown block"},
     };
-    resources_test::expectEachRefused(
-        cases, [](std::span<const std::uint8_t> data) { decodeVersionInfo(data); });
+    resources_test::expectEachRefused(cases, decodeVersionInfo);
 }
 
 }  // namespace

@@ -60,13 +60,14 @@ class EditedModule {
     }
 
     // The module as edited so far, written out as a .res image and read back, so it goes through
-    // the same walk as the program's own. Each call replaces the module an earlier call gave.
+    // the same walk as the program's own (an image it refuses is a fault of this class:
+    // std::logic_error). Each call replaces the module an earlier call gave.
     const resources::Module& module() {
         resources_test::Bytes out;
         appendEntry(out, {ordinal(0), ordinal(0), 0, {}});  // a .res file opens with an empty one
         for (const Entry& entry : m_entries) appendEntry(out, entry);
         m_image = out.bytes();
-        m_module.emplace(std::span<const std::uint8_t>(m_image));
+        m_module.emplace(resources::Module::open(m_image).value());
         return *m_module;
     }
 

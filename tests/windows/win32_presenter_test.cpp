@@ -89,7 +89,7 @@ resources::DialogTemplate monitorTemplate() {
     const auto data =
         resources::programModule().find(resources::ResourceType::Dialog, 102);  // IDD_MONITOR
     EXPECT_TRUE(data.has_value());
-    return resources::decodeDialogTemplate(*data);
+    return resources::decodeDialogTemplate(*data).value();
 }
 
 std::wstring classOf(HWND hwnd) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/decode_failure.h"
 #include "resources/name_or_ordinal.h"
 
 namespace resources {
@@ -52,7 +53,7 @@ inline constexpr std::uint32_t kSetFontStyle = 0x40;
 inline constexpr std::uint16_t kButtonClassAtom = 0x0080;
 inline constexpr std::uint16_t kStaticClassAtom = 0x0082;
 
-// Throws DecodeError on truncated or malformed data.
-DialogTemplate decodeDialogTemplate(std::span<const std::uint8_t> data);
+// Refuses truncated or malformed data.
+Decoded<DialogTemplate> decodeDialogTemplate(std::span<const std::uint8_t> data);
 
 }  // namespace resources

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "resources/decode_failure.h"
+
 namespace resources {
 
 struct IconGroupEntry {
@@ -18,7 +20,7 @@ struct IconGroupEntry {
     std::uint16_t iconId = 0;  // the RT_ICON resource that holds the image
 };
 
-// The entries in group order; throws DecodeError on truncated or malformed data.
-std::vector<IconGroupEntry> decodeIconGroup(std::span<const std::uint8_t> data);
+// The entries in group order; truncated or malformed data is refused.
+Decoded<std::vector<IconGroupEntry>> decodeIconGroup(std::span<const std::uint8_t> data);
 
 }  // namespace resources

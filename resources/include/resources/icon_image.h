@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "resources/decode_failure.h"
+
 namespace resources {
 
 struct IconImage {
@@ -17,9 +19,9 @@ struct IconImage {
     std::vector<bool> transparent;            // the AND mask, top row first; true = transparent
 };
 
-// Throws DecodeError on truncated or malformed data and on forms other than an uncompressed
-// palette bitmap (PNG images, 16 bits per pixel or more).
-IconImage decodeIconImage(std::span<const std::uint8_t> data);
+// Refuses truncated or malformed data and forms other than an uncompressed palette bitmap (PNG
+// images, 16 bits per pixel or more).
+Decoded<IconImage> decodeIconImage(std::span<const std::uint8_t> data);
 
 // Top row first, 0xAARRGGBB: opaque pixels take their palette colour, transparent ones are 0.
 std::vector<std::uint32_t> toArgb(const IconImage& image);

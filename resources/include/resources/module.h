@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "resources/decode_failure.h"
 #include "resources/name_or_ordinal.h"
 
 namespace resources {
@@ -31,9 +33,9 @@ struct ResourceEntry {
 
 class Module {
   public:
-    // Walks the entries of a .res image; throws DecodeError when it is malformed. The Module
-    // keeps views into `resFile`, which must outlive it.
-    explicit Module(std::span<const std::uint8_t> resFile);
+    // Walks the entries of a .res image, or refuses it when it is malformed. The Module keeps
+    // views into `resFile`, which must outlive it.
+    static Decoded<Module> open(std::span<const std::uint8_t> resFile);
 
     // The data of the entry, or nothing when there is none with that type, id and language.
     std::optional<std::span<const std::uint8_t>> find(
@@ -44,10 +46,13 @@ class Module {
     const std::vector<ResourceEntry>& entries() const { return m_entries; }
 
   private:
+    explicit Module(std::vector<ResourceEntry> entries) : m_entries(std::move(entries)) {}
+
     std::vector<ResourceEntry> m_entries;
 };
 
-// The executable's own compiled resources, embedded at build time.
+// The executable's own compiled resources, embedded at build time. They are checked by the build's
+// tests, so bytes that do not open as a .res file are a broken build: std::logic_error.
 const Module& programModule();
 
 }  // namespace resources

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/decode_failure.h"
+
 namespace resources {
 
 // VS_FIXEDFILEINFO without its signature, each field as the block stores it: the decoder only
@@ -54,7 +56,7 @@ struct VersionInfo {
     std::vector<VersionTranslation> translations;  // the "Translation" values of VarFileInfo
 };
 
-// Throws DecodeError on truncated or malformed data.
-VersionInfo decodeVersionInfo(std::span<const std::uint8_t> data);
+// Refuses truncated or malformed data.
+Decoded<VersionInfo> decodeVersionInfo(std::span<const std::uint8_t> data);
 
 }  // namespace resources
