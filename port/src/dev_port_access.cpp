@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/numbers.h"
+#include "node_register.h"
 #include "port/errno_text.h"
 #include "port/node_check.h"
 
@@ -33,17 +34,10 @@ std::string openRefusalHint(int error, Lockdown lockdown, const Credentials& who
     }
 }
 
-class DevPortRegister final : public StatusRegister {
+class DevPortRegister final : public NodeRegister {
   public:
     DevPortRegister(Syscalls& calls, std::string path, int fd, std::uint16_t offset)
-        : m_calls(calls), m_path(std::move(path)), m_fd(fd), m_offset(offset) {}
-    ~DevPortRegister() override {
-        if (m_fd >= 0) m_calls.close(m_fd);
-    }
-    DevPortRegister(const DevPortRegister&) = delete;
-    DevPortRegister& operator=(const DevPortRegister&) = delete;
-
-    std::string path() const override { return m_path; }
+        : NodeRegister(calls, std::move(path), fd), m_offset(offset) {}
 
     RegisterRead read() override {
         std::uint8_t byte = 0;
@@ -70,15 +64,7 @@ class DevPortRegister final : public StatusRegister {
         return {ReadCall::Kind::PreadStatus, m_fd};
     }
 
-    void letGoAfterFork() override {
-        m_calls.close(m_fd);
-        m_fd = -1;
-    }
-
   private:
-    Syscalls& m_calls;
-    std::string m_path;
-    int m_fd;
     std::uint16_t m_offset;
 };
 

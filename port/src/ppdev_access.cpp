@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "node_register.h"
 #include "port/errno_text.h"
 #include "port/node_check.h"
 
@@ -40,19 +41,16 @@ std::string openRefusalHint(int error, const std::string& path, const Credential
     }
 }
 
-class PpdevRegister final : public StatusRegister {
+class PpdevRegister final : public NodeRegister {
   public:
     PpdevRegister(Syscalls& calls, std::string path, int fd)
-        : m_calls(calls), m_path(std::move(path)), m_fd(fd) {}
+        : NodeRegister(calls, std::move(path), fd) {}
+    // The claim is given back before the node closes; after a fork the claim stays the other
+    // process's (letGoAfterFork closes only this descriptor, as PPRELEASE would release it for
+    // both).
     ~PpdevRegister() override {
-        if (m_fd < 0) return;
-        m_calls.ioctl(m_fd, PPRELEASE, nullptr);
-        m_calls.close(m_fd);
+        if (m_fd >= 0) m_calls.ioctl(m_fd, PPRELEASE, nullptr);
     }
-    PpdevRegister(const PpdevRegister&) = delete;
-    PpdevRegister& operator=(const PpdevRegister&) = delete;
-
-    std::string path() const override { return m_path; }
 
     RegisterRead read() override {
         unsigned char status = 0;
@@ -66,19 +64,6 @@ class PpdevRegister final : public StatusRegister {
     }
 
     ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, m_fd}; }
-
-    // The claim belongs to the open file, which the other process still holds: PPRELEASE here
-    // would release it for that process too, so only this descriptor is closed. The kernel
-    // releases the claim when the last descriptor of the file is closed.
-    void letGoAfterFork() override {
-        m_calls.close(m_fd);
-        m_fd = -1;
-    }
-
-  private:
-    Syscalls& m_calls;
-    std::string m_path;
-    int m_fd;
 };
 
 // "2 s", "1.5 s", "250 ms".
