@@ -2,7 +2,8 @@
 # Entry points for newcomers and CI: each target installs what it needs first.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
-# The lean build of make demo and make run: quorin and quorin-simport only, optimised, no tests.
+# The lean build of make demo and make run: the three programs (quorin, quorin-simport and
+# quorin-watch) only, optimised, no tests.
 DEMO_DIR := build/demo
 
 # The demo preset needs only what builds and runs quorin; every other preset builds the tests
@@ -47,9 +48,10 @@ run: demo-configure
 	$(DEMO_DIR)/quorin/quorin
 
 # quorin on a simulated port that walks the five lines, for machines without one. Without a
-# display it stops before anything starts and says how to run it under Xvfb.
+# display it stops before anything starts and says how to run it under Xvfb. quorin-watch is
+# built too, for scripts/demo --watch, which finds it here.
 demo: demo-display demo-configure
-	cmake --build --preset demo --target quorin quorin-simport
+	cmake --build --preset demo
 	./scripts/demo --need-display $(DEMO_DIR)/quorin/quorin
 
 # Said before anything is installed or built, so that a machine without a display learns it first.

@@ -202,6 +202,39 @@ for pattern in 'walk 20' 'set 0x00'; do
     grep -v '^pin ' "$work/pipe.err" | grep -q . && fail "'$pattern' | head said: $(cat "$work/pipe.err")"
 done
 
+# --- The demo as make demo leaves it: programs found in build/demo, a record kept clean --------
+# A tree of its own holding scripts/demo and, first, no build at all: the demo names make demo.
+tree=$work/tree
+mkdir -p "$tree/scripts"
+cp "$demo" "$tree/scripts/demo"
+"$tree/scripts/demo" --watch >/dev/null 2>"$work/unbuilt.err"; status=$?
+[ "$status" -eq 1 ] || fail "the demo without a build: status $status"
+grep -q 'build it first (make demo)' "$work/unbuilt.err" ||
+    fail "the demo without a build said: $(cat "$work/unbuilt.err")"
+# Then the programs where make demo builds them; the simulator's lines must stay off the record.
+mkdir -p "$tree/build/demo/tools/watch" "$tree/build/demo/tools/simport"
+ln -s "$watch" "$tree/build/demo/tools/watch/quorin-watch"
+ln -s "$simport" "$tree/build/demo/tools/simport/quorin-simport"
+"$tree/scripts/demo" --watch --pattern 'walk 20' -- --format jsonl --count 3 >"$work/rec.jsonl" \
+    2>"$work/rec.err" || fail "the demo from build/demo: $(cat "$work/rec.err")"
+python3 - "$work/rec.jsonl" <<'PY' || failed=1
+import json, sys
+kinds = []
+for number, line in enumerate(open(sys.argv[1]).read().splitlines(), 1):
+    try:
+        kinds.append(json.loads(line)["kind"])
+    except (ValueError, TypeError, KeyError):
+        print("FAIL: the demo's record, line %d: %r" % (number, line), file=sys.stderr)
+        sys.exit(1)
+if kinds != ["header", "state", "change", "change", "change", "summary"]:
+    print("FAIL: the demo's record holds %s" % kinds, file=sys.stderr)
+    sys.exit(1)
+PY
+grep -q '^pin 10 high (status 0x40)$' "$work/rec.err" ||
+    fail "the simulator's lines did not reach stderr: $(cat "$work/rec.err")"
+"$simport" "$work/replayed-port" replay "$work/rec.jsonl" >/dev/null 2>"$work/replay.err" ||
+    fail "replay refused the demo's record: $(cat "$work/replay.err")"
+
 # --- Started set-user-id: --base and --device refused, LPT1 read -------------------------------
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
