@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # `cmake --install` into a temporary prefix: the layout, the desktop entry and the AppStream
 # metadata through their validators, the theme icons the entry names, the software catalogue
-# appstreamcli compose makes of the tree, and the manual page as man renders it.
+# appstreamcli compose makes of the tree, quorin's manual page as man renders it, and
+# quorin-simport's, against the commands, options and exit statuses its usage text lists.
 # Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2; exit 2; }
@@ -101,4 +102,31 @@ for section in NAME SYNOPSIS DESCRIPTION "THE BOXES" "PORT ACCESS" "GRANTING ACC
 done
 grep -q "quorin $version" "$work/page.txt" || fail "the manual page does not say version $version"
 
-note "installed layout, desktop entry, AppStream metadata, icons and manual page: ok"
+# --- quorin-simport's manual page, against its usage text ---
+simport=$prefix/bin/quorin-simport
+page=$prefix/share/man/man1/quorin-simport.1.gz
+LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings=all -E UTF-8 -l "$page" >"$work/simport.txt" \
+    2>"$work/simport.err" || fail "man -l quorin-simport failed: $(cat "$work/simport.err")"
+[ ! -s "$work/simport.err" ] || fail "man -l quorin-simport warns: $(cat "$work/simport.err")"
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS "EXIT STATUS"; do
+    grep -qx "$section" "$work/simport.txt" || fail "quorin-simport's page has no section $section"
+done
+grep -q "quorin-simport $version" "$work/simport.txt" ||
+    fail "quorin-simport's page does not say version $version"
+"$simport" --help >"$work/simport-usage.txt" || fail "the installed quorin-simport --help failed"
+# Each command and option the usage lists (a line of its own, indented two spaces) is an entry
+# of the page, and so is each exit status the usage names.
+tags=$(sed -n 's/^  \([a-z][a-z]*\|--[a-z][a-z-]*\) .*/\1/p' "$work/simport-usage.txt")
+[ "$(echo "$tags" | wc -l)" -ge 8 ] || fail "could not read quorin-simport's usage: $tags"
+for tag in $tags; do
+    grep -qE -- "^ {7}$tag( |$)" "$work/simport.txt" || fail "quorin-simport's page has no entry $tag"
+done
+statuses=$(sed -n '/^Exit status:/,/^$/p' "$work/simport-usage.txt" | tr '\n' ' ' |
+    grep -oE '(:|,) [0-9] ' | grep -o '[0-9]')
+[ "$statuses" = "$(printf '0\n1\n2')" ] || fail "quorin-simport's usage names exit statuses: $statuses"
+for code in $statuses; do
+    sed -n '/^EXIT STATUS$/,/^[A-Z]/p' "$work/simport.txt" | grep -qE "^ {7}$code( |$)" ||
+        fail "quorin-simport's page does not tell exit status $code"
+done
+
+note "installed layout, desktop entry, AppStream metadata, icons and manual pages: ok"
