@@ -3,7 +3,8 @@
 # `cmake --install` into a temporary prefix: the layout, the desktop entry and the AppStream
 # metadata through their validators, the theme icons the entry names, the software catalogue
 # appstreamcli compose makes of the tree, quorin's manual page as man renders it, and
-# quorin-simport's, against the commands, options and exit statuses its usage text lists.
+# quorin-simport's, against the commands, options and exit statuses its usage text lists, and
+# that the README names every installed manual page.
 # Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2; exit 2; }
@@ -101,6 +102,12 @@ for section in NAME SYNOPSIS DESCRIPTION "THE BOXES" "PORT ACCESS" "GRANTING ACC
     grep -qx "$section" "$work/page.txt" || fail "the manual page has no section $section"
 done
 grep -q "quorin $version" "$work/page.txt" || fail "the manual page does not say version $version"
+
+# The README tells a newcomer where every installed manual page is.
+for installed in "$prefix"/share/man/man1/*; do
+    grep -qF "share/man/man1/${installed##*/}" "$source_dir/README.md" ||
+        fail "README.md does not name share/man/man1/${installed##*/}"
+done
 
 # --- quorin-simport's manual page, against its usage text ---
 simport=$prefix/bin/quorin-simport
