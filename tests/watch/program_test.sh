@@ -4,8 +4,9 @@
 # quorin-simport comes back as the same changes at the same times, Ctrl-C and SIGTERM print the
 # summary and end with 0, also while the output waits for its reader (then the summary goes to
 # stderr, status 1), a non-blocking output is waited for, a run ends at its duration, a full disk
-# is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, and a
-# set-user-id start refuses --base and --device.
+# is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, the
+# demo finds the programs where make demo builds them and keeps the simulator's lines out of a
+# saved record, and a set-user-id start refuses --base and --device.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
