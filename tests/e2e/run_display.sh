@@ -178,7 +178,10 @@ for who in ordinary no-glib privileged; do
     wait "$group_pid" || exit_status=$?
     all_gone "$group_pid"
     group_pid="" quorin_pid=""
-    tail -n +"$((before + 1))" "$work/$run.err" >"$work/$run.after"
+    # The demo's walk tells its steps on the same stderr ("pin 10 high (status 0x40)"): they are
+    # quorin-simport's, not quorin's.
+    tail -n +"$((before + 1))" "$work/$run.err" |
+        grep -vx 'pin [0-9]* high (status 0x[0-9A-F]*)' >"$work/$run.after" || true
     mv "$work/$run.after" "$work/$run.err"
     expect_one_line "$run" "$exit_status" 'X11 connection broke'
     if [ -n "$reader" ]; then
