@@ -112,6 +112,29 @@ std::string elevatedRefusal(const OpenRules& rules, const PortRequest& request) 
            program + " reads LPT1 (0x379) only. Run it as a user who may open that port.\n";
 }
 
+// The request's ways, while the process may still hold what they need.
+PortOpening openRequested(const PortRequest& request, const OpenRules& rules, Syscalls& calls,
+                          PrivilegeCalls& privileges, bool privileged) {
+    if (privileged && (request.kind != PortRequest::Kind::Lpt1 || !rules.readerAllowed)) {
+        return refusal(2, request.kind == PortRequest::Kind::Lpt1
+                              ? rules.program +
+                                    ": not while running with elevated privilege (set-user-id, "
+                                    "set-group-id or file capabilities).\n"
+                              : elevatedRefusal(rules, request));
+    }
+    // Read before the search, which advises only what the process does not hold already.
+    const Credentials held = readCredentials(privileges);
+    switch (request.kind) {
+        case PortRequest::Kind::Base:
+            return openBase(rules, request.base, calls, held);
+        case PortRequest::Kind::Device:
+            return openDevice(rules, request.device, calls, held);
+        case PortRequest::Kind::Lpt1:
+            break;
+    }
+    return openLpt1(rules, calls, privileges, held, privileged);
+}
+
 }  // namespace
 
 PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscalls& calls,
@@ -129,34 +152,12 @@ PortOpening openPort(const PortRequest& request, const OpenRules& rules, Syscall
     }
     if (privileged) cleanEnvironmentForToolkit();
 
-    std::optional<PortOpening> opened;
-    if (privileged && (request.kind != PortRequest::Kind::Lpt1 || !rules.readerAllowed)) {
-        opened.emplace(refusal(2, request.kind == PortRequest::Kind::Lpt1
-                                      ? rules.program +
-                                            ": not while running with elevated privilege "
-                                            "(set-user-id, set-group-id or file capabilities).\n"
-                                      : elevatedRefusal(rules, request)));
-    } else {
-        // Read before the search, which advises only what the process does not hold already.
-        const Credentials held = readCredentials(privileges);
-        switch (request.kind) {
-            case PortRequest::Kind::Lpt1:
-                opened.emplace(openLpt1(rules, calls, privileges, held, privileged));
-                break;
-            case PortRequest::Kind::Base:
-                opened.emplace(openBase(rules, request.base, calls, held));
-                break;
-            case PortRequest::Kind::Device:
-                opened.emplace(openDevice(rules, request.device, calls, held));
-                break;
-        }
-    }
-
+    PortOpening opened = openRequested(request, rules, calls, privileges, privileged);
     const DropResult drop = dropPrivileges(privileges);
-    if (drop) return std::move(*opened);
+    if (drop) return opened;
     // Never go on with a privilege left, even with the port open: the register is let go here.
-    const std::string before = opened->ok() ? std::string{} : opened->failure().message;
-    const int status = opened->ok() ? 1 : opened->failure().status;
+    const std::string before = opened ? std::string{} : opened.failure().message;
+    const int status = opened ? 1 : opened.failure().status;
     return refusal(status, before + dropFailureMessage(drop.failure(), rules.program) + "\n");
 }
 
