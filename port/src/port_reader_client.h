@@ -33,6 +33,10 @@ class PortReaderClient final : public StatusRegister {
     RegisterRead read() override;
     std::string describeFailure(const ReadFailure& failure) const override;
     ReadCall readCall() const override { return {}; }
+    // The reader makes one call, the read, and no other: it counts no interrupts.
+    PulseCounting pulseCounting() const override {
+        return {std::nullopt, "the port reader process reads the status register only"};
+    }
     void letGoAfterFork() override;
 
   private:

@@ -43,8 +43,8 @@ std::string openRefusalHint(int error, const std::string& path, const Credential
 
 class PpdevRegister final : public NodeRegister {
   public:
-    PpdevRegister(Syscalls& calls, std::string path, int fd)
-        : NodeRegister(calls, std::move(path), fd) {}
+    PpdevRegister(Syscalls& calls, std::string path, int fd, PulseCounting counting)
+        : NodeRegister(calls, std::move(path), fd), m_counting(std::move(counting)) {}
     // The claim is given back before the node closes; after a fork the claim stays the other
     // process's (letGoAfterFork closes only this descriptor, as PPRELEASE would release it for
     // both).
@@ -64,7 +64,34 @@ class PpdevRegister final : public NodeRegister {
     }
 
     ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, m_fd}; }
+
+    PulseCounting pulseCounting() const override { return m_counting; }
+
+    // ppdev counts every interrupt of the port for the device that holds the claim; PPCLRIRQ
+    // returns that count and takes it off.
+    PulseCount takePulseCount() override {
+        int count = 0;
+        const int result = m_calls.ioctl(m_fd, PPCLRIRQ, &count);
+        if (result < 0)
+            return base::failure(m_path + ": PPCLRIRQ failed: " + describeErrno(-result), -result);
+        return static_cast<unsigned long>(count < 0 ? 0 : count);
+    }
+
+  private:
+    PulseCounting m_counting;
 };
+
+// Pin 10's pulses are counted where the kernel gives the port an interrupt line: the claim
+// itself enables the port's interrupt (ppdev's PPCLAIM sets the control register's bit 0x10),
+// so nothing is written for it.
+PulseCounting pulseCountingOf(Syscalls& calls, unsigned number) {
+    const std::optional<SystemPort> listed = readSystemPort(calls, number);
+    if (!listed)
+        return {std::nullopt, "parport" + std::to_string(number) + " is not listed in " +
+                                  std::string{kParportProcDir} + ": its interrupt line is unknown"};
+    if (!listed->irq) return {std::nullopt, listed->noIrqText()};
+    return {listed->irq, {}};
+}
 
 // "2 s", "1.5 s", "250 ms".
 std::string durationText(std::chrono::milliseconds duration) {
@@ -136,7 +163,8 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
                           : describeRefusal(path + ": PPCLAIM failed", error, held),
                       EBUSY);
     }
-    result.opening = keptIfItReads(std::make_unique<PpdevRegister>(calls, path, fd));
+    result.opening = keptIfItReads(
+        std::make_unique<PpdevRegister>(calls, path, fd, pulseCountingOf(calls, number)));
     return result;
 }
 

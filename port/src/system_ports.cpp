@@ -44,6 +44,9 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
         const std::string holder = trimmed(active.text);
         port.holder = holder == "none" ? std::string{} : holder;
     }
+    const FileText irq = calls.readFile(dir + "/irq");
+    port.irqError = irq.error;
+    if (irq.error == 0) port.irq = parseIrq(irq.text);
     return port;
 }
 
@@ -54,6 +57,13 @@ bool SystemPort::isLpt1() const { return base && *base == base::kLpt1Base; }
 std::string SystemPort::baseText() const {
     if (base) return base::hexNumber(*base);
     return baseError != 0 ? "unknown base (" + describeErrno(baseError) + ")" : "unknown base";
+}
+
+std::string SystemPort::noIrqText() const {
+    if (irqError != 0) {
+        return name() + "'s interrupt line is unknown (" + describeErrno(irqError) + ")";
+    }
+    return name() + " has no interrupt line";
 }
 
 SystemPorts readSystemPorts(Syscalls& calls) {
@@ -97,6 +107,13 @@ std::optional<unsigned long> parseBaseAddress(const std::string& text) {
         base::parseDigits(std::string_view{text}.substr(i, end - i), 10, 0xffffffffUL);
     if (!value) return {};
     return static_cast<unsigned long>(*value);
+}
+
+std::optional<unsigned> parseIrq(const std::string& text) {
+    // The kernel writes the line's number, or -1 (PARPORT_IRQ_NONE) when the port has none.
+    const std::optional<std::uint64_t> irq = base::parseDigits(trimmed(text), 10, 0xffff);
+    if (!irq) return {};
+    return static_cast<unsigned>(*irq);
 }
 
 std::string describeHolder(const std::string& holder) {

@@ -18,6 +18,7 @@ std::string requestName(unsigned long request) {
     if (request == PPCLAIM) return "PPCLAIM";
     if (request == PPRELEASE) return "PPRELEASE";
     if (request == PPRSTATUS) return "PPRSTATUS";
+    if (request == PPCLRIRQ) return "PPCLRIRQ";
     return "ioctl-" + std::to_string(request);
 }
 
@@ -79,6 +80,10 @@ int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
     const auto found = ioctlResults.find(request);
     const int result = found == ioctlResults.end() ? 0 : found->second;
     if (result >= 0 && request == PPRSTATUS) *static_cast<unsigned char*>(argument) = status;
+    if (result >= 0 && request == PPCLRIRQ) {
+        *static_cast<int*>(argument) = interrupts;
+        interrupts = 0;
+    }
     return result;
 }
 
@@ -151,6 +156,10 @@ void FakeSyscalls::lockdown(const std::string& mode) {
 void FakeSyscalls::holder(unsigned number, const std::string& name) {
     files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/devices/active"] = {
         name + "\n", 0};
+}
+
+void FakeSyscalls::irq(unsigned number, const std::string& text) {
+    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/irq"] = {text, 0};
 }
 
 int FakePrivilegeCalls::failure(const std::string& call) {

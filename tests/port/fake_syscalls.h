@@ -26,6 +26,7 @@ class FakeSyscalls : public Syscalls {
     std::map<unsigned long, int> ioctlResults;  // request -> result; absent: 0
     int iopermResult = 0;
     std::uint8_t status = 0x00;  // what pread at 0x379, PPRSTATUS and inb deliver
+    int interrupts = 0;          // counted for the ppdev claim: PPCLRIRQ returns and clears it
     // When set, decides each pread's result (1, 0 or -errno) instead of delivering `status`.
     std::function<long()> preadResult;
     // fd -> st_mode & S_IFMT for fileType; absent: a character device.
@@ -69,6 +70,8 @@ class FakeSyscalls : public Syscalls {
     void lockdown(const std::string& mode);  // "integrity", "confidentiality", "none"
     // Makes the kernel name `holder` as parportN's current holder ("none": free).
     void holder(unsigned number, const std::string& holder);
+    // Makes parportN's irq file hold `text` ("7\n", "-1\n").
+    void irq(unsigned number, const std::string& text);
 };
 
 // A process's credentials as the kernel keeps them, with failures to inject by call name.

@@ -48,6 +48,16 @@ struct ReadCall {
     int fd = -1;
 };
 
+// Whether Pin 10's (nAck's) pulses between two reads are counted by an interrupt: on which
+// line, or why the pin is only sampled.
+struct PulseCounting {
+    std::optional<unsigned> irq;  // the interrupt line the kernel counts them on
+    std::string sampledOnlyWhy;   // without one: "parport0 has no interrupt line (irq -1)"
+};
+
+// The pulses counted since the last take, or one line naming the path, the call and the error.
+using PulseCount = base::Result<unsigned long>;
+
 class StatusRegister {
   public:
     virtual ~StatusRegister() = default;
@@ -57,6 +67,16 @@ class StatusRegister {
     // One line on a failed read, naming the path: "/dev/port: reading offset 0x379 failed: ...".
     virtual std::string describeFailure(const ReadFailure& failure) const = 0;
     virtual ReadCall readCall() const = 0;
+    // Only a ppdev register on a port with an interrupt line counts pulses; every other way
+    // reads the register alone.
+    virtual PulseCounting pulseCounting() const {
+        return {std::nullopt, path() +
+                                  " reads the status register only: interrupts are counted "
+                                  "through ppdev (--device /dev/parportN)"};
+    }
+    // Takes the count of pulses since the last take (the first: since the port was claimed) and
+    // clears it. Called only when pulseCounting names a line.
+    virtual PulseCount takePulseCount() { return 0UL; }
     // After a fork that gave the register to the other process: lets go of this process's hold
     // on it (its copy of the descriptor closed without a ppdev release, its ioperm permission
     // given back) and leaves the other's alone. Afterwards only path and describeFailure are used.

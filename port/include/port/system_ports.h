@@ -19,6 +19,8 @@ struct SystemPort {
     int baseError = 0;                  // the errno that kept base-addr from being read
     std::string modes;                  // "PCSPP,TRISTATE,EPP", empty when unreadable
     std::string holder;                 // devices/active; empty when free or unreadable
+    std::optional<unsigned> irq;        // the interrupt line in irq; nothing: none (-1), unreadable
+    int irqError = 0;                   // the errno that kept irq from being read
 
     std::string name() const { return "parport" + std::to_string(number); }
     std::string node() const { return "/dev/" + name(); }
@@ -26,6 +28,9 @@ struct SystemPort {
     bool isLpt1() const;
     // "0x378", or why the base is not known: "unknown base (Permission denied (EACCES))".
     std::string baseText() const;
+    // Why the port has no interrupt line to count pulses on: "parport0 has no interrupt line",
+    // "parport0's interrupt line is unknown (Permission denied (EACCES))".
+    std::string noIrqText() const;
 };
 
 struct SystemPorts {
@@ -44,6 +49,10 @@ std::optional<unsigned> parportNumber(const std::string& nameOrPath);
 
 // The first number of a parportN/base-addr file ("888\t1912\n" -> 0x378), nothing if there is none.
 std::optional<unsigned long> parseBaseAddress(const std::string& text);
+
+// The interrupt line of a parportN/irq file ("7\n" -> 7); nothing for none ("-1", "none") or
+// anything that is not a number.
+std::optional<unsigned> parseIrq(const std::string& text);
 
 // What the kernel's name for the holder of a port means to a person: "lp" is the printer driver,
 // "ppdevN" a program using ppdev; another name is shown as it is.
