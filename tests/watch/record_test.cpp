@@ -173,8 +173,8 @@ TEST(RecorderLines, TextSaysEveryField) {
 
 TEST(RecorderLines, CsvRowsMatchTheHeaderRow) {
     Recorder recorder(Format::Csv, true, kStart);
-    const std::vector<std::string> header =
-        split(lines(recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2}))[0], ',');
+    const std::vector<std::string> header = split(
+        lines(recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2, {}}))[0], ',');
     const std::vector<std::string> rows = record(Format::Csv, true);
     ASSERT_EQ(rows.size(), kExpected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -242,7 +242,7 @@ TEST(RecorderLines, WithoutLevelsNoLevelIsShown) {
     for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
         Recorder recorder(format, false, kStart);
         const std::string text =
-            recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2}) +
+            recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2, {}}) +
             recorder.sample(0, 0x58);
         EXPECT_EQ(text.find("level"), std::string::npos) << text;
         EXPECT_EQ(text.find(" H "), std::string::npos) << text;
@@ -250,7 +250,7 @@ TEST(RecorderLines, WithoutLevelsNoLevelIsShown) {
 }
 
 TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
-    const watch::PortHeader port{"quorin-watch 9", "base 0xd010", 0xd011, "ioperm", 5};
+    const watch::PortHeader port{"quorin-watch 9", "base 0xd010", 0xd011, "ioperm", 5, {}};
     for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
         Recorder recorder(format, false, kStart);
         const std::string text =
@@ -264,7 +264,7 @@ TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
 }
 
 TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
-    const watch::PortHeader port{"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2};
+    const watch::PortHeader port{"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2, {}};
     Recorder text(Format::Text, false, kStart);
     EXPECT_NE(text.header(port).find(
                   "/dev/parport7 status register (base address unknown) via /dev/parport7"),
@@ -273,7 +273,7 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
     Recorder jsonl(Format::Jsonl, false, kStart);
     EXPECT_EQ(jsonMember(jsonl.header(port), "status_register"), "null") << jsonl.header(port);
     Recorder known(Format::Jsonl, false, kStart);
-    EXPECT_EQ(jsonMember(known.header({"quorin-watch 9", "LPT1", 0x379, "/dev/port", 2}),
+    EXPECT_EQ(jsonMember(known.header({"quorin-watch 9", "LPT1", 0x379, "/dev/port", 2, {}}),
                          "status_register"),
               "0x379");
 }
@@ -282,10 +282,10 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
 // text header stays three lines of '#', CSV's note one, and the JSON header valid UTF-8.
 TEST(RecorderLines, APathCannotBreakTheHeader) {
     const std::string path = "/tmp/x\n0x58   1  0  0  1  1\xff/parport0";
-    const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2};
+    const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2, {}};
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> textLines = lines(text.header(port));
-    ASSERT_EQ(textLines.size(), 3U) << text.header(port);
+    ASSERT_EQ(textLines.size(), 4U) << text.header(port);
     for (const std::string& line : textLines) EXPECT_EQ(line.substr(0, 2), "# ") << line;
     EXPECT_NE(textLines[0].find("/tmp/x\\x0a0x58   1  0  0  1  1\\xff/parport0"), std::string::npos)
         << textLines[0];

@@ -57,8 +57,12 @@ int watchPort(const watch::Options& options, port::OpenedPort& opened) {
     const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
     const std::int64_t startNs = base::monotonicNs();
     watch::Recorder recorder(options.format, options.levels, base::realtimeNs());
-    const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION, opened.name,
-                                   opened.statusPort, opened.reg->path(), options.periodMs};
+    const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
+                                   opened.name,
+                                   opened.statusPort,
+                                   opened.reg->path(),
+                                   options.periodMs,
+                                   opened.reg->pulseCounting()};
     watch::LineOutput out(STDOUT_FILENO, stop);
     watch::LineOutput info(STDERR_FILENO, stop);
     info.write(recorder.note(header));
@@ -73,7 +77,10 @@ int watchPort(const watch::Options& options, port::OpenedPort& opened) {
         settings.count = options.count;
         if (options.durationS)
             settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
-        result = watch::runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs);
+        watch::PulseTaking pulses(*opened.reg,
+                                  [&info](const std::string& line) { info.write(line + "\n"); });
+        result = watch::runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs,
+                                    &pulses);
     } else if (!out.stuck()) {
         result.ending = out.closed() ? watch::Ending::OutputClosed : watch::Ending::OutputFailed;
     }

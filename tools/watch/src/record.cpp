@@ -45,6 +45,15 @@ std::string describePort(const PortHeader& port) {
            std::to_string(port.periodMs) + " ms";
 }
 
+// One line on Pin 10: counted by interrupt, or why it is only sampled.
+std::string describePin10(const port::PulseCounting& pin10) {
+    if (pin10.irq) {
+        return "Pin 10 is counted by interrupt (irq " + std::to_string(*pin10.irq) +
+               "): pulses between samples are recorded";
+    }
+    return "Pin 10 is sampled only: " + headerText(pin10.sampledOnlyWhy);
+}
+
 }  // namespace
 
 std::string isoTime(std::int64_t realtimeNs) {
@@ -71,6 +80,7 @@ std::string Recorder::header(const PortHeader& port) const {
             text += "# started " + isoTime(m_startRealtimeNs) +
                     "; one line for every change of pins 10, 11, 12, 13, 15 (register bits 6, 7, "
                     "5, 4, 3)\n";
+            text += "# " + describePin10(port.pin10) + "\n";
             text += "# time                                 seconds  reg   10 11 12 13 15";
             if (m_levels) text += "  levels 10 11 12 13 15";
             return text + "  changed         previous state lasted\n";
@@ -90,7 +100,11 @@ std::string Recorder::header(const PortHeader& port) const {
                                          : '"' + hexNumber(port.statusPort) + '"') +
                    ",\"via\":" + jsonString(port.method) +
                    ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
-                   isoTime(m_startRealtimeNs) + "\"}\n";
+                   isoTime(m_startRealtimeNs) + "\",\"pin10_interrupt\":" +
+                   (port.pin10.irq
+                        ? std::to_string(*port.pin10.irq)
+                        : "null,\"pin10_sampled_only\":" + jsonString(port.pin10.sampledOnlyWhy)) +
+                   "}\n";
     }
     return {};
 }
@@ -98,7 +112,7 @@ std::string Recorder::header(const PortHeader& port) const {
 std::string Recorder::note(const PortHeader& port) const {
     if (m_format != Format::Csv) return {};
     return "# " + port.program + ": " + describePort(port) + ", started " +
-           isoTime(m_startRealtimeNs) + "\n";
+           isoTime(m_startRealtimeNs) + "; " + describePin10(port.pin10) + "\n";
 }
 
 std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
@@ -205,6 +219,32 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                         (previousSinceStart ? "true" : "false");
             return text + "}\n";
         }
+    }
+    return {};
+}
+
+std::string Recorder::pulses(std::int64_t atNs, unsigned long count) const {
+    if (count == 0) return {};
+    const std::string time = isoTime(m_startRealtimeNs + atNs);
+    switch (m_format) {
+        case Format::Text: {
+            char line[160];
+            std::snprintf(line, sizeof line, "%-32s %12s  Pin 10: %lu %s between samples\n",
+                          time.c_str(), secondsText(atNs).c_str(), count,
+                          count == 1 ? "pulse" : "pulses");
+            return line;
+        }
+        case Format::Csv: {
+            // A row of its own kind: "pulses" in the register's column, the count in pin 10's.
+            std::string text = time + "," + secondsText(atNs) + ",pulses," + std::to_string(count);
+            const std::size_t empty = kPinTable.size() - 1 + (m_levels ? kPinTable.size() : 0);
+            for (std::size_t i = 0; i < empty; ++i) text += ",";
+            return text + ",10,,\n";
+        }
+        case Format::Jsonl:
+            return "{\"kind\":\"pulses\",\"time\":\"" + time +
+                   "\",\"seconds\":" + secondsText(atNs) +
+                   ",\"pin\":10,\"count\":" + std::to_string(count) + "}\n";
     }
     return {};
 }

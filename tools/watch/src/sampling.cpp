@@ -12,7 +12,7 @@ using base::monotonicNs;
 
 LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const LoopSettings& settings,
                        LineOutput& out, port::ReadFailureReport& failures, const StopRequest& stop,
-                       std::int64_t startNs) {
+                       std::int64_t startNs, PulseTaking* pulses) {
     LoopResult result;
     RunFigures& run = result.figures;
     const std::int64_t period = static_cast<std::int64_t>(settings.periodMs) * 1'000'000;
@@ -43,7 +43,9 @@ LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const Loop
         if (read) {
             ++run.samples;
             failures.readWorked();
-            const std::string line = recorder.sample(now - startNs, *read);
+            std::string line = recorder.sample(now - startNs, *read);
+            // Pin 10's pulses counted by interrupt since the last read: one more call a sample.
+            if (pulses) line += pulses->afterRead(recorder, now - startNs);
             if (!line.empty() && !out.write(line)) {
                 if (out.stuck()) return finish(Ending::Stopped);
                 return finish(out.closed() ? Ending::OutputClosed : Ending::OutputFailed);

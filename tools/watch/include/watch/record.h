@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "port/status_register.h"
 #include "watch/options.h"
 
 namespace watch {
@@ -19,6 +20,7 @@ struct PortHeader {
     std::uint16_t statusPort = 0;
     std::string method;  // the way in: "/dev/port", "ioperm", "/dev/parport1"
     unsigned periodMs = 0;
+    port::PulseCounting pin10;  // whether Pin 10's pulses between samples are counted, or why not
 };
 
 // The figures of the whole run, for the summary.
@@ -49,6 +51,10 @@ class Recorder {
     // The line for a sample: the state at start for the first, a change line when one of the five
     // lines differs from the last sample, otherwise empty (bits 0 to 2 are not watched).
     std::string sample(std::int64_t atNs, std::uint8_t value);
+
+    // The line for Pin 10's pulses that an interrupt counted between the previous sample and the
+    // one at `atNs`; empty when `count` is 0.
+    std::string pulses(std::int64_t atNs, unsigned long count) const;
 
     // The summary: for text and JSON Lines on the output, for CSV on standard error.
     std::string summary(const RunFigures& run) const;

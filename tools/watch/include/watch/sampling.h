@@ -9,6 +9,7 @@
 #include "port/read_failure_report.h"
 #include "port/status_register.h"
 #include "watch/line_output.h"
+#include "watch/pulse_taking.h"
 #include "watch/record.h"
 
 namespace watch {
@@ -34,9 +35,10 @@ struct LoopResult {
 // Runs until a limit, a stop request (its handler sets the flag; the sleep is not restarted), or
 // the output closing. The run ends at its duration, the last wait cut short to that time; its
 // elapsed time is read off the clock when it ends. A failed read is not recorded; every read is
-// told to `failures`. `startNs` is the monotonic time the recorder's times count from.
+// told to `failures`. `startNs` is the monotonic time the recorder's times count from. With
+// `pulses`, Pin 10's interrupt count is taken after every good read.
 LoopResult runSampling(port::StatusRegister& reg, Recorder& recorder, const LoopSettings& settings,
                        LineOutput& out, port::ReadFailureReport& failures, const StopRequest& stop,
-                       std::int64_t startNs);
+                       std::int64_t startNs, PulseTaking* pulses = nullptr);
 
 }  // namespace watch
