@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """Checks a guest's console: each run's quorin-watch record holds exactly the states the port
 driver made, in order, through the way the run is for; PPCLRIRQ counted every strobe with an
-interrupt and none without.
+interrupt and none without; strobed under a watch, too short to sample, the watch's record
+counts every pulse with an interrupt, and says Pin 10 is sampled only without.
 
 Usage: check_guest_log.py CONSOLE IRQ   (IRQ: 7 or none, as parport_pc was loaded)
 """
@@ -18,6 +19,12 @@ WATCH_RUNS = {
 }
 # The strobe counts, strobed through ppdev and past it (the driver claims the port for either).
 INTERRUPT_RUNS = ("interrupts-ppdev", "interrupts-outb")
+# quorin-watch holding /dev/parport0 while the driver strobes past it.
+PULSE_RUN = "pulses-under-watch"
+# The rate of reads with and without a count after each.
+COST_RUN = "read-cost"
+# The control register's interrupt enable bit (ackIntEn).
+INTERRUPT_ENABLE = 0x10
 
 LINE = re.compile(r"^quorin-guest (\S+) (\S+) ?(.*)$")
 
@@ -54,7 +61,9 @@ def check_watch_run(lines, port, via):
     if (header.get("port"), header.get("via")) != (port, via):
         problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
                         f"not {port} via {via}")
-    seen = [int(line["register"], 16) for line in record[1:-1]]
+    # Pulses counted by interrupt come between the states (the driver's moves strobe).
+    seen = [int(line["register"], 16) for line in record[1:-1]
+            if line.get("kind") in ("state", "change")]
     if seen != made:
         problems.append("the record's states are not the ones made: made "
                         f"{' '.join(f'0x{s:02x}' for s in made)}, recorded "
@@ -79,6 +88,53 @@ def check_interrupt_run(lines, irq):
     return problems
 
 
+def check_pulse_run(lines, irq):
+    """The problems of the run that strobes under a watch, as sentences (none when it holds),
+    and what it found."""
+    problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
+    exits = [text for kind, text in lines if kind == "watch-exit"]
+    if exits != ["0"]:
+        problems.append(f"quorin-watch ended with {', '.join(exits) or 'nothing said'}, not 0")
+    said = [text for kind, text in lines if kind == "strobed"]
+    match = re.match(r"^(\d+), control 0x([0-9a-f]{2})$", said[0]) if len(said) == 1 else None
+    if not match:
+        return problems + [f"no strobes said: {said}"], ""
+    strobes, control = int(match.group(1)), int(match.group(2), 16)
+    # ppdev's claim enables the port's interrupt itself; without a line parport_pc keeps the
+    # bit clear. quorin-watch writes nothing to the port either way.
+    if bool(control & INTERRUPT_ENABLE) != (irq == "7"):
+        problems.append(f"the control register under quorin-watch's claim is 0x{control:02x}: "
+                        f"its interrupt enable bit is {'clear' if irq == '7' else 'set'} with "
+                        f"irq={irq}")
+    try:
+        record = [json.loads(text) for kind, text in lines if kind == "record"]
+    except json.JSONDecodeError as error:
+        return problems + [f"a record line is not JSON: {error}"], ""
+    kinds = [line.get("kind") for line in record]
+    if kinds[:2] != ["header", "state"] or kinds[-1:] != ["summary"]:
+        return problems + [f"the record is not header, state, ..., summary: {kinds}"], ""
+    header = record[0]
+    states = [line for line in record if line.get("kind") in ("state", "change")]
+    if len(states) != 1:
+        problems.append(f"quorin-watch saw {len(states) - 1} changes of pulses too short to "
+                        "sample")
+    counted = sum(line.get("count", 0) for line in record if line.get("kind") == "pulses")
+    if irq == "7":
+        if header.get("pin10_interrupt") != 7:
+            problems.append(f"the header counts Pin 10 on {header.get('pin10_interrupt')}, "
+                            "not interrupt 7")
+        if counted != strobes:
+            problems.append(f"quorin-watch counted {counted} pulses of {strobes} strobes")
+    else:
+        if header.get("pin10_interrupt") is not None or \
+                "no interrupt line" not in str(header.get("pin10_sampled_only")):
+            problems.append("the header does not say Pin 10 is sampled only for want of an "
+                            f"interrupt line: {header}")
+        if counted != 0:
+            problems.append(f"quorin-watch counted {counted} pulses without an interrupt")
+    return problems, f"{counted} pulses counted of {strobes} strobed, control 0x{control:02x}"
+
+
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("7", "none"):
         print(__doc__, file=sys.stderr)
@@ -94,7 +150,7 @@ def main():
                         f"not {port_irq}")
     if "end" not in said:
         problems.append("the guest's /init did not reach its end")
-    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS):
+    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS) + [PULSE_RUN, COST_RUN]:
         lines = runs.get(tag)
         if lines is None:
             problems.append(f"{tag}: the guest has no run of that name")
@@ -102,6 +158,13 @@ def main():
         if tag in WATCH_RUNS:
             found = check_watch_run(lines, *WATCH_RUNS[tag])
             passed = f"{sum(kind == 'made' for kind, _ in lines)} states, recorded as made"
+        elif tag == PULSE_RUN:
+            found, passed = check_pulse_run(lines, irq)
+        elif tag == COST_RUN:
+            rates = [text for kind, text in lines if kind == "reads"]
+            found = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
+            found += [] if rates else ["no rate of reads"]
+            passed = " ".join(rates)
         else:
             found = check_interrupt_run(lines, irq)
             passed = " ".join(text for kind, text in lines if kind == "interrupts")

@@ -6,12 +6,7 @@
 # guest-port-driver makes states under it, counts strobes by interrupt, then powers off. Every
 # line for the host starts with "quorin-guest"; check_guest_log.py on the host reads them.
 #
-# A new run is one more line below and one more row in check_guest_log.py's table. A run of
-# quorin-watch that counts Pin 10 pulses by interrupt, once it can, goes like the ppdev-device
-# run: quorin-watch holds /dev/parport0 (the claim sets the interrupt enable bit with irq=7) and
-# the driver strobes past it through outb, keeping that bit, as count-strobes' outb run does now;
-# give guest-port-driver a command that strobes N times under a started watch (drive's start and
-# stop, count_strobes' loop), and compare the watch's count with the driver's N in the check.
+# A new run is one more line below and one more row in check_guest_log.py's table.
 /bin/busybox mkdir -p /proc /sys /dev /tmp /bin
 /bin/busybox mount -t proc proc /proc
 /bin/busybox --install -s /bin
@@ -57,6 +52,14 @@ mknod -m 0600 /dev/port c 1 4
 run ppdev-device outb -- quorin-watch --device /dev/parport0 --format jsonl
 # A user of group lp, without privilege: LPT1's search ends at ppdev.
 run ppdev-search outb 1000:7 -- quorin-watch --format jsonl
+
+# quorin-watch holds the port while the driver strobes past it, each pulse too short to sample:
+# with the interrupt its record counts every one, without it its header says Pin 10 is sampled
+# only.
+guest-port-driver pulse-under-watch pulses-under-watch 40 /tmp/pulses.jsonl -- \
+    quorin-watch --device /dev/parport0 --format jsonl
+# What a count after every read costs: the rate of PPRSTATUS alone and with PPCLRIRQ after each.
+guest-port-driver time-counts read-cost 20000
 
 guest-port-driver count-strobes interrupts-ppdev ppdev 50
 guest-port-driver count-strobes interrupts-outb outb 50

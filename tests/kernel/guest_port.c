@@ -68,6 +68,11 @@ int guest_port_write_control(struct guest_port* port, unsigned char signals) {
     return 0;
 }
 
+unsigned char guest_port_read_control(struct guest_port* port) {
+    (void)port;
+    return inb(kControl);
+}
+
 int guest_port_read_status(struct guest_port* port, unsigned char* status) {
     ++port->reads;
     if (port->way == GUEST_PORT_PPDEV) return ioctl(port->ppdev, PPRSTATUS, status);

@@ -34,6 +34,9 @@ void guest_port_leave_in_child(struct guest_port* port);
 // Writes the control register's four signal bits (strobe, auto feed, nInit, select in); the
 // interrupt enable bit stays as the kernel's driver set it.
 int guest_port_write_control(struct guest_port* port, unsigned char signals);
+// The control register as the port holds it, interrupt enable bit and all (GUEST_PORT_OUTB only:
+// ppdev's PPRCONTROL leaves that bit out).
+unsigned char guest_port_read_control(struct guest_port* port);
 // One read of the status register, counted.
 int guest_port_read_status(struct guest_port* port, unsigned char* status);
 // PPCLRIRQ: the interrupts the kernel counted for the claim since the last call.

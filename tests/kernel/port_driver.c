@@ -3,7 +3,8 @@
 //
 // Every line it writes for the host starts with "quorin-guest TAG ": "made 0xNN" for each state
 // it made and held, in order; "record LINE" for each line of quorin-watch's record; "watch-exit
-// N"; "interrupts N of M strobes"; "error TEXT" for anything that went wrong. The host's check
+// N"; "interrupts N of M strobes"; "strobed N, control 0xNN" for strobes made under a watch;
+// "reads ..." for the cost of a count a read; "error TEXT" for anything that went wrong. The host's check
 // (check_guest_log.py) reads these from the console.
 #define _GNU_SOURCE
 #include <errno.h>
@@ -57,20 +58,25 @@ static void sleep_ms(long ms) {
     nanosleep(&pause, NULL);
 }
 
+// The record's lines other than pulses counted by interrupt: the header, the states and the
+// summary. (The driver's moves strobe, so a watch that counts by interrupt writes pulses too.)
 static long lines_in(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    static const char kPulses[] = "{\"kind\":\"pulses\"";
     long lines = 0;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) lines += buffer[i] == '\n';
+    char* line = NULL;
+    size_t size = 0;
+    ssize_t length;
+    while ((length = getline(&line, &size, file)) > 0) {
+        lines += line[length - 1] == '\n' && strncmp(line, kPulses, sizeof kPulses - 1) != 0;
     }
-    close(fd);
+    free(line);
+    fclose(file);
     return lines;
 }
 
-// Waits until the record holds that many lines, or the watch ended, or the time ran out.
+// Waits until the record holds that many lines (pulses left out), or the watch ended, or the time ran out.
 static int wait_for_lines(const char* record, long lines, pid_t watch) {
     for (int waited = 0; waited < kLineTimeoutMs; ++waited) {
         if (lines_in(record) >= lines) return 0;
@@ -229,18 +235,108 @@ static int count_strobes(enum guest_port_way way, int strobes) {
     return 0;
 }
 
+// Strobes `strobes` times from STATUS_IDLE (an even number ends there again); says why not.
+static int strobe_from_idle(struct guest_port* port, int strobes) {
+    char error[256];
+    for (int i = 0; i < strobes; ++i) {
+        if (status_strobe(port, i % 2 ? STATUS_ACKED : STATUS_STROBED, error, sizeof error) != 0) {
+            say("error", "strobe %d: %s", i + 1, error);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// pulse-under-watch: quorin-watch started on the port at STATUS_IDLE; once it has written its
+// state at start, `strobes` strobes past its claim through outb at the highest real-time
+// priority, so that none of its reads falls among them: each pulse of nAck is too short for it
+// to sample, and only the interrupt can count it. Then the watch gets time for a few samples
+// and is stopped. Says the control register as the watch's claim left it (its interrupt enable
+// bit is the claim's).
+static int pulse_under_watch(int strobes, const char* record, char** watch_argv) {
+    struct guest_port port;
+    if (open_at_idle(&port, GUEST_PORT_OUTB, 0) != 0) return 1;
+    const pid_t watch = start_watch(&port, watch_argv, record, 0, 0);
+    if (watch < 0) {
+        say("error", "fork: %s", strerror(errno));
+        return 1;
+    }
+    int failed = 0;
+    if (wait_for_lines(record, 2, watch) != 0) {
+        say("error", "quorin-watch wrote no state at start");
+        failed = 1;
+    }
+    if (!failed && run_before_others() != 0) {
+        say("error", "SCHED_FIFO: %s", strerror(errno));
+        failed = 1;
+    }
+    if (!failed) {
+        const unsigned char control = guest_port_read_control(&port);
+        failed = strobe_from_idle(&port, strobes) != 0;
+        if (!failed) say("strobed", "%d, control 0x%02x", strobes, control);
+    }
+    // Pulses the watch counted are written at its next sample, every 2 ms.
+    sleep_ms(300);
+    if (stop_watch(watch) != 0) failed = 1;
+    print_record(record);
+    guest_port_close(&port);
+    return failed;
+}
+
+// time-counts: what a count after every read costs on this port: `reads` PPRSTATUS alone, then
+// as many each followed by PPCLRIRQ, on a claimed /dev/parport0.
+static double seconds_now(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+static int time_counts(int reads) {
+    struct guest_port port;
+    if (open_at_idle(&port, GUEST_PORT_PPDEV, 1) != 0) return 1;
+    double took[2] = {0, 0};
+    for (int counted = 0; counted < 2; ++counted) {
+        const double start = seconds_now();
+        for (int i = 0; i < reads; ++i) {
+            unsigned char status = 0;
+            int count = 0;
+            if (guest_port_read_status(&port, &status) != 0 ||
+                (counted && guest_port_take_interrupts(&port, &count) != 0)) {
+                say("error", "read %d: %s", i + 1, strerror(errno));
+                guest_port_close(&port);
+                return 1;
+            }
+        }
+        took[counted] = seconds_now() - start;
+    }
+    say("reads", "%.0f a second with PPRSTATUS alone, %.0f with PPCLRIRQ after each (%d each)",
+        reads / took[0], reads / took[1], reads);
+    guest_port_close(&port);
+    return 0;
+}
+
 static void usage(void) {
     fprintf(stderr,
             "usage: guest-port-driver drive TAG outb|ppdev RECORD [UID:GID] -- PROGRAM [ARG...]\n"
-            "       guest-port-driver count-strobes TAG outb|ppdev N\n");
+            "       guest-port-driver count-strobes TAG outb|ppdev N\n"
+            "       guest-port-driver pulse-under-watch TAG N RECORD -- PROGRAM [ARG...]\n"
+            "       guest-port-driver time-counts TAG N\n");
 }
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
+    if (argc < 4) {
         usage();
         return 2;
     }
     g_tag = argv[2];
+    if (strcmp(argv[1], "time-counts") == 0 && argc == 4) return time_counts(atoi(argv[3]));
+    if (strcmp(argv[1], "pulse-under-watch") == 0) {
+        if (argc < 7 || strcmp(argv[5], "--") != 0) {
+            usage();
+            return 2;
+        }
+        return pulse_under_watch(atoi(argv[3]), argv[4], argv + 6);
+    }
     enum guest_port_way way;
     if (parse_way(argv[3], &way) != 0) {
         usage();
