@@ -48,12 +48,19 @@ TEST(PpdevPulses, PulsesAreCountedOnlyWhereTheKernelGivesThePortAnInterruptLine)
     }
 }
 
+// LPT1 as parportN on interrupt 7, its node opening as `fd`, opened through ppdev.
+WayResult openedOnIrq7(FakeSyscalls& calls, unsigned number, int fd) {
+    calls.addParport(number, 0x378, fd);
+    calls.irq(number, "7\n");
+    WayResult opening = openPpdev(calls).opening;
+    EXPECT_TRUE(opening.ok()) << opening.failure().words;
+    return opening;
+}
+
 TEST(PpdevPulses, TakingTheCountClearsItAndNothingIsWrittenToThePort) {
     FakeSyscalls calls;
-    calls.addParport(0, 0x378, 4);
-    calls.irq(0, "7\n");
-    WayResult opening = openPpdev(calls).opening;
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    WayResult opening = openedOnIrq7(calls, 0, 4);
+    ASSERT_TRUE(opening.ok());
     StatusRegister& reg = *opening.value();
 
     calls.interrupts = 3;
@@ -74,10 +81,8 @@ TEST(PpdevPulses, TakingTheCountClearsItAndNothingIsWrittenToThePort) {
 
 TEST(PpdevPulses, ACountThatCannotBeReadIsAFailureNamingTheNodeAndTheError) {
     FakeSyscalls calls;
-    calls.addParport(1, 0x378, 6);
-    calls.irq(1, "7\n");
-    WayResult opening = openPpdev(calls).opening;
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    WayResult opening = openedOnIrq7(calls, 1, 6);
+    ASSERT_TRUE(opening.ok());
 
     calls.ioctlResults[PPCLRIRQ] = -EINVAL;
     const PulseCount count = opening.value()->takePulseCount();

@@ -52,7 +52,7 @@ struct ReadCall {
 // line, or why the pin is only sampled.
 struct PulseCounting {
     std::optional<unsigned> irq;  // the interrupt line the kernel counts them on
-    std::string sampledOnlyWhy;   // without one: "parport0 has no interrupt line (irq -1)"
+    std::string sampledOnlyWhy;   // without one: "parport0 has no interrupt line"
 };
 
 // The pulses counted since the last take, or one line naming the path, the call and the error.
