@@ -257,8 +257,11 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
     const std::string& message = access.message();
     EXPECT_THAT(message, HasSubstr("no parallel port at base 0x378"));
     EXPECT_THAT(message, HasSubstr("at base 0x378, where quorin looks for LPT1."));
-    EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010\n"));
-    EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base"));
+    // Each with the exact command that reads it; the base only where the kernel gives it.
+    EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010: read it with quorin "
+                                   "--device /dev/parport0 or quorin --base 0xd010\n"));
+    EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base (Permission denied "
+                                   "(EACCES)): read it with quorin --device /dev/parport1\n"));
     EXPECT_THAT(message, Not(HasSubstr("To allow it"))) << "no access puts a port at 0x378";
     EXPECT_THAT(message, Not(HasSubstr("setcap")));
     EXPECT_TRUE(calls.calls("open /dev/parport").empty());
