@@ -48,7 +48,7 @@ PortIdentity identityOf(const OpenedPort& opened, const PortRequest& request, Sy
             for (const SystemPort& listed : readSystemPorts(calls).ports) {
                 if (listed.base == request.base) return {listed.name(), opened.statusPort};
             }
-            return {"Base " + windowHex(request.base), opened.statusPort};
+            return {windowHex(request.base), opened.statusPort};
     }
     return {opened.name, opened.statusPort};
 }

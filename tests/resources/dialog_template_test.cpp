@@ -98,7 +98,7 @@ TEST(DialogTemplateTest, MonitorTemplateIsExtendedWithItsEightControls) {
                                {b, 1003, text(u"Pin 13"), 7, 37, 41, 8, 0x50010003},
                                {b, 1004, text(u"Pin 15"), 7, 47, 41, 8, 0x50010003},
                                {s, 1005, text(u"LPT1"), 48, 60, 35, 8, 0x50020001},
-                               {s, 1006, text(u"Status Port: 0x379"), 33, 72, 64, 8, 0x50020000},
+                               {s, 1006, text(u"Status Port: 0x379"), 33, 72, 80, 8, 0x50020000},
                            });
 }
 

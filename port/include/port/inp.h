@@ -20,7 +20,7 @@ class PortReader {
 
 // Which port a reader reads, as the program names it to its user: what the opening found.
 struct PortIdentity {
-    std::string name = "LPT1";                     // "LPT1", "parport1", "Base 0xE010"
+    std::string name = "LPT1";                     // "LPT1", "parport1", "0xE010"
     std::uint16_t statusPort = base::kLpt1Status;  // its status register, which _inp is asked for
 };
 

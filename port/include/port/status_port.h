@@ -29,8 +29,8 @@ StatusPortAccess openStatusPort(Syscalls& calls, PrivilegeCalls& privileges,
                                 const PortRequest& request = {});
 
 // What the window names an opened port: "LPT1", the node's name ("parport1"), or for a base
-// the kernel does not list, "Base 0xE010" (one it lists is named as the kernel names it); and its
-// status register.
+// the kernel does not list, the base itself ("0xE010"; one it lists is named as the kernel names
+// it); and its status register. Short, to fit the dialog's fixed label.
 PortIdentity identityOf(const OpenedPort& opened, const PortRequest& request, Syscalls& calls);
 
 }  // namespace port
