@@ -2,12 +2,27 @@
 // The monitor dialog's sampling, initialisation and window chrome, and the About box.
 #include "quorinDlg.h"
 
+#include <cstdio>
+#include <string>
+
 #include "framework/application.h"
 #include "framework/paint_context.h"
 #include "framework/string.h"
 #include "pin_table.h"
 #include "port/inp.h"
 #include "resource.h"
+
+namespace {
+
+// "Status Port: 0x379", the label's wording in the template, for any status register.
+std::string statusPortLabel(std::uint16_t statusPort) {
+    if (statusPort == 0) return "Status Port: unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "Status Port: 0x%X", static_cast<unsigned>(statusPort));
+    return text;
+}
+
+}  // namespace
 
 constinit const framework::MessageMapEntry QuorinDlg::s_entries[] = {
     framework::sysCommandEntry<&QuorinDlg::onSysCommand>(),
@@ -18,7 +33,9 @@ constinit const framework::MessageMapEntry QuorinDlg::s_entries[] = {
 constinit const framework::MessageMap QuorinDlg::s_messageMap{&Dialog::s_messageMap, s_entries};
 
 QuorinDlg::QuorinDlg(framework::Window* parent)
-    : Dialog(IDD_MONITOR, parent), m_hIcon(framework::application()->loadIcon(IDI_APP)) {}
+    : Dialog(IDD_MONITOR, parent),
+      m_hIcon(framework::application()->loadIcon(IDI_APP)),
+      m_statusPort(port::installedPort().statusPort) {}
 
 QuorinDlg::~QuorinDlg() = default;
 
@@ -47,6 +64,11 @@ bool QuorinDlg::onInitDialog() {
 
     setIcon(m_hIcon, true);
     setIcon(m_hIcon, false);
+
+    // The two labels name the port that is read: the template's text for LPT1, another port's
+    // own name and register when the start-up opened another.
+    setItemText(IDC_PORT_NAME, port::installedPort().name);
+    setItemText(IDC_STATUS_PORT, statusPortLabel(m_statusPort));
 
     // Last, so that every tick finds the boxes bound.
     setTimer(SAMPLE_TIMER_ID, SAMPLE_PERIOD_MS);
@@ -83,7 +105,7 @@ void QuorinDlg::onPaint() {
 framework::CursorHandle QuorinDlg::onQueryDragIcon() { return m_hIcon; }
 
 void QuorinDlg::onTimer(unsigned int timerId) {
-    const int status = _inp(STATUS_PORT);
+    const int status = _inp(m_statusPort);
     // A failed read is no register value: the boxes keep the last sample, greyed while reads
     // fail, since nothing on screen would tell a dead port from steady lines.
     if (status == port::kReadFailed) {

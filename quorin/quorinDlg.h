@@ -36,6 +36,8 @@ class QuorinDlg : public framework::Dialog {
     framework::Button m_pin11Box;
     framework::Button m_pin10Box;
     framework::IconHandle m_hIcon;
+    // The status register read, as the port's start-up found it (0x379 for LPT1).
+    std::uint16_t m_statusPort;
     // Set while reads fail: the boxes are greyed, so no one takes the last sample for the lines.
     bool m_readsFailing = false;
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "application_name.h"
+#include "command_line.h"
 #include "descriptor_limit.h"
 #include "framework/application.h"
 #include "port/program_start.h"
@@ -14,11 +16,26 @@
 #include "winsys/qt/startup_error_box.h"
 #include "winsys/window_system.h"
 
-int main() {
+int main(int argc, char** argv) {
     // First of all, before anything is opened or forked (port/program_start.h says why).
     if (const std::optional<int> stop = port::startPortProgram("quorin")) return *stop;
 
-    // The command line is not read.
+    const base::Result<entry::Command> command =
+        entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command) {
+        std::fprintf(stderr, "quorin: %s (quorin --help lists the options)\n",
+                     command.failure().words.c_str());
+        return 2;
+    }
+    if (command->asked == entry::Command::Asked::Help) {
+        std::fputs(entry::usageText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (command->asked == entry::Command::Asked::Version) {
+        std::printf("quorin %s\n", QUORIN_ENTRY_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     const std::optional<std::string> programName = entry::applicationName();
     if (!programName) return 1;
     const std::string& name = *programName;
@@ -32,13 +49,16 @@ int main() {
 
     // Before any window or thread: the one step that may need a privilege, after which the
     // process holds none.
-    port::StatusPortAccess access = port::openStatusPort();
+    port::StatusPortAccess access = port::openStatusPort(command->port);
     if (!access.ok()) {
-        // Never show cleared boxes as if the port read zero: say why, and stop.
         std::fputs(access.message().c_str(), stderr);
+        // A request refused as such (status 2) is the command line's mistake, told on stderr
+        // as any other; no box, which would stand for a port that cannot be read.
+        if (access.exitStatus() == 2) return 2;
+        // Never show cleared boxes as if the port read zero: say why, and stop.
         winsys::qt::showStartupErrorBox(name, name + " cannot read the parallel port",
                                         access.message());
-        return 1;
+        return access.exitStatus();
     }
 
     try {

@@ -114,6 +114,15 @@ void Dialog::bindControl(int id, Window& control) {
     m_boundControls.push_back(&control);
 }
 
+void Dialog::setItemText(int id, const std::string& text) {
+    winsys::WindowSystem& system = winsys::WindowSystem::current();
+    const winsys::WindowHandle item = system.dialogItem(handle(), id);
+    if (item == 0) {
+        throw std::logic_error("the dialog has no control with id " + std::to_string(id));
+    }
+    system.setText(item, text);
+}
+
 void Dialog::onWindowGone() {
     // The controls went with the window: their wrappers stand for nothing now.
     for (Window* control : m_boundControls) control->detach();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/numbers.h"
 #include "port/dev_port_access.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
@@ -49,7 +50,10 @@ std::string otherPorts(const AccessSearch& search, const std::string& program) {
     std::string text = "This system has no parallel port at base 0x378, where " + program +
                        " looks for LPT1. The parallel ports it has:\n";
     for (const SystemPort& port : search.ports) {
-        text += "  " + port.name() + " (" + port.node() + ") at " + port.baseText() + "\n";
+        text += "  " + port.name() + " (" + port.node() + ") at " + port.baseText() +
+                ": read it with " + program + " --device " + port.node();
+        if (port.base) text += " or " + program + " --base " + base::hexNumber(*port.base);
+        text += "\n";
     }
     text +=
         "Granting access does not help while no port is at 0x378. An on-board port can often be "

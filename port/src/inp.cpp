@@ -5,10 +5,15 @@
 namespace port {
 namespace {
 PortReader* g_reader = nullptr;
-}
+PortIdentity g_identity;
+}  // namespace
 
-void installReader(PortReader* reader) { g_reader = reader; }
+void installReader(PortReader* reader, PortIdentity identity) {
+    g_reader = reader;
+    g_identity = reader != nullptr ? std::move(identity) : PortIdentity{};
+}
 PortReader* installedReader() { return g_reader; }
+const PortIdentity& installedPort() { return g_identity; }
 
 }  // namespace port
 

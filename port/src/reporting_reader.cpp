@@ -7,13 +7,15 @@
 namespace port {
 
 ReportingReader::ReportingReader(std::unique_ptr<StatusRegister> reg, FailureSink sink,
-                                 MonotonicClock clock)
-    : m_reg(std::move(reg)), m_report("quorin", std::move(sink), std::move(clock)) {}
+                                 MonotonicClock clock, PortIdentity identity)
+    : m_reg(std::move(reg)),
+      m_identity(std::move(identity)),
+      m_report("quorin", std::move(sink), std::move(clock)) {}
 
 std::optional<std::uint8_t> ReportingReader::read(std::uint16_t portNumber) {
-    if (portNumber != kStatusPort) {
-        m_report.readFailed("port " + base::hexNumber(portNumber) +
-                            " was asked for; only 0x379 is open");
+    if (portNumber != m_identity.statusPort) {
+        m_report.readFailed("port " + base::hexNumber(portNumber) + " was asked for; only " +
+                            base::hexNumber(m_identity.statusPort) + " is open");
         return std::nullopt;
     }
     const RegisterRead result = m_reg->read();

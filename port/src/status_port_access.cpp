@@ -6,8 +6,9 @@
 
 namespace port {
 
-StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message)
-    : m_reader(std::move(reader)), m_message(std::move(message)) {}
+StatusPortAccess::StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message,
+                                   int exitStatus)
+    : m_reader(std::move(reader)), m_message(std::move(message)), m_exitStatus(exitStatus) {}
 
 StatusPortAccess::~StatusPortAccess() { uninstall(); }
 
@@ -18,6 +19,7 @@ StatusPortAccess& StatusPortAccess::operator=(StatusPortAccess&& other) noexcept
         uninstall();
         m_reader = std::move(other.m_reader);
         m_message = std::move(other.m_message);
+        m_exitStatus = other.m_exitStatus;
     }
     return *this;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,34 @@ TEST(Numbers, OnlyWholeUnsignedNumbersWithinTheirBoundAreRead) {
     }
     EXPECT_EQ(base::parseDigits("ff", 16), 0xFFU);
     EXPECT_EQ(base::parseDigits("ff", 10), std::nullopt);
+}
+
+TEST(Numbers, BaseAddressesAcceptedAndRefused) {
+    struct Case {
+        const char* text;
+        int base;  // -1: refused
+    };
+    for (const Case& c : std::vector<Case>{{"0xd010", 0xd010},
+                                           {"0XE000", 0xe000},
+                                           {"888", 0x378},
+                                           {"0xfffe", 0xfffe},
+                                           {"0x10000", -1},
+                                           {"65536", -1},
+                                           {"0x379", -1},
+                                           {"889", -1},
+                                           {"0x", -1},
+                                           {"d010", -1},
+                                           {"-0x378", -1},
+                                           {"0x378 ", -1},
+                                           {"", -1}}) {
+        const auto got = base::parseBaseAddress(c.text);
+        if (c.base < 0) {
+            EXPECT_FALSE(got) << "'" << c.text << "' read as " << *got;
+        } else {
+            ASSERT_TRUE(got) << c.text;
+            EXPECT_EQ(*got, c.base) << c.text;
+        }
+    }
 }
 
 }  // namespace

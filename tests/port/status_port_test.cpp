@@ -257,8 +257,11 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
     const std::string& message = access.message();
     EXPECT_THAT(message, HasSubstr("no parallel port at base 0x378"));
     EXPECT_THAT(message, HasSubstr("at base 0x378, where quorin looks for LPT1."));
-    EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010\n"));
-    EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base"));
+    // Each with the exact command that reads it; the base only where the kernel gives it.
+    EXPECT_THAT(message, HasSubstr("parport0 (/dev/parport0) at 0xd010: read it with quorin "
+                                   "--device /dev/parport0 or quorin --base 0xd010\n"));
+    EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base (Permission denied "
+                                   "(EACCES)): read it with quorin --device /dev/parport1\n"));
     EXPECT_THAT(message, Not(HasSubstr("To allow it"))) << "no access puts a port at 0x378";
     EXPECT_THAT(message, Not(HasSubstr("setcap")));
     EXPECT_TRUE(calls.calls("open /dev/parport").empty());
@@ -353,6 +356,86 @@ TEST_F(OpenStatusPort, TheAdviceLeavesOutWhatCannotHelpAndWhatTheProcessHolds) {
         for (const std::string& part : c.never) {
             EXPECT_THAT(access.message(), Not(HasSubstr(part)));
         }
+    }
+}
+
+// quorin asked for another port: the installed reader reads that port's status register, and
+// the window is told its name and register.
+TEST_F(OpenStatusPort, AnotherPortIsReadAtItsStatusRegisterAndNamedAsTheKernelListsIt) {
+    struct Case {
+        const char* name;
+        PortRequest request;
+        bool listed;               // parport1 at 0xe010 in /proc/sys/dev/parport
+        const char* shownName;     // what the window names it
+        std::uint16_t statusPort;  // what it reads, and the window shows
+    };
+    const std::vector<Case> cases = {
+        {"LPT1", {}, true, "LPT1", 0x379},
+        {"a base the kernel lists",
+         {PortRequest::Kind::Base, 0xe010, ""},
+         true,
+         "parport1",
+         0xe011},
+        {"a base it does not list", {PortRequest::Kind::Base, 0xe010, ""}, false, "0xE010", 0xe011},
+        {"a listed node",
+         {PortRequest::Kind::Device, 0x378, "/dev/parport1"},
+         true,
+         "parport1",
+         0xe011},
+        {"an unlisted node",
+         {PortRequest::Kind::Device, 0x378, "/dev/parport1"},
+         false,
+         "parport1",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls fresh;
+        fresh.opens["/dev/port"] = 5;
+        fresh.status = 0x58;
+        if (c.listed) {
+            fresh.addParport(1, 0xe010, 7);
+        } else {
+            fresh.opens["/dev/parport1"] = 7;
+        }
+        FakePrivilegeCalls held;
+        const StatusPortAccess access = openStatusPort(
+            fresh, held, [](const std::string&) {}, c.request);
+        ASSERT_TRUE(access.ok()) << access.message();
+        EXPECT_EQ(installedPort().name, c.shownName);
+        EXPECT_EQ(installedPort().statusPort, c.statusPort);
+        EXPECT_EQ(_inp(c.statusPort), 0x58);
+        if (c.statusPort != 0x379) {
+            EXPECT_EQ(_inp(0x379), kReadFailed) << "only the opened register is open";
+        }
+    }
+    EXPECT_EQ(installedPort().name, "LPT1") << "the last access gone, nothing is installed";
+}
+
+// As quorin-watch: with more privilege than its user, quorin reads LPT1 only, and a request for
+// another port is the command line's mistake (status 2), refused before anything is opened.
+TEST_F(OpenStatusPort, AnElevatedStartRefusesAnotherPortWithStatusTwo) {
+    for (const auto& [request, option] : std::vector<std::pair<PortRequest, std::string>>{
+             {{PortRequest::Kind::Base, 0xe010, ""}, "--base"},
+             {{PortRequest::Kind::Device, 0x378, "/dev/parport1"}, "--device"}}) {
+        FakeSyscalls fresh;
+        fresh.opens["/dev/port"] = 5;
+        fresh.addParport(1, 0xe010, 7);
+        FakePrivilegeCalls elevated;
+        elevated.secure = true;
+        elevated.uids = {1000, 0, 0};
+        elevated.caps = {kRawio, kRawio, 0};
+        const StatusPortAccess access = openStatusPort(
+            fresh, elevated, [](const std::string&) {}, request);
+        ASSERT_FALSE(access.ok()) << option;
+        EXPECT_EQ(access.exitStatus(), 2) << option;
+        EXPECT_EQ(access.message(), "quorin: " + option +
+                                        " not while running with elevated privilege (set-user-id, "
+                                        "set-group-id or file capabilities): so started, quorin "
+                                        "reads LPT1 (0x379) only. Run it as a user who may open "
+                                        "that port.\n");
+        EXPECT_TRUE(fresh.calls("open").empty()) << fresh.calls("open").front();
+        EXPECT_EQ(elevated.caps.effective, 0U) << option << ": privileges dropped all the same";
     }
 }
 

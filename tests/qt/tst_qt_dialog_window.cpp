@@ -216,6 +216,36 @@ class DialogWindowTest : public QObject {
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, alignment);
     }
 
+    // The monitor's two labels name the port read: the longest names and registers a start-up
+    // can give them fit the template's fixed rectangles in the font they are drawn in.
+    void theMonitorsPortLabelsFitTheLongestPortTheyCanName_data() {
+        QTest::addColumn<int>("controlId");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LPT1") << 1005 << "LPT1";
+        QTest::newRow("a node") << 1005 << "parport12";
+        QTest::newRow("an unlisted base") << 1005 << "0xDDDC";
+        QTest::newRow("LPT1's register") << 1006 << "Status Port: 0x379";
+        QTest::newRow("the widest register") << 1006 << "Status Port: 0xDDDD";
+        QTest::newRow("an unlisted node's") << 1006 << "Status Port: unknown";
+    }
+
+    void theMonitorsPortLabelsFitTheLongestPortTheyCanName() {
+        QFETCH(int, controlId);
+        QFETCH(QString, text);
+        const std::optional<resources::DialogTemplate> monitor = templateNamed("monitor");
+        QVERIFY(monitor);
+        QtCore core;
+        const winsys::WindowHandle dialog = core.system.createDialog(*monitor, 0, &core.procedure);
+        core.system.setText(core.system.dialogItem(dialog, controlId), text.toStdString());
+        auto* label = qobject_cast<QLabel*>(core.control(dialog, controlId));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), text);
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(text);
+        QVERIFY2(
+            needed <= label->width(),
+            qPrintable(QString("%1 px of text in a %2 px label").arg(needed).arg(label->width())));
+    }
+
     void iconsShowTheirImages() {
         constexpr std::uint32_t red = 0xFFFF0000;
         constexpr std::uint32_t green = 0xFF00FF00;

@@ -40,6 +40,41 @@ TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
     });
 }
 
+// The two labels name the port the start-up opened, and each tick reads that port's register;
+// for LPT1 they keep the template's own text.
+TEST_F(MonitorDialog, TheLabelsNameThePortReadAndTheTicksReadItsRegister) {
+    struct Case {
+        port::PortIdentity opened;
+        const char* name;
+        const char* status;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{}, "LPT1", "Status Port: 0x379"},
+                           {{"parport1", 0xe011}, "parport1", "Status Port: 0xE011"},
+                           {{"0xD010", 0xd011}, "0xD010", "Status Port: 0xD011"},
+                           {{"parport2", 0}, "parport2", "Status Port: unknown"}}) {
+        testing_support::FakePort opened(c.opened);
+        opened.value = 0x58;
+        ObservedQuorinDlg dialog;
+        screen.then([&] {
+            const winsys::WindowHandle h = dialog.handle();
+            EXPECT_EQ(system.find(system.dialogItem(h, IDC_PORT_NAME))->text, c.name);
+            EXPECT_EQ(system.find(system.dialogItem(h, IDC_STATUS_PORT))->text, c.status);
+            screen.advance(4ms);
+        });
+        screen.then([&] {
+            EXPECT_EQ(dialog.m_status, 0x58) << c.name;
+            EXPECT_EQ(boxes(dialog.handle()), (std::vector<int>{1, 0, 0, 1, 1})) << c.name;
+            screen.pressKey(dialog.handle(), Key::Escape);
+        });
+        dialog.doModal();
+        ASSERT_FALSE(opened.ports.empty()) << c.name;
+        for (const std::uint16_t read : opened.ports)
+            EXPECT_EQ(read, c.opened.statusPort) << c.name;
+        EXPECT_EQ(system.find(dialog.handle()), nullptr);
+    }
+}
+
 TEST_F(MonitorDialog, TheAboutEntryIsAppendedOnlyWhenString101HasText) {
     struct Case {
         const char* table;

@@ -11,7 +11,7 @@ namespace testing_support {
 
 class FakePort : public port::PortReader {
   public:
-    FakePort() { port::installReader(this); }
+    explicit FakePort(port::PortIdentity identity = {}) { port::installReader(this, identity); }
     ~FakePort() override { port::installReader(nullptr); }
 
     std::optional<std::uint8_t> read(std::uint16_t portNumber) override {

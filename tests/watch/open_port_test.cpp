@@ -25,15 +25,15 @@ using port::testing::FakeSyscalls;
 
 watch::Options base(std::uint16_t address) {
     watch::Options options;
-    options.target = watch::Target::Base;
-    options.base = address;
+    options.port.kind = port::PortRequest::Kind::Base;
+    options.port.base = address;
     return options;
 }
 
 watch::Options device(const std::string& path) {
     watch::Options options;
-    options.target = watch::Target::Device;
-    options.device = path;
+    options.port.kind = port::PortRequest::Kind::Device;
+    options.port.device = path;
     return options;
 }
 

@@ -14,7 +14,7 @@ using watch::parseArguments;
 TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
     const base::Result<watch::Options> parsed = parseArguments({});
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(parsed->target, watch::Target::Lpt1);
+    EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Lpt1);
     EXPECT_EQ(parsed->periodMs, 2U);
     EXPECT_EQ(parsed->format, watch::Format::Text);
     EXPECT_FALSE(parsed->count);
@@ -30,8 +30,8 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
               "--levels"}}) {
         const base::Result<watch::Options> parsed = parseArguments(words);
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
-        EXPECT_EQ(parsed->target, watch::Target::Base);
-        EXPECT_EQ(parsed->base, 0xd010);
+        EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Base);
+        EXPECT_EQ(parsed->port.base, 0xd010);
         EXPECT_EQ(parsed->periodMs, 1000U);
         EXPECT_EQ(parsed->count, 7UL);
         EXPECT_EQ(parsed->durationS, 2.5);
@@ -41,41 +41,13 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     const base::Result<watch::Options> device =
         parseArguments({"--device", "/dev/parport1", "--format", "jsonl", "--period", "1"});
     ASSERT_TRUE(device.ok()) << device.failure().words;
-    EXPECT_EQ(device->target, watch::Target::Device);
-    EXPECT_EQ(device->device, "/dev/parport1");
+    EXPECT_EQ(device->port.kind, port::PortRequest::Kind::Device);
+    EXPECT_EQ(device->port.device, "/dev/parport1");
     EXPECT_EQ(device->format, watch::Format::Jsonl);
     EXPECT_EQ(device->periodMs, 1U);
     EXPECT_TRUE(parseArguments({"--list"})->list);
     EXPECT_EQ(parseArguments({"--period", "5", "--help"})->asked, watch::Asked::Help);
     EXPECT_EQ(parseArguments({"--version"})->asked, watch::Asked::Version);
-}
-
-TEST(Arguments, BaseAddressesAcceptedAndRefused) {
-    struct Case {
-        const char* text;
-        int base;  // -1: refused
-    };
-    for (const Case& c : std::vector<Case>{{"0xd010", 0xd010},
-                                           {"0XE000", 0xe000},
-                                           {"888", 0x378},
-                                           {"0xfffe", 0xfffe},
-                                           {"0x10000", -1},
-                                           {"65536", -1},
-                                           {"0x379", -1},
-                                           {"889", -1},
-                                           {"0x", -1},
-                                           {"d010", -1},
-                                           {"-0x378", -1},
-                                           {"0x378 ", -1},
-                                           {"", -1}}) {
-        const auto got = watch::parseBase(c.text);
-        if (c.base < 0) {
-            EXPECT_FALSE(got) << "'" << c.text << "' read as " << *got;
-        } else {
-            ASSERT_TRUE(got) << c.text;
-            EXPECT_EQ(*got, c.base) << c.text;
-        }
-    }
 }
 
 TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {

@@ -2,6 +2,8 @@
 // A framework dialog: modal run from a template, data exchange, initialisation, OK and cancel.
 #pragma once
 
+#include <string>
+
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,8 @@ class Dialog : public Window {
     bool updateData(bool saveAndValidate);
     // Makes `control` stand for control `id` until the dialog's window goes; see bindControl.
     void bindControl(int id, Window& control);
+    // Sets the text of control `id` (a label, a button), as shown from then on.
+    void setItemText(int id, const std::string& text);
 
   protected:
     virtual void doDataExchange(DataExchange& exchange);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "base/parallel_port.h"
 
 namespace port {
 
@@ -15,9 +18,18 @@ class PortReader {
     virtual std::optional<std::uint8_t> read(std::uint16_t port) = 0;
 };
 
-// Makes `reader` the source of every _inp call; nullptr removes it. Not owned.
-void installReader(PortReader* reader);
+// Which port a reader reads, as the program names it to its user: what the opening found.
+struct PortIdentity {
+    std::string name = "LPT1";                     // "LPT1", "parport1", "0xE010"
+    std::uint16_t statusPort = base::kLpt1Status;  // its status register, which _inp is asked for
+};
+
+// Makes `reader` the source of every _inp call; nullptr removes it. Not owned. `identity` is
+// what the program is told it reads (installedPort), LPT1 unless the opening found another.
+void installReader(PortReader* reader, PortIdentity identity = {});
 PortReader* installedReader();
+// The installed reader's port; LPT1 while none is installed.
+const PortIdentity& installedPort();
 
 // The value _inp returns when the read failed or no reader is installed: never a register value.
 inline constexpr int kReadFailed = -1;

@@ -14,7 +14,8 @@ namespace port {
 // reader and releases the port (ppdev: PPRELEASE; InpOut32: its DLL is unloaded).
 class StatusPortAccess {
   public:
-    StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message);
+    StatusPortAccess(std::unique_ptr<ReportingReader> reader, std::string message,
+                     int exitStatus = 1);
     ~StatusPortAccess();
     StatusPortAccess(StatusPortAccess&&) noexcept;
     StatusPortAccess& operator=(StatusPortAccess&&) noexcept;
@@ -24,8 +25,10 @@ class StatusPortAccess {
     // True when the port reads (on Linux: and every privilege is gone): the program may go on.
     bool ok() const { return m_message.empty(); }
     // Otherwise the one message to show (stderr, and a message box where there is a display)
-    // before exiting with status 1. Several lines, ending in a newline.
+    // before exiting with exitStatus(). Several lines, ending in a newline.
     const std::string& message() const { return m_message; }
+    // 1 when the port could not be read, 2 when the request itself was refused.
+    int exitStatus() const { return m_exitStatus; }
     // The way in that won: "/dev/port", "ioperm", "/dev/parportN",
     // "msvcrt.dll _inp" or "inpout32.dll"; empty when none did.
     std::string method() const;
@@ -35,6 +38,7 @@ class StatusPortAccess {
 
     std::unique_ptr<ReportingReader> m_reader;
     std::string m_message;
+    int m_exitStatus = 1;
 };
 
 }  // namespace port

@@ -183,7 +183,7 @@ StatusPortAccess openStatusPort(WindowsPortCalls& calls, FailureSink readFailure
     WindowsAccessSearch search = findWindowsStatusRegister(calls);
     if (!search.reg) return {nullptr, windowsAccessRefusedMessage(search)};
     auto reader = std::make_unique<ReportingReader>(std::move(search.reg), std::move(readFailures));
-    installReader(reader.get());
+    installReader(reader.get(), reader->identity());
     return {std::move(reader), {}};
 }
 

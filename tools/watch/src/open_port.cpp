@@ -20,17 +20,11 @@ constexpr const char* kName = "quorin-watch";
 
 port::PortOpening openWatchedPort(const Options& options, port::Syscalls& calls,
                                   port::PrivilegeCalls& privileges) {
-    port::PortRequest request;
-    request.kind = options.target == Target::Base     ? port::PortRequest::Kind::Base
-                   : options.target == Target::Device ? port::PortRequest::Kind::Device
-                                                      : port::PortRequest::Kind::Lpt1;
-    request.base = options.base;
-    request.device = options.device;
     const port::OpenRules rules{
         kName, true,
         "quorin-watch --list shows the system's parallel ports; --device /dev/parportN or "
         "--base 0xNNNN reads another one.\n"};
-    return port::openPort(request, rules, calls, privileges);
+    return port::openPort(options.port, rules, calls, privileges);
 }
 
 PortList listPorts(port::Syscalls& calls) {

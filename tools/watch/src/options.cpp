@@ -8,7 +8,8 @@
 #include <limits>
 
 #include "base/numbers.h"
-#include "port/system_ports.h"
+#include "base/option_value.h"
+#include "port/port_options.h"
 
 namespace watch {
 namespace {
@@ -48,33 +49,11 @@ std::optional<double> parseSeconds(const std::string& text) {
     return value;
 }
 
-bool sameOption(const std::string& word, const char* name, std::string& inlineValue,
-                bool& hasInline) {
-    const std::string option = name;
-    if (word == option) {
-        hasInline = false;
-        return true;
-    }
-    if (word.compare(0, option.size() + 1, option + "=") == 0) {
-        inlineValue = word.substr(option.size() + 1);
-        hasInline = true;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-std::optional<std::uint16_t> parseBase(const std::string& text) {
-    const std::optional<std::uint64_t> value = base::parseUnsigned(text, 0xFFFF);
-    if (!value || *value % 2 != 0) return std::nullopt;
-    return static_cast<std::uint16_t>(*value);
-}
 
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
     Options options;
-    bool baseSeen = false;
-    bool deviceSeen = false;
+    port::PortChoice portChoice;
     bool otherSeen = false;  // any option besides --list
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
@@ -89,42 +68,23 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             otherSeen = true;
             continue;
         }
-        std::string value;
-        bool hasInline = false;
+        const base::Result<bool> portOption = portChoice.take(arguments, i);
+        if (!portOption) return refuse(portOption.failure().words);
+        if (*portOption) {
+            otherSeen = true;
+            continue;
+        }
         // The option's value: after '=' or the next word.
-        const auto takeValue = [&]() -> std::optional<std::string> {
-            if (hasInline) return value;
-            if (i + 1 == arguments.size()) return std::nullopt;
-            return arguments[++i];
+        base::OptionValue option;
+        const auto is = [&](const char* name) {
+            option = base::takeOptionValue(arguments, i, name);
+            return option.matched;
         };
         const auto needs = [](const char* name, const char* what) {
             return refuse(std::string{name} + " needs " + what);
         };
-        if (sameOption(word, "--base", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
-            if (!text) return needs("--base", "a base address, such as 0xd010");
-            const std::optional<std::uint16_t> base = parseBase(*text);
-            if (!base) {
-                return refuse(
-                    "--base takes an even base address below 0x10000, in hex (0xd010) "
-                    "or decimal, not '" +
-                    *text + "'");
-            }
-            options.target = Target::Base;
-            options.base = *base;
-            baseSeen = true;
-        } else if (sameOption(word, "--device", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
-            if (!text) return needs("--device", "a ppdev node, such as /dev/parport1");
-            if (!port::parportNumber(*text)) {
-                return refuse("--device takes a parallel port device, /dev/parportN, not '" +
-                              *text + "'");
-            }
-            options.target = Target::Device;
-            options.device = *text;
-            deviceSeen = true;
-        } else if (sameOption(word, "--period", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
+        if (is("--period")) {
+            const std::optional<std::string>& text = option.value;
             if (!text) return needs("--period", "a number of milliseconds, 1 to 1000");
             const std::optional<unsigned> period = parseWhole<unsigned>(*text);
             if (!period || *period < 1 || *period > kMaxPeriodMs) {
@@ -133,8 +93,8 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                     "'");
             }
             options.periodMs = *period;
-        } else if (sameOption(word, "--count", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
+        } else if (is("--count")) {
+            const std::optional<std::string>& text = option.value;
             if (!text) return needs("--count", "a number of changes");
             const std::optional<unsigned long> count = parseWhole<unsigned long>(*text);
             if (!count || *count == 0) {
@@ -142,8 +102,8 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                               "'");
             }
             options.count = *count;
-        } else if (sameOption(word, "--duration", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
+        } else if (is("--duration")) {
+            const std::optional<std::string>& text = option.value;
             if (!text) return needs("--duration", "a number of seconds");
             const std::optional<double> seconds = parseSeconds(*text);
             if (!seconds || *seconds <= 0 || *seconds > kMaxDurationS) {
@@ -153,8 +113,8 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
                     *text + "'");
             }
             options.durationS = *seconds;
-        } else if (sameOption(word, "--format", value, hasInline)) {
-            const std::optional<std::string> text = takeValue();
+        } else if (is("--format")) {
+            const std::optional<std::string>& text = option.value;
             if (!text) return needs("--format", "text, csv or jsonl");
             if (*text == "text") {
                 options.format = Format::Text;
@@ -172,7 +132,9 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         }
         otherSeen = true;
     }
-    if (baseSeen && deviceSeen) return refuse("--base and --device name two ports: give one");
+    base::Result<port::PortRequest> request = portChoice.request();
+    if (!request) return refuse(request.failure().words);
+    options.port = std::move(*request);
     if (options.list && otherSeen) return refuse("--list takes no other option");
     return options;
 }

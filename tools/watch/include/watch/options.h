@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "port/open_port.h"
 
 namespace watch {
 
 enum class Format { Text, Csv, Jsonl };
-
-// Which status register to read.
-enum class Target {
-    Lpt1,    // 0x379, by the same ways as the window
-    Base,    // base + 1, through /dev/port or ioperm
-    Device,  // a named /dev/parportN, through ppdev
-};
 
 inline constexpr unsigned kDefaultPeriodMs = 2;
 inline constexpr unsigned kMaxPeriodMs = 1000;
@@ -29,10 +23,8 @@ enum class Asked { Watch, Help, Version };
 
 struct Options {
     Asked asked = Asked::Watch;  // --help or --version: print it and exit, nothing else read
-    Target target = Target::Lpt1;
-    std::uint16_t base = 0;  // Target::Base
-    std::string device;      // Target::Device
-    bool list = false;       // --list: print the system's parallel ports and exit
+    port::PortRequest port;      // which status register: LPT1, --base or --device
+    bool list = false;           // --list: print the system's parallel ports and exit
     unsigned periodMs = kDefaultPeriodMs;
     std::optional<unsigned long> count;  // stop after this many changes
     std::optional<double> durationS;     // stop after this many seconds
@@ -43,9 +35,6 @@ struct Options {
 // `arguments` without the program name. Options take their value as the next word or after '='.
 // A refusal is one line: why the arguments were refused (exit status 2).
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments);
-
-// "0xd010", "0XD010" or decimal "53264": even and below 0x10000. Nothing for anything else.
-std::optional<std::uint16_t> parseBase(const std::string& text);
 
 std::string usageText();
 

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Reading --base and --device.
+#include "port/port_options.h"
+
+#include "base/numbers.h"
+#include "base/option_value.h"
+#include "port/system_ports.h"
+
+namespace port {
+
+base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, std::size_t& i) {
+    if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base");
+        base.matched) {
+        if (!base.value) return base::failure("--base needs a base address, such as 0xd010");
+        const std::optional<std::uint16_t> address = base::parseBaseAddress(*base.value);
+        if (!address) {
+            return base::failure(
+                "--base takes an even base address below 0x10000, in hex (0xd010) or decimal, "
+                "not '" +
+                *base.value + "'");
+        }
+        m_request.kind = PortRequest::Kind::Base;
+        m_request.base = *address;
+        m_baseSeen = true;
+        return true;
+    }
+    if (const base::OptionValue device = base::takeOptionValue(arguments, i, "--device");
+        device.matched) {
+        if (!device.value)
+            return base::failure("--device needs a ppdev node, such as /dev/parport1");
+        if (!parportNumber(*device.value)) {
+            return base::failure("--device takes a parallel port device, /dev/parportN, not '" +
+                                 *device.value + "'");
+        }
+        m_request.kind = PortRequest::Kind::Device;
+        m_request.device = *device.value;
+        m_deviceSeen = true;
+        return true;
+    }
+    return false;
+}
+
+base::Result<PortRequest> PortChoice::request() const {
+    if (m_baseSeen && m_deviceSeen) {
+        return base::failure("--base and --device name two ports: give one");
+    }
+    return m_request;
+}
+
+}  // namespace port
