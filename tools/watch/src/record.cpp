@@ -61,8 +61,26 @@ std::string isoTime(std::int64_t realtimeNs) {
     return text;
 }
 
-Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs)
-    : m_format(format), m_levels(levels), m_startRealtimeNs(startRealtimeNs) {}
+Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs, std::int64_t periodNs)
+    : m_format(format),
+      m_levels(levels),
+      m_startRealtimeNs(startRealtimeNs),
+      m_vcd(levels, vcdTickNs(periodNs)) {}
+
+WireValues Recorder::wires(std::uint8_t value) const {
+    WireValues wires{};
+    for (std::size_t i = 0; i < kPinTable.size(); ++i)
+        wires[i] = m_levels ? levelHigh(value, kPinTable[i]) : bitSet(value, kPinTable[i]);
+    return wires;
+}
+
+std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
+    return m_format == Format::Vcd ? m_vcd.gap(fromNs, toNs) : std::string{};
+}
+
+std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
+    return m_format == Format::Vcd ? m_vcd.pulses(atNs, count) : std::string{};
+}
 
 std::string Recorder::header(const PortHeader& port) const {
     switch (m_format) {
@@ -91,6 +109,9 @@ std::string Recorder::header(const PortHeader& port) const {
                    ",\"via\":" + jsonString(port.method) +
                    ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
                    isoTime(m_startRealtimeNs) + "\"}\n";
+        case Format::Vcd:
+            return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
+                                describePort(port));
     }
     return {};
 }
@@ -137,8 +158,7 @@ std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
 }
 
 std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
-                                 std::optional<std::int64_t> previousNs,
-                                 bool previousSinceStart) const {
+                                 std::optional<std::int64_t> previousNs, bool previousSinceStart) {
     const std::string time = isoTime(m_startRealtimeNs + atNs);
     std::string changedList;
     const char* separator = m_format == Format::Jsonl ? "," : m_format == Format::Csv ? " " : ",";
@@ -205,6 +225,8 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                         (previousSinceStart ? "true" : "false");
             return text + "}\n";
         }
+        case Format::Vcd:
+            return previousNs ? m_vcd.change(atNs, wires(value)) : m_vcd.start(wires(value));
     }
     return {};
 }
@@ -271,6 +293,7 @@ std::string Recorder::summary(const RunFigures& run) const {
         text += row;
         text += "\n";
     }
+    if (m_format == Format::Vcd) return m_vcd.end(run.elapsedNs, text);
     return text;
 }
 

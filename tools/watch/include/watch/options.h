@@ -11,7 +11,7 @@
 
 namespace watch {
 
-enum class Format { Text, Csv, Jsonl };
+enum class Format { Text, Csv, Jsonl, Vcd };
 
 // Which status register to read.
 enum class Target {
