@@ -61,13 +61,19 @@ grep -q '^1!$' "$work/live.out" || fail "a pipe's reader: $(cat "$work/live.out"
 
 # --- quorin-simport replays a VCD record: the same changes at the same times ------------------
 # The walk's record above (with --levels, so Busy is read back through its level) drives the
-# port that a third watch records as JSON Lines.
+# port that a third watch records, without --levels.
 "$simport" "$work/replay-port" set 0x00
-(sleep 0.3 && "$simport" "$work/replay-port" replay "$work/run.vcd" >"$work/replay.out") &
 "$demo" --simport "$simport" --file "$work/replay-port" --pattern 'set 0x00' "$watch" \
-    --format vcd --count 12 --duration 5 >"$work/replayed.vcd" 2>"$work/replayed.err" ||
-    fail "the watch of the replay: $(cat "$work/replayed.err")"
-wait
+    --format vcd --count 13 --duration 10 >"$work/replayed.vcd" 2>"$work/replayed.err" &
+watching=$!
+# The replay begins once the watch has taken its state at start.
+for _ in $(seq 100); do
+    grep -q '^\$end$' "$work/replayed.vcd" 2>/dev/null && break
+    sleep 0.1
+done
+"$simport" "$work/replay-port" replay "$work/run.vcd" >"$work/replay.out" ||
+    fail "replay refused the VCD record: $(cat "$work/replay.out")"
+wait "$watching" || fail "the watch of the replay: $(cat "$work/replayed.err")"
 python3 "$reader" compare "$work/run.vcd" --same-states "$work/replayed.vcd" || failed=1
 
 [ "$failed" -eq 0 ] && echo "quorin-watch's VCD in sigrok-cli, GTKWave and replay: ok"
