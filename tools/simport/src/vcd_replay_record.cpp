@@ -61,6 +61,22 @@ std::string cut(std::string_view word) {
            (word.size() <= 40 ? "" : "...");
 }
 
+// 'word', as written, cut short when long (appended piece by piece for the same reason as below).
+std::string quoted(std::string_view word) {
+    std::string text = "'";
+    text += cut(word);
+    text += '\'';
+    return text;
+}
+
+// "#123": a time stamp as written, cut short when long. Appended piece by piece: "#" + a string
+// trips GCC 12's -Wrestrict at -O3.
+std::string stampText(std::string_view digits) {
+    std::string text = "#";
+    text += cut(digits);
+    return text;
+}
+
 }  // namespace
 
 VcdReplayRecord::Read VcdReplayRecord::refuse(std::string why) {
@@ -100,7 +116,7 @@ VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateS
         return Read::Ok;
     }
     if (!m_definitionsEnded)
-        return refuse("'" + cut(word) + "' before $enddefinitions (a VCD record declares first)");
+        return refuse(quoted(word) + " before $enddefinitions (a VCD record declares first)");
     if (isValueBlock(word)) {
         m_inValues = true;
         return Read::Ok;
@@ -152,12 +168,12 @@ VcdReplayRecord::Read VcdReplayRecord::stamp(std::string_view digits, const Stat
     const std::optional<std::int64_t> ticks = wholeNumber(digits, kLatestReplayNs / *m_tickNs);
     if (!ticks) {
         if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
-            return refuse("#" + cut(digits) +
+            return refuse(stampText(digits) +
                           " is later than replay takes (1000000000 s at most, about 31 years)");
-        return refuse("'#" + cut(digits) + "' is not a time stamp");
+        return refuse(quoted(std::string{"#"}.append(digits)) + " is not a time stamp");
     }
     if (m_stampOpen && *ticks < m_nowTicks)
-        return refuse("#" + cut(digits) + " comes after #" + std::to_string(m_nowTicks) +
+        return refuse(stampText(digits) + " comes after " + stampText(std::to_string(m_nowTicks)) +
                       " (a record's times never go back)");
     if (m_stampOpen) {
         if (const Read read = emit(onState); read != Read::Ok) return read;
@@ -172,8 +188,8 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
     const std::string_view code = word.substr(1);
     if (level != '0' && level != '1') {
         if (level == 'x' || level == 'X' || level == 'z' || level == 'Z')
-            return refuse("'" + cut(word) + "': an unknown level; a replay needs 0 or 1");
-        return refuse("'" + cut(word) + "' is neither a time stamp nor a wire's 0 or 1");
+            return refuse(quoted(word) + ": an unknown level; a replay needs 0 or 1");
+        return refuse(quoted(word) + " is neither a time stamp nor a wire's 0 or 1");
     }
     for (Wire& wire : m_wires) {
         if (wire.id == code) {
@@ -183,14 +199,14 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
             return Read::Ok;
         }
     }
-    return refuse("'" + cut(word) + "' names no declared wire");
+    return refuse(quoted(word) + " names no declared wire");
 }
 
 VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
     std::uint8_t state = 0;
     for (const Wire& wire : m_wires) {
         if (!wire.high)
-            return refuse("the state at #" + std::to_string(m_nowTicks) +
+            return refuse("the state at " + stampText(std::to_string(m_nowTicks)) +
                           " gives no value to the wire " + wire.name);
         if (*wire.high != wire.inverted) state = static_cast<std::uint8_t>(state | wire.mask);
     }

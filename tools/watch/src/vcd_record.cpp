@@ -29,6 +29,14 @@ std::string commentText(std::string_view text) {
 
 std::string comment(std::string_view text) { return "$comment " + commentText(text) + " $end\n"; }
 
+// "#123\n". Appended piece by piece: "#" + a string trips GCC 12's -Wrestrict at -O3.
+std::string stampLine(std::int64_t tick) {
+    std::string text = "#";
+    text += std::to_string(tick);
+    text += '\n';
+    return text;
+}
+
 }  // namespace
 
 std::int64_t vcdTickNs(std::int64_t periodNs) { return periodNs >= kMillisecondNs ? 1000 : 1; }
@@ -67,11 +75,16 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
         m_levels ? "the wires carry the lines' levels (pin11_Busy is high while bit 7 reads 0)"
                  : "the wires carry the status register's bits (pin11_nBusy is bit 7, which "
                    "reads 1 while Busy is low)");
-    text += "$scope module " + vcdIdentifier(port) + " $end\n";
+    // Appended piece by piece: "text" + a string trips GCC 12's -Wrestrict at -O3.
+    text += "$scope module ";
+    text += vcdIdentifier(port);
+    text += " $end\n";
     for (std::size_t row = 0; row < kPinTable.size(); ++row) {
         text += "$var wire 1 ";
         text += kWireIds[row];
-        text += " " + vcdWireName(row, m_levels) + " $end\n";
+        text += ' ';
+        text += vcdWireName(row, m_levels);
+        text += " $end\n";
     }
     return text + "$upscope $end\n$enddefinitions $end\n";
 }
@@ -86,7 +99,7 @@ std::string VcdWriter::stamp(std::int64_t atTick) {
     const std::int64_t tick = std::max(atTick, m_lastTick);
     if (tick == m_lastTick) return {};
     m_lastTick = tick;
-    return "#" + std::to_string(tick) + "\n";
+    return stampLine(tick);
 }
 
 std::string VcdWriter::start(const WireValues& wires) {
@@ -131,7 +144,7 @@ std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
 
 std::string VcdWriter::end(std::int64_t atNs, std::string_view summary) const {
     // Written even when it is the last stamp already: the dump's length is then plain to see.
-    std::string text = "#" + std::to_string(std::max(ticks(atNs), m_lastTick)) + "\n$comment\n";
+    std::string text = stampLine(std::max(ticks(atNs), m_lastTick)) + "$comment\n";
     // The summary's lines as the text record writes them, without their "# ".
     std::size_t at = 0;
     while (at < summary.size()) {
