@@ -45,6 +45,7 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     EXPECT_EQ(device->port.device, "/dev/parport1");
     EXPECT_EQ(device->format, watch::Format::Jsonl);
     EXPECT_EQ(device->periodMs, 1U);
+    EXPECT_EQ(parseArguments({"--format=vcd"})->format, watch::Format::Vcd);
     EXPECT_TRUE(parseArguments({"--list"})->list);
     EXPECT_EQ(parseArguments({"--period", "5", "--help"})->asked, watch::Asked::Help);
     EXPECT_EQ(parseArguments({"--version"})->asked, watch::Asked::Version);
@@ -74,7 +75,7 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"--duration", "1e3"}, "not '1e3'"},
         {{"--duration", "forever"}, "not 'forever'"},
         {{"--duration", "99999999"}, "up to a year"},
-        {{"--format", "xml"}, "text, csv or jsonl, not 'xml'"},
+        {{"--format", "xml"}, "text, csv, jsonl or vcd, not 'xml'"},
         {{"--device", "/dev/ttyS0"}, "/dev/parportN, not '/dev/ttyS0'"},
         {{"--device", "/dev/parport"}, "not '/dev/parport'"},
         {{"--device", "/dev/parportx1"}, "not '/dev/parportx1'"},

@@ -291,6 +291,10 @@ bool ReplayRecordReader::finish(const StepSink& onStep) {
     if (m_stopped || !m_error.empty()) return false;
     if (!m_partial.empty() && !takeLine(m_partial, onStep)) return false;
     m_partial.clear();
+    if (m_vcd && !takeVcd(m_vcd->finish([&](std::int64_t atNs, std::uint8_t value) {
+            return step(atNs, value, onStep);
+        })))
+        return false;
     if (m_steps == 0) {
         m_error = m_name + ": holds no state or change to replay";
         return false;
@@ -298,9 +302,39 @@ bool ReplayRecordReader::finish(const StepSink& onStep) {
     return true;
 }
 
+bool ReplayRecordReader::takeVcd(VcdReplayRecord::Read read) {
+    switch (read) {
+        case VcdReplayRecord::Read::Ok:
+            return true;
+        case VcdReplayRecord::Read::Malformed:
+            return refuse(m_vcd->why());
+        case VcdReplayRecord::Read::Stopped:
+            m_stopped = true;
+            return false;
+    }
+    return false;
+}
+
+bool ReplayRecordReader::step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep) {
+    if (m_steps == 0) m_firstNs = atNs;
+    m_lastNs = atNs;
+    ++m_steps;
+    return onStep({atNs - m_firstNs, value});
+}
+
 bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep) {
     ++m_lineNumber;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return true;
+    if (!m_formatKnown) {
+        m_formatKnown = true;
+        if (line[first] == '$') m_vcd = std::make_unique<VcdReplayRecord>();
+    }
+    if (m_vcd) {
+        return takeVcd(m_vcd->line(line, [&](std::int64_t atNs, std::uint8_t value) {
+            return step(atNs, value, onStep);
+        }));
+    }
     if (!m_json->read(line)) return refuse("not one JSON object");
     const JsonLine::StepMembers& members = m_json->members();
     using Type = JsonLine::StepMembers::Type;
@@ -330,10 +364,7 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
     const std::optional<std::uint8_t> value =
         members.reg.type == Type::String ? parseStatusByte(members.reg.text) : std::nullopt;
     if (!value) return refuse("a " + kind + " without \"register\", a byte such as \"0x58\"");
-    if (m_steps == 0) m_firstNs = atNs;
-    m_lastNs = atNs;
-    ++m_steps;
-    if (!onStep({atNs - m_firstNs, *value})) {
+    if (!step(atNs, *value, onStep)) {
         m_stopped = true;
         return false;
     }

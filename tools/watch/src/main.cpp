@@ -56,7 +56,8 @@ void writeFailure(const watch::LineOutput& out, watch::LineOutput& info) {
 int watchPort(const watch::Options& options, port::OpenedPort& opened) {
     const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
     const std::int64_t startNs = base::monotonicNs();
-    watch::Recorder recorder(options.format, options.levels, base::realtimeNs());
+    watch::Recorder recorder(options.format, options.levels, base::realtimeNs(),
+                             std::int64_t{options.periodMs} * 1'000'000);
     const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
                                    opened.name,
                                    opened.statusPort,

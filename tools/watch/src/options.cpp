@@ -115,15 +115,17 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.durationS = *seconds;
         } else if (is("--format")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--format", "text, csv or jsonl");
+            if (!text) return needs("--format", "text, csv, jsonl or vcd");
             if (*text == "text") {
                 options.format = Format::Text;
             } else if (*text == "csv") {
                 options.format = Format::Csv;
             } else if (*text == "jsonl") {
                 options.format = Format::Jsonl;
+            } else if (*text == "vcd") {
+                options.format = Format::Vcd;
             } else {
-                return refuse("--format takes text, csv or jsonl, not '" + *text + "'");
+                return refuse("--format takes text, csv, jsonl or vcd, not '" + *text + "'");
             }
         } else if (!word.empty() && word[0] == '-') {
             return refuse("unknown option '" + word + "'");
@@ -141,7 +143,8 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
 
 std::string usageText() {
     return "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period MS]\n"
-           "                    [--count N] [--duration S] [--format text|csv|jsonl] [--levels]\n"
+           "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
+           "                    [--levels]\n"
            "       quorin-watch --list | --help | --version\n"
            "\n"
            "Reads a parallel port's status register every PERIOD milliseconds and prints the\n"
@@ -159,7 +162,10 @@ std::string usageText() {
            "  --count N          stop after N changes\n"
            "  --duration S       stop after S seconds (such as 60 or 0.5)\n"
            "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
-           "                     jsonl (one JSON object a line; quorin-simport replays it)\n"
+           "                     jsonl (one JSON object a line) or vcd (a value change dump, "
+           "which\n"
+           "                     GTKWave and PulseView open); quorin-simport replays jsonl and "
+           "vcd\n"
            "  --levels           also show each line's electrical level (Busy, pin 11, is high\n"
            "                     while bit 7 reads 0)\n"
            "  --help, --version  this text; the version\n"

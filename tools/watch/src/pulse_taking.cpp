@@ -9,7 +9,7 @@ namespace watch {
 PulseTaking::PulseTaking(port::StatusRegister& reg, port::FailureSink tell)
     : m_reg(reg), m_tell(std::move(tell)), m_counting(reg.pulseCounting().irq.has_value()) {}
 
-std::string PulseTaking::afterRead(const Recorder& recorder, std::int64_t atNs) {
+std::string PulseTaking::afterRead(Recorder& recorder, std::int64_t atNs) {
     if (!m_counting) return {};
     const port::PulseCount count = m_reg.takePulseCount();
     if (!count) {

@@ -70,8 +70,22 @@ std::string isoTime(std::int64_t realtimeNs) {
     return text;
 }
 
-Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs)
-    : m_format(format), m_levels(levels), m_startRealtimeNs(startRealtimeNs) {}
+Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs, std::int64_t periodNs)
+    : m_format(format),
+      m_levels(levels),
+      m_startRealtimeNs(startRealtimeNs),
+      m_vcd(levels, vcdTickNs(periodNs)) {}
+
+WireValues Recorder::wires(std::uint8_t value) const {
+    WireValues wires{};
+    for (std::size_t i = 0; i < kPinTable.size(); ++i)
+        wires[i] = m_levels ? levelHigh(value, kPinTable[i]) : bitSet(value, kPinTable[i]);
+    return wires;
+}
+
+std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
+    return m_format == Format::Vcd ? m_vcd.gap(fromNs, toNs) : std::string{};
+}
 
 std::string Recorder::header(const PortHeader& port) const {
     switch (m_format) {
@@ -105,6 +119,9 @@ std::string Recorder::header(const PortHeader& port) const {
                         ? std::to_string(*port.pin10.irq)
                         : "null,\"pin10_sampled_only\":" + jsonString(port.pin10.sampledOnlyWhy)) +
                    "}\n";
+        case Format::Vcd:
+            return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
+                                describePort(port));
     }
     return {};
 }
@@ -151,8 +168,7 @@ std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
 }
 
 std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
-                                 std::optional<std::int64_t> previousNs,
-                                 bool previousSinceStart) const {
+                                 std::optional<std::int64_t> previousNs, bool previousSinceStart) {
     const std::string time = isoTime(m_startRealtimeNs + atNs);
     std::string changedList;
     const char* separator = m_format == Format::Jsonl ? "," : m_format == Format::Csv ? " " : ",";
@@ -219,11 +235,13 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                         (previousSinceStart ? "true" : "false");
             return text + "}\n";
         }
+        case Format::Vcd:
+            return previousNs ? m_vcd.change(atNs, wires(value)) : m_vcd.start(wires(value));
     }
     return {};
 }
 
-std::string Recorder::pulses(std::int64_t atNs, unsigned long count) const {
+std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
     if (count == 0) return {};
     const std::string time = isoTime(m_startRealtimeNs + atNs);
     switch (m_format) {
@@ -245,6 +263,8 @@ std::string Recorder::pulses(std::int64_t atNs, unsigned long count) const {
             return "{\"kind\":\"pulses\",\"time\":\"" + time +
                    "\",\"seconds\":" + secondsText(atNs) +
                    ",\"pin\":10,\"count\":" + std::to_string(count) + "}\n";
+        case Format::Vcd:
+            return m_vcd.pulses(atNs, count);
     }
     return {};
 }
@@ -311,6 +331,7 @@ std::string Recorder::summary(const RunFigures& run) const {
         text += row;
         text += "\n";
     }
+    if (m_format == Format::Vcd) return m_vcd.end(run.elapsedNs, text);
     return text;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A record made by quorin-watch --format jsonl, read back line by line as the register values to
-// replay and when each came.
+// A record made by quorin-watch --format jsonl or --format vcd, read back line by line as the
+// register values to replay and when each came.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "simport/vcd_replay_record.h"
 
 namespace simport {
 
@@ -30,10 +32,11 @@ inline constexpr std::int64_t kLatestReplayNs = 1'000'000'000'000'000'000;
 inline constexpr std::size_t kLongestRecordLine = 64 * 1024;
 
 // Reads a record in pieces of any size, one line at a time, so that nothing but the line being
-// read is kept. Each line is one JSON object. Those whose "kind" is "state" or "change" are steps:
-// "seconds" (a number from 0 to 10^9, never less than the step before) and "register" ("0xNN");
-// "header" and "summary" lines are passed over, as are blank lines. Anything else is malformed,
-// and named by its line. The first malformed line ends the reading.
+// read is kept. A record whose first non-blank byte is '$' is a VCD record (VcdReplayRecord says
+// what it holds); otherwise each line is one JSON object. Those whose "kind" is "state" or "change"
+// are steps: "seconds" (a number from 0 to 10^9, never less than the step before) and "register"
+// ("0xNN"); "header" and "summary" lines are passed over, as are blank lines. Anything else is
+// malformed, and named by its line. The first malformed line ends the reading.
 class ReplayRecordReader {
   public:
     // Takes each step as it is read; false stops the reading there.
@@ -56,10 +59,16 @@ class ReplayRecordReader {
 
   private:
     bool takeLine(std::string_view line, const StepSink& onStep);
+    // What a VCD line or end read, as feed() and finish() answer.
+    bool takeVcd(VcdReplayRecord::Read read);
+    // A step at `atNs` since the record's time 0, counted from the first step.
+    bool step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep);
     bool refuse(const std::string& why);
 
     std::string m_name;
     std::unique_ptr<JsonLine> m_json;  // reads each line, reusing its buffers from line to line
+    std::unique_ptr<VcdReplayRecord> m_vcd;  // set by a record's first non-blank byte, '$'
+    bool m_formatKnown = false;
     std::string m_error;
     std::string m_partial;  // the start of a line whose end has not come yet
     std::size_t m_lineNumber = 0;

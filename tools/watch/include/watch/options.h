@@ -12,7 +12,7 @@
 
 namespace watch {
 
-enum class Format { Text, Csv, Jsonl };
+enum class Format { Text, Csv, Jsonl, Vcd };
 
 inline constexpr unsigned kDefaultPeriodMs = 2;
 inline constexpr unsigned kMaxPeriodMs = 1000;

@@ -21,7 +21,7 @@ class PulseTaking {
     // After a good read at `atNs`: the count since the previous read, as the recorder's line
     // (empty when no pulse came, or nothing is counted). The first take is dropped: it holds the
     // pulses since the port was claimed, before the first sample.
-    std::string afterRead(const Recorder& recorder, std::int64_t atNs);
+    std::string afterRead(Recorder& recorder, std::int64_t atNs);
 
   private:
     port::StatusRegister& m_reg;

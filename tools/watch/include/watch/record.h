@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What quorin-watch prints: the header, one line for the state at start and one for every change
-// of the five lines, and the summary, in text, CSV or JSON Lines.
+// of the five lines, and the summary, in text, CSV, JSON Lines or VCD.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "port/status_register.h"
 #include "watch/options.h"
+#include "watch/vcd_record.h"
 
 namespace watch {
 
@@ -40,10 +41,13 @@ std::string isoTime(std::int64_t realtimeNs);
 // start's wall time plus the elapsed time (one clock read a sample).
 class Recorder {
   public:
-    Recorder(Format format, bool levels, std::int64_t startRealtimeNs);
+    // `periodNs`: the sampling period asked for, which sets the length of a VCD tick.
+    Recorder(Format format, bool levels, std::int64_t startRealtimeNs,
+             std::int64_t periodNs = std::int64_t{kDefaultPeriodMs} * 1'000'000);
 
     // The lines that come before the first sample. For CSV the column row (the port, the way in
-    // and the period are `note()` then, so that the output stays one table).
+    // and the period are `note()` then, so that the output stays one table); for VCD the
+    // definitions.
     std::string header(const PortHeader& port) const;
     // Lines for CSV's standard error: the header's description; empty for the other formats.
     std::string note(const PortHeader& port) const;
@@ -52,11 +56,13 @@ class Recorder {
     // lines differs from the last sample, otherwise empty (bits 0 to 2 are not watched).
     std::string sample(std::int64_t atNs, std::uint8_t value);
 
-    // The line for Pin 10's pulses that an interrupt counted between the previous sample and the
-    // one at `atNs`; empty when `count` is 0.
-    std::string pulses(std::int64_t atNs, unsigned long count) const;
+    // An interval between two samples long enough that changes inside it may be lost.
+    std::string gap(std::int64_t fromNs, std::int64_t toNs);
+    // Pin 10 pulses counted by interrupt between the previous sample and the one at `atNs`.
+    std::string pulses(std::int64_t atNs, unsigned long count);
 
-    // The summary: for text and JSON Lines on the output, for CSV on standard error.
+    // The summary: for text, JSON Lines and VCD (a comment after the last time stamp) on the
+    // output, for CSV on standard error.
     std::string summary(const RunFigures& run) const;
 
     unsigned long long changes() const { return m_changes; }
@@ -71,7 +77,8 @@ class Recorder {
     };
 
     std::string changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
-                           std::optional<std::int64_t> previousNs, bool previousSinceStart) const;
+                           std::optional<std::int64_t> previousNs, bool previousSinceStart);
+    WireValues wires(std::uint8_t value) const;
 
     Format m_format;
     bool m_levels;
@@ -82,6 +89,7 @@ class Recorder {
     bool m_changedOnce = false;
     unsigned long long m_changes = 0;
     std::array<LineStats, 5> m_lines{};
+    VcdWriter m_vcd;
 };
 
 }  // namespace watch

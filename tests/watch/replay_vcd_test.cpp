@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// quorin-simport's reading of a VCD record: quorin-watch's own and the viewers' spellings of it
+// read as the same steps, and each kind of malformed dump refused with its line's number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "simport/replay_record.h"
+
+namespace {
+
+using Steps = std::vector<std::pair<std::int64_t, unsigned>>;
+
+Steps stepsOf(const simport::ReplayRecord& record) {
+    Steps steps;
+    for (const simport::ReplayStep& step : record.steps) steps.emplace_back(step.atNs, step.value);
+    return steps;
+}
+
+// Definitions as quorin-watch writes them, with pin 11's wire as given.
+std::string definitions(const std::string& busy, const std::string& timescale = "1 us") {
+    return "$date 2026-03-01T14:03:12.000000+00:00 $end\n"
+           "$version quorin-watch 1.0 $end\n"
+           "$timescale " +
+           timescale +
+           " $end\n"
+           "$comment LPT1 via /dev/port\n  on two lines $end\n"
+           "$scope module LPT1 $end\n"
+           "$var wire 1 ! pin10_nAck $end\n"
+           "$var wire 1 \" " +
+           busy +
+           " $end\n"
+           "$var wire 1 # pin12_PError $end\n"
+           "$var wire 1 $ pin13_Select $end\n"
+           "$var wire 1 % pin15_nFault $end\n"
+           "$upscope $end\n$enddefinitions $end\n";
+}
+const std::string kStart = "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n$end\n";
+
+TEST(ReplayVcd, StatesAtEachStampAsRegisterValues) {
+    // A change, a stamp with no change, two changes at one stamp, a pulse a tick long, the end.
+    const std::string body =
+        "#3000\n0!\n#4000\n#10000\n1\"\n1#\n#10001\n1!\n#10002\n0!\n#12000\n$comment the "
+        "summary\n  pin 10 $end\n";
+    const Steps bits = {
+        {0, 0x58}, {3'000'000, 0x18}, {10'000'000, 0xB8}, {10'001'000, 0xF8}, {10'002'000, 0xB8}};
+    const simport::ReplayRecord record =
+        simport::parseReplayRecord(definitions("pin11_nBusy") + kStart + body, "r.vcd");
+    ASSERT_EQ(record.error, "");
+    EXPECT_EQ(stepsOf(record), bits);
+
+    // pin11_Busy is the line's level: bit 7 is its inverse.
+    Steps levels = bits;
+    for (auto& [atNs, value] : levels) value ^= 0x80;
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(definitions("pin11_Busy") + kStart + body, "r")),
+              levels);
+
+    // As sigrok-cli and fst2vcd write it back: values on the stamp's line, the time scale spelt
+    // "1us" on lines of its own, the first values without $dumpvars; a later time 0, and ns ticks.
+    const std::string sigrok = definitions("pin11_nBusy", "\n\t1us\n") +
+                               "#0 1! 0\" 0# 1$ 1%\n#3000 0!\n#4000\n#10000 1\" 1#\n"
+                               "#10001 1!\n#10002 0!\n#12000\n";
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(sigrok, "r")), bits);
+    const simport::ReplayRecord ns = simport::parseReplayRecord(
+        definitions("pin11_nBusy", "10 ns") + "#5 1! 0\" 0# 1$ 1%\n#7 0!\n", "r");
+    EXPECT_EQ(stepsOf(ns), (Steps{{0, 0x58}, {20, 0x18}})) << ns.error;
+
+    // A record is told from JSON Lines by its first non-blank byte.
+    EXPECT_EQ(simport::parseReplayRecord("\n  \n" + definitions("pin11_nBusy") + kStart, "r").error,
+              "");
+}
+
+TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
+    struct Case {
+        std::string text;
+        const char* says;  // "LINE: why", the start of what follows "r.vcd:"
+    };
+    const std::string ok = definitions("pin11_nBusy");
+    const auto replaced = [&ok](const std::string& from, const std::string& to) {
+        std::string text = ok;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {replaced("1 us", "1 ps"), "3: $timescale 1ps: a replay takes 1, 10 or 100"},
+        {replaced("1 us", "3 us"), "3: $timescale 3us"},
+        {replaced("$timescale 1 us $end", ""), "13: $enddefinitions before any $timescale"},
+        {replaced("pin12_PError", "pin12_Paper"), "9: a wire named pin12_Paper, which is none"},
+        {replaced("1 # pin12", "8 # pin12"), "9: the wire pin12_PError is 8 bits wide"},
+        {replaced("# pin12_PError", "! pin12_PError"), "9: the wire pin12_PError repeats"},
+        {replaced("pin12_PError", "pin10_nAck"), "9: the wire pin10_nAck repeats"},
+        {replaced("$var wire 1 % pin15_nFault $end\n", ""), "12: $enddefinitions after 4 of"},
+        {ok + "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n$end\n#5\n",
+         "21: the state at #0 gives no value to the wire pin15_nFault"},
+        {ok + kStart + "#5\nx!\n", "23: 'x!': an unknown level"},
+        {ok + kStart + "#5\nb101 !\n", "23: 'b101' is neither a time stamp nor"},
+        {ok + kStart + "#5\n1&\n", "23: '1&' names no declared wire"},
+        {ok + kStart + "#5\n#4\n", "23: #4 comes after #5 (a record's times never go back)"},
+        {ok + kStart + "#5x\n", "22: '#5x' is not a time stamp"},
+        {ok + kStart + "#1000000000000001\n", "22: #1000000000000001 is later than replay"},
+        {ok + kStart + "#99999999999999999999999\n", "22: #99999999999999999999999 is later"},
+        {ok + kStart + "$comment never ended\n", "22: the record ends inside $comment"},
+        {replaced("$enddefinitions $end\n", "") + "\n", "13: the record ends before"},
+        {replaced("$upscope $end\n", "1! $upscope $end\n"), "12: '1!' before $enddefinitions"},
+    };
+    for (const Case& c : cases) {
+        const simport::ReplayRecord record = simport::parseReplayRecord(c.text, "r.vcd");
+        EXPECT_TRUE(record.steps.empty()) << c.says;
+        EXPECT_EQ(record.error.rfind(std::string{"r.vcd:"} + c.says, 0), 0U)
+            << c.says << " -> " << record.error;
+    }
+    EXPECT_EQ(simport::parseReplayRecord(ok, "r.vcd").error,
+              "r.vcd: holds no state or change to replay");
+}
+
+// Fed a byte at a time, a sink that says stop gets no more states.
+TEST(ReplayVcd, PiecesAndAStoppingSink) {
+    const std::string text = definitions("pin11_nBusy") + kStart + "#3000\n0!\n#4000\n1!\n#5000\n";
+    simport::ReplayRecordReader reader("r");
+    Steps steps;
+    for (const char c : text) {
+        ASSERT_TRUE(reader.feed({&c, 1}, [&steps](const simport::ReplayStep& step) {
+            steps.emplace_back(step.atNs, step.value);
+            return true;
+        })) << reader.error();
+    }
+    ASSERT_TRUE(reader.finish([](auto&) { return true; })) << reader.error();
+    EXPECT_EQ(steps, (Steps{{0, 0x58}, {3'000'000, 0x18}, {4'000'000, 0x58}}));
+
+    simport::ReplayRecordReader stopping("r");
+    int taken = 0;
+    EXPECT_FALSE(stopping.feed(text, [&taken](auto&) { return ++taken < 2; }));
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(stopping.error(), "");
+}
+
+}  // namespace

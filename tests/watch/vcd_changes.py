@@ -1,0 +1,157 @@
+# SPDX-License-Identifier: MIT
+"""The changes a VCD record holds, read as any VCD (quorin-watch's, sigrok-cli's, fst2vcd's), and
+the comparisons vcd_viewers_test.sh makes with them.
+
+  compare A.vcd B.vcd ... [--text T.txt]   the same changes and end in every dump, and the same
+                                           states as the text record T, at times close to its own
+  compare A.vcd --same-states B.vcd        B (a watch of A replayed) holds A's states after its own
+                                           first, spaced as A's
+  first-change                             reads a dump on stdin until its first change after the
+                                           start, prints it, and fails if it takes 10 s
+"""
+import select
+import sys
+import time
+
+# The five wires by name, as the register bit each carries and whether it is inverted.
+WIRES = {
+    "pin10_nAck": (0x40, False),
+    "pin11_nBusy": (0x80, False),
+    "pin11_Busy": (0x80, True),
+    "pin12_PError": (0x20, False),
+    "pin13_Select": (0x10, False),
+    "pin15_nFault": (0x08, False),
+}
+UNITS = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": 10**-3, "fs": 10**-6}
+# Times agree this closely between two watches of one port, each sampling every 2 ms.
+CLOSE_NS = 10 * 10**6
+
+
+def read_vcd(path):
+    """[(ns, register)] for the state at start and every change, and the last stamp in ns."""
+    tokens = open(path).read().split()
+    ids, values, scale = {}, {}, None
+    states, last_ns, now, pending = [], 0, 0, False
+    i = 0
+
+    def close_stamp():
+        register = 0
+        for ident, (mask, inverted) in ids.items():
+            if values.get(ident, False) != inverted:
+                register |= mask
+        if not states or states[-1][1] != register:
+            states.append((now, register))
+
+    while i < len(tokens):
+        token = tokens[i]
+        if token.startswith("$") and token not in ("$dumpvars", "$dumpall", "$dumpon", "$end"):
+            end = tokens.index("$end", i)
+            words = tokens[i + 1:end]
+            if token == "$var":
+                if words[2] in ids:
+                    raise SystemExit("%s: identifier %s twice" % (path, words[2]))
+                ids[words[2]] = WIRES[words[3]]
+            elif token == "$timescale":
+                text = "".join(words)
+                digits = text.rstrip("munpfs")
+                scale = int(digits) * UNITS[text[len(digits):]]
+            i = end + 1
+            continue
+        if token.startswith("#"):
+            if pending:
+                close_stamp()
+            stamp = int(token[1:]) * scale
+            if stamp < now:
+                raise SystemExit("%s: time goes back at %s" % (path, token))
+            now, last_ns, pending = stamp, stamp, True
+        elif token[0] in "01" and token[1:] in ids:
+            values[token[1:]] = token[0] == "1"
+        elif token not in ("$dumpvars", "$dumpall", "$dumpon", "$end"):
+            raise SystemExit("%s: unexpected %r" % (path, token))
+        i += 1
+    if pending:
+        close_stamp()
+    if len(ids) != 5:
+        raise SystemExit("%s: %d wires, not 5" % (path, len(ids)))
+    return states, last_ns
+
+
+def read_text(path):
+    rows = []
+    for line in open(path):
+        if line.startswith("#") or not line.strip():
+            continue
+        words = line.split()
+        rows.append((round(float(words[1]) * 1e9), int(words[2], 16) & 0xF8))
+    return rows
+
+
+def shown(states):
+    return " ".join("%.6f:0x%02X" % (ns / 1e9, reg) for ns, reg in states)
+
+
+def compare(args):
+    bad = []
+    if "--same-states" in args:
+        first, replayed = read_vcd(args[0])[0], read_vcd(args[2])[0][1:]
+        if [r for _, r in replayed] != [r for _, r in first]:
+            bad.append("the replay's watch saw %s, not %s" % (shown(replayed), shown(first)))
+        else:
+            for (a, _), (b, reg) in zip(first, replayed):
+                if abs((b - replayed[0][0]) - a) > CLOSE_NS:
+                    bad.append("0x%02X replayed at +%.6f s, not +%.6f s" % (
+                        reg, (b - replayed[0][0]) / 1e9, a / 1e9))
+    else:
+        text = None
+        if "--text" in args:
+            at = args.index("--text")
+            text, args = read_text(args[at + 1]), args[:at] + args[at + 2:]
+        dumps = [(path, read_vcd(path)) for path in args]
+        path, (states, end) = dumps[0]
+        if len(states) < 2:
+            bad.append("%s holds no change" % path)
+        for other, (other_states, other_end) in dumps[1:]:
+            if other_states != states or other_end != end:
+                bad.append("%s reads as %s, end %d; %s as %s, end %d" % (
+                    other, shown(other_states), other_end, path, shown(states), end))
+        if text is not None:
+            if [r for _, r in text] != [r for _, r in states]:
+                bad.append("the text record holds %s, the VCD %s" % (shown(text), shown(states)))
+            for (a, reg), (b, _) in zip(text[1:], states[1:]):
+                if abs(a - b) > CLOSE_NS:
+                    bad.append("0x%02X at %.6f s in the text, %.6f s in the VCD" % (reg, a / 1e9, b / 1e9))
+    for b in bad:
+        print("FAIL: " + b, file=sys.stderr)
+    return 1 if bad else 0
+
+
+def first_change():
+    deadline = time.monotonic() + 10
+    started, seen = False, []
+    buffered = b""
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([sys.stdin], [], [], deadline - time.monotonic())
+        if not ready:
+            break
+        chunk = sys.stdin.buffer.read1(4096)
+        if not chunk:
+            break
+        buffered += chunk
+        *lines, buffered = buffered.split(b"\n")
+        for line in (l.decode() for l in lines):
+            if line.startswith("#") and line != "#0":
+                started, seen = True, [line]
+            elif started and line[:1] in "01":
+                seen.append(line)
+                print("\n".join(seen))
+                return 0
+    print("no change came within 10 s; seen so far: %r" % buffered[-200:])
+    return 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["compare"]:
+        sys.exit(compare(sys.argv[2:]))
+    if sys.argv[1:2] == ["first-change"]:
+        sys.exit(first_change())
+    sys.exit(__doc__)

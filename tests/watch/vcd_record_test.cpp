@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+// quorin-watch's VCD record, written through the Recorder: the header's shape, the state at start
+// in $dumpvars, the changes with their stamps, --levels, gaps, counted pulses and the end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "watch/record.h"
+#include "watch/vcd_record.h"
+
+namespace {
+
+using watch::Format;
+using watch::Recorder;
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;  // 2026-03-01T14:03:12 UTC
+
+const watch::PortHeader kPort{"quorin-watch 1.0", "LPT1", 0x379, "/dev/port", 2, {}};
+
+// What comes after `$enddefinitions $end`.
+std::string body(const std::string& dump) {
+    const std::string mark = "$enddefinitions $end\n";
+    const std::size_t at = dump.find(mark);
+    return at == std::string::npos ? std::string{"(no $enddefinitions)"}
+                                   : dump.substr(at + mark.size());
+}
+
+// The time stamps in order, as written.
+std::vector<long long> stamps(const std::string& dump) {
+    std::vector<long long> found;
+    std::size_t at = 0;
+    while ((at = dump.find("\n#", at)) != std::string::npos) {
+        found.push_back(std::stoll(dump.substr(at + 2)));
+        ++at;
+    }
+    return found;
+}
+
+// The sequence: 0x58 at start (pins 10, 13, 15 set); bits 0-2 only (not watched); pin 10 falls;
+// bit 7 and pin 12 rise together; pin 10 rises 1.5 ms later, at a time that rounds up to 11.501.
+std::string recordSteps(Recorder& recorder) {
+    std::string out = recorder.header(kPort);
+    const std::vector<std::pair<std::int64_t, std::uint8_t>> steps = {
+        {0, 0x58}, {2 * kMs, 0x5F}, {3 * kMs, 0x1F}, {10 * kMs, 0xBF}, {11'500'600, 0xFF}};
+    for (const auto& [atNs, value] : steps) out += recorder.sample(atNs, value);
+    return out;
+}
+
+TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
+    Recorder recorder(Format::Vcd, false, kStart);
+    const std::string header = recorder.header(kPort);
+    // In the order a reader needs: no value before the definitions end.
+    const std::vector<std::string> inOrder = {
+        "$date 2026-03-01T",
+        "$version quorin-watch 1.0 $end\n",
+        "$timescale 1 us $end\n",
+        "$comment LPT1 status register 0x379 (base 0x378) via /dev/port, sampled every 2 ms",
+        "$scope module LPT1 $end\n",
+        "$var wire 1 ! pin10_nAck $end\n",
+        "$var wire 1 \" pin11_nBusy $end\n",
+        "$var wire 1 # pin12_PError $end\n",
+        "$var wire 1 $ pin13_Select $end\n",
+        "$var wire 1 % pin15_nFault $end\n",
+        "$upscope $end\n$enddefinitions $end\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& part : inOrder) {
+        const std::size_t found = header.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "no '" << part << "' after byte " << at << " of\n"
+                                            << header;
+        at = found + part.size();
+    }
+    EXPECT_EQ(at, header.size()) << "nothing after $enddefinitions";
+    EXPECT_EQ(recorder.note(kPort), "") << "VCD has no separate note";
+
+    // With --levels pin 11's wire is the Busy line itself.
+    EXPECT_NE(Recorder(Format::Vcd, true, kStart).header(kPort).find(" pin11_Busy $end"),
+              std::string::npos);
+}
+
+TEST(VcdRecord, ChangesCarryTheirStampsAndOnlyTheWiresThatChanged) {
+    struct Case {
+        bool levels;
+        const char* body;
+    };
+    // Busy's wire is bit 7 as it reads, or with --levels the line's level: the inverse.
+    const Case cases[] = {
+        {false,
+         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!\n"},
+        {true,
+         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!\n"},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder(Format::Vcd, c.levels, kStart);
+        EXPECT_EQ(body(recordSteps(recorder)), c.body) << "levels " << c.levels;
+    }
+}
+
+TEST(VcdRecord, TheTickFollowsThePeriod) {
+    EXPECT_EQ(watch::vcdTickNs(2 * kMs), 1000);
+    EXPECT_EQ(watch::vcdTickNs(kMs), 1000);
+    EXPECT_EQ(watch::vcdTickNs(kMs - 1), 1);
+    EXPECT_EQ(watch::vcdTickNs(0), 1);
+    // Below a millisecond: nanoseconds, exact.
+    Recorder recorder(Format::Vcd, false, kStart, 10'000);
+    std::string out = recorder.header(kPort);
+    EXPECT_NE(out.find("$timescale 1 ns $end\n"), std::string::npos);
+    out += recorder.sample(700, 0x00);
+    out += recorder.sample(10'350, 0x40);
+    out += recorder.sample(10'351, 0x00);
+    EXPECT_EQ(body(out), "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n$end\n#10350\n1!\n#10351\n0!\n");
+}
+
+TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
+    Recorder recorder(Format::Vcd, false, kStart);
+    std::string out = recorder.header(kPort);
+    out += recorder.sample(0, 0x40);  // pin 10 high
+    out += recorder.sample(2 * kMs, 0x40);
+    out += recorder.gap(2 * kMs, 52 * kMs);
+    out += recorder.sample(52 * kMs, 0x00);
+    // Two pulses counted with the sample at 54 ms: pin 10 (now low) up and down twice, a tick each.
+    out += recorder.sample(54 * kMs, 0x00);
+    out += recorder.pulses(54 * kMs, 2);
+    EXPECT_EQ(recorder.pulses(56 * kMs, 0), "") << "no pulse, nothing written";
+    // A sample that rounds into the pulses' ticks is stamped after them, never before.
+    out += recorder.sample(54 * kMs + 2'600, 0x08);
+    out += recorder.sample(60 * kMs, 0x00);
+    out += recorder.summary({});
+    const std::string got = body(out);
+
+    const std::string gap =
+        "$comment gap: no sample for 50.000 ms, from 0.002000 s to 0.052000 s; changes inside "
+        "it may be lost $end\n#52000\n0!\n";
+    EXPECT_NE(got.find(gap), std::string::npos) << got;
+    const std::string pulses =
+        "$comment 2 pulses of pin10_nAck counted by interrupt since the sample before, not "
+        "sampled: drawn one tick each after the sample at 0.054000 s $end\n"
+        "#54001\n1!\n#54002\n0!\n#54003\n1!\n#54004\n0!\n"
+        // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick instead.
+        "1%\n#60000\n0%\n";
+    EXPECT_NE(got.find(pulses), std::string::npos) << got;
+
+    const std::vector<long long> times = stamps("\n" + got);
+    ASSERT_FALSE(times.empty());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_LE(times[i - 1], times[i]) << "stamp " << i << " of\n" << got;
+    // The end: a last stamp, never before the last change, then the summary as a comment.
+    EXPECT_EQ(times.back(), 60000);
+    const std::size_t end = got.rfind("#60000\n$comment\n  summary: ");
+    ASSERT_NE(end, std::string::npos) << got;
+    EXPECT_NE(got.find("\n  pin 15 (nFault): 2 changes", end), std::string::npos) << got;
+    EXPECT_EQ(got.substr(got.size() - 5), "$end\n");
+}
+
+TEST(VcdRecord, TheEndStampsTheRunsLength) {
+    Recorder recorder(Format::Vcd, false, kStart);
+    (void)recorder.sample(0, 0x00);
+    watch::RunFigures run;
+    run.elapsedNs = 1'234'567'890;
+    EXPECT_EQ(recorder.summary(run).rfind("#1234568\n$comment\n  summary: 1.234568 s,", 0), 0U);
+}
+
+TEST(VcdRecord, NamesBecomeIdentifiersAndNoNameEndsAComment) {
+    const std::pair<const char*, const char*> names[] = {
+        {"LPT1", "LPT1"},
+        {"/dev/parport1", "dev_parport1"},
+        {"base 0xd010", "base_0xd010"},
+        {"7seg", "port_7seg"},
+        {"", "port"},
+        {"\xc3\xa9t\xc3\xa9", "t"},
+    };
+    for (const auto& [name, id] : names) EXPECT_EQ(watch::vcdIdentifier(name), id) << name;
+
+    const watch::PortHeader odd{"quorin-watch $end 1", "LPT1", 0x379, "/dev/$end", 2, {}};
+    const std::string header = Recorder(Format::Vcd, false, kStart).header(odd);
+    EXPECT_EQ(header.find("$end 1"), std::string::npos) << header;
+    EXPECT_NE(header.find("$version quorin-watch \\x24end 1 $end\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("via /dev/\\x24end"), std::string::npos) << header;
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// A record made by quorin-watch --format vcd (or the same wires written back by sigrok-cli or
+// GTKWave's fst2vcd), read a line at a time as the register values to replay and when each came.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace simport {
+
+// Reads the dump's tokens line by line, keeping what a token needs from the lines before it (an
+// open `$comment`, the wires declared). The wires are found by name: pin10_nAck, pin11_nBusy
+// (register bit 7 as it reads) or pin11_Busy (the line's level: bit 7 inverted), pin12_PError,
+// pin13_Select and pin15_nFault, each of width 1; all five, and no other. Bits 0 to 2 replay as 0.
+// A state is complete at the next time stamp or at the end; one equal to the state before it is
+// no step.
+class VcdReplayRecord {
+  public:
+    // Takes each state with its time in nanoseconds since time 0; false stops the reading.
+    using StateSink = std::function<bool(std::int64_t atNs, std::uint8_t value)>;
+    enum class Read { Ok, Malformed, Stopped };
+
+    Read line(std::string_view line, const StateSink& onState);
+    // The end of the record: the last state, and the check that the dump was complete.
+    Read finish(const StateSink& onState);
+    // Why the line was malformed.
+    const std::string& why() const { return m_why; }
+
+  private:
+    struct Wire {
+        std::string id;
+        std::string name;
+        std::uint8_t mask = 0;
+        bool inverted = false;
+        std::optional<bool> high;
+    };
+
+    Read token(std::string_view word, const StateSink& onState);
+    Read endOfBlock();
+    Read stamp(std::string_view word, const StateSink& onState);
+    Read value(std::string_view word);
+    Read emit(const StateSink& onState);
+    Read refuse(std::string why);
+
+    std::string m_why;
+    std::vector<Wire> m_wires;
+    bool m_definitionsEnded = false;
+    std::string m_block;  // the keyword of an open `$...` declaration or comment, or empty
+    std::vector<std::string> m_blockWords;
+    bool m_inValues = false;               // inside $dumpvars, $dumpall, $dumpon or $dumpoff
+    std::optional<std::int64_t> m_tickNs;  // the time scale; fs and ps stamps are not taken
+    std::int64_t m_nowTicks = 0;
+    bool m_stampOpen = false;  // a time stamp whose values may still come
+    std::optional<std::uint8_t> m_lastState;
+};
+
+}  // namespace simport

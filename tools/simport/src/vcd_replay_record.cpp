@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// Reading a VCD record's wires back as the status register's states.
+#include "simport/vcd_replay_record.h"
+
+#include <array>
+
+#include "simport/replay_record.h"
+
+namespace simport {
+namespace {
+
+struct WireName {
+    const char* name;
+    std::uint8_t mask;
+    bool inverted;
+};
+constexpr std::array<WireName, 6> kWireNames{{
+    {"pin10_nAck", 0x40, false},
+    {"pin11_nBusy", 0x80, false},
+    {"pin11_Busy", 0x80, true},
+    {"pin12_PError", 0x20, false},
+    {"pin13_Select", 0x10, false},
+    {"pin15_nFault", 0x08, false},
+}};
+constexpr const char* kWireList =
+    "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault";
+
+bool isValueBlock(std::string_view word) {
+    return word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" || word == "$dumpoff";
+}
+
+// "123" as a whole number no larger than `largest`; nothing for anything else.
+std::optional<std::int64_t> wholeNumber(std::string_view digits, std::int64_t largest) {
+    if (digits.empty()) return std::nullopt;
+    std::int64_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (number > (largest - (c - '0')) / 10) return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// "1 us", "10ns", "100 ms": a tick in nanoseconds; nothing for ps, fs or anything malformed.
+std::optional<std::int64_t> tickOf(const std::string& text) {
+    const std::size_t unitAt = text.find_first_not_of("0123456789");
+    if (unitAt == std::string::npos) return std::nullopt;
+    const std::string number = text.substr(0, unitAt);
+    const std::string unit = text.substr(unitAt);
+    if (number != "1" && number != "10" && number != "100") return std::nullopt;
+    const std::int64_t factor = std::stoll(number);
+    if (unit == "s") return factor * 1'000'000'000;
+    if (unit == "ms") return factor * 1'000'000;
+    if (unit == "us") return factor * 1'000;
+    if (unit == "ns") return factor;
+    return std::nullopt;
+}
+
+std::string cut(std::string_view word) {
+    return std::string{word.size() <= 40 ? word : word.substr(0, 40)} +
+           (word.size() <= 40 ? "" : "...");
+}
+
+// 'word', as written, cut short when long (appended piece by piece for the same reason as below).
+std::string quoted(std::string_view word) {
+    std::string text = "'";
+    text += cut(word);
+    text += '\'';
+    return text;
+}
+
+// "#123": a time stamp as written, cut short when long. Appended piece by piece: "#" + a string
+// trips GCC 12's -Wrestrict at -O3.
+std::string stampText(std::string_view digits) {
+    std::string text = "#";
+    text += cut(digits);
+    return text;
+}
+
+}  // namespace
+
+VcdReplayRecord::Read VcdReplayRecord::refuse(std::string why) {
+    m_why = std::move(why);
+    return Read::Malformed;
+}
+
+VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, const StateSink& onState) {
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t\r", at);
+        if (start == std::string_view::npos) break;
+        std::size_t end = line.find_first_of(" \t\r", start);
+        if (end == std::string_view::npos) end = line.size();
+        if (const Read read = token(line.substr(start, end - start), onState); read != Read::Ok)
+            return read;
+        at = end;
+    }
+    return Read::Ok;
+}
+
+VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateSink& onState) {
+    if (!m_block.empty()) {
+        if (word == "$end") return endOfBlock();
+        if (m_block != "$comment" && m_block != "$date" && m_block != "$version")
+            m_blockWords.emplace_back(word);
+        return Read::Ok;
+    }
+    if (m_inValues && word == "$end") {
+        m_inValues = false;
+        return Read::Ok;
+    }
+    if (word == "$comment" || (!m_definitionsEnded && word.front() == '$')) {
+        if (word == "$end") return refuse("$end with nothing open before it");
+        m_block = word;
+        m_blockWords.clear();
+        return Read::Ok;
+    }
+    if (!m_definitionsEnded)
+        return refuse(quoted(word) + " before $enddefinitions (a VCD record declares first)");
+    if (isValueBlock(word)) {
+        m_inValues = true;
+        return Read::Ok;
+    }
+    if (word.front() == '#') return stamp(word.substr(1), onState);
+    return value(word);
+}
+
+VcdReplayRecord::Read VcdReplayRecord::endOfBlock() {
+    const std::string block = std::move(m_block);
+    m_block.clear();
+    if (block == "$timescale") {
+        std::string text;
+        for (const std::string& word : m_blockWords) text += word;
+        m_tickNs = tickOf(text);
+        if (!m_tickNs)
+            return refuse("$timescale " + cut(text) +
+                          ": a replay takes 1, 10 or 100 s, ms, us or ns a tick");
+    } else if (block == "$var") {
+        if (m_blockWords.size() < 4) return refuse("a $var without type, width, code and name");
+        const std::string& code = m_blockWords[2];
+        const std::string& name = m_blockWords[3];
+        if (m_blockWords[1] != "1")
+            return refuse("the wire " + cut(name) + " is " + cut(m_blockWords[1]) +
+                          " bits wide, not 1");
+        const WireName* known = nullptr;
+        for (const WireName& wire : kWireNames) {
+            if (name == wire.name) known = &wire;
+        }
+        if (known == nullptr)
+            return refuse("a wire named " + cut(name) + ", which is none of quorin-watch's (" +
+                          kWireList + ")");
+        for (const Wire& wire : m_wires) {
+            if (wire.mask == known->mask || wire.id == code)
+                return refuse("the wire " + cut(name) + " repeats a pin or a code declared before");
+        }
+        m_wires.push_back({code, name, known->mask, known->inverted, std::nullopt});
+    } else if (block == "$enddefinitions") {
+        if (!m_tickNs) return refuse("$enddefinitions before any $timescale");
+        if (m_wires.size() != 5)
+            return refuse("$enddefinitions after " + std::to_string(m_wires.size()) +
+                          " of the five wires (" + kWireList + ")");
+        m_definitionsEnded = true;
+    }
+    return Read::Ok;
+}
+
+VcdReplayRecord::Read VcdReplayRecord::stamp(std::string_view digits, const StateSink& onState) {
+    const std::optional<std::int64_t> ticks = wholeNumber(digits, kLatestReplayNs / *m_tickNs);
+    if (!ticks) {
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+            return refuse(stampText(digits) +
+                          " is later than replay takes (1000000000 s at most, about 31 years)");
+        return refuse(quoted(std::string{"#"}.append(digits)) + " is not a time stamp");
+    }
+    if (m_stampOpen && *ticks < m_nowTicks)
+        return refuse(stampText(digits) + " comes after " + stampText(std::to_string(m_nowTicks)) +
+                      " (a record's times never go back)");
+    if (m_stampOpen) {
+        if (const Read read = emit(onState); read != Read::Ok) return read;
+    }
+    m_nowTicks = *ticks;
+    m_stampOpen = true;
+    return Read::Ok;
+}
+
+VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
+    const char level = word.front();
+    const std::string_view code = word.substr(1);
+    if (level != '0' && level != '1') {
+        if (level == 'x' || level == 'X' || level == 'z' || level == 'Z')
+            return refuse(quoted(word) + ": an unknown level; a replay needs 0 or 1");
+        return refuse(quoted(word) + " is neither a time stamp nor a wire's 0 or 1");
+    }
+    for (Wire& wire : m_wires) {
+        if (wire.id == code) {
+            wire.high = level == '1';
+            // Values before the first stamp are the state at time 0.
+            m_stampOpen = true;
+            return Read::Ok;
+        }
+    }
+    return refuse(quoted(word) + " names no declared wire");
+}
+
+VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
+    std::uint8_t state = 0;
+    for (const Wire& wire : m_wires) {
+        if (!wire.high)
+            return refuse("the state at " + stampText(std::to_string(m_nowTicks)) +
+                          " gives no value to the wire " + wire.name);
+        if (*wire.high != wire.inverted) state = static_cast<std::uint8_t>(state | wire.mask);
+    }
+    if (m_lastState == state) return Read::Ok;
+    m_lastState = state;
+    return onState(m_nowTicks * *m_tickNs, state) ? Read::Ok : Read::Stopped;
+}
+
+VcdReplayRecord::Read VcdReplayRecord::finish(const StateSink& onState) {
+    if (!m_block.empty()) return refuse("the record ends inside " + m_block + " (no $end)");
+    if (!m_definitionsEnded) return refuse("the record ends before $enddefinitions");
+    return m_stampOpen ? emit(onState) : Read::Ok;
+}
+
+}  // namespace simport

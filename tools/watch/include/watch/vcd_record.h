@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// quorin-watch's record as a value change dump (VCD, IEEE 1364), which GTKWave, PulseView and
+// sigrok-cli open: the header, the state at start, the changes, gaps, counted pulses, the end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace watch {
+
+// The five wires' values in the pin table's order (pins 10, 11, 12, 13, 15).
+using WireValues = std::array<bool, 5>;
+
+// The length of one VCD tick for a sampling period. A period of a millisecond or more is stamped
+// in microseconds: the stamps (the monotonic clock's nanoseconds) are far finer than a period
+// there, and the viewers that turn a dump into samples (PulseView, sigrok-cli) make one sample a
+// tick, a million a second of record rather than a billion (sigrok-cli took 21 s to read a 3 s
+// record in nanoseconds). Shorter periods, 0 (as fast as the port answers) included, are stamped
+// in nanoseconds, so that samples a fraction of a microsecond apart keep their order and distance.
+std::int64_t vcdTickNs(std::int64_t periodNs);
+
+// "LPT1", "dev_parport1", "base_0xd010": a port's name as a VCD identifier (letters, digits, '_').
+std::string vcdIdentifier(std::string_view name);
+
+// The wires' names: "pin10_nAck" and so on, from the pin table. Pin 11's wire is "pin11_Busy"
+// when it carries the line's level and "pin11_nBusy" when it carries register bit 7, which reads
+// 1 while Busy is low; the other four bits are their lines' levels either way. A viewer then shows
+// what the wire means, and quorin-simport knows which of the two a record holds.
+std::string vcdWireName(std::size_t row, bool levels);
+
+// Writes the dump. Times are nanoseconds since the start, as the Recorder's; the dump's time 0 is
+// the start, and its first values (`$dumpvars`) the state at start. Every time stamp written is
+// at least the one before, whatever is asked.
+class VcdWriter {
+  public:
+    VcdWriter(bool levels, std::int64_t tickNs) : m_levels(levels), m_tickNs(tickNs) {}
+
+    // Everything up to `$enddefinitions`: `$date`, `$version`, `$timescale`, `$comment
+    // description`, the port's scope and its five wires.
+    std::string header(std::string_view date, std::string_view version, std::string_view port,
+                       std::string_view description) const;
+    // The state at start: `#0` and `$dumpvars` with the five values.
+    std::string start(const WireValues& wires);
+    // A change seen at `atNs`: its time stamp and the wires that differ from the last values.
+    std::string change(std::int64_t atNs, const WireValues& wires);
+    // A gap between two samples, in place, as a comment.
+    std::string gap(std::int64_t fromNs, std::int64_t toNs) const;
+    // `count` pulses of pin 10 counted by interrupt, drawn one tick each (to the other value and
+    // back) right after the sample at `atNs`, with a comment saying they were counted, not seen.
+    std::string pulses(std::int64_t atNs, unsigned long count);
+    // The last time stamp, at the end of the run, and the summary as a comment.
+    std::string end(std::int64_t atNs, std::string_view summary) const;
+
+  private:
+    // Nanoseconds in whole ticks, rounded to the nearest, as the text record rounds its seconds.
+    std::int64_t ticks(std::int64_t ns) const;
+    // "#T\n" for the later of `atTick` and the last stamp, or nothing when that is the last one.
+    std::string stamp(std::int64_t atTick);
+    std::string value(std::size_t row, bool high) const;
+
+    bool m_levels;
+    std::int64_t m_tickNs;
+    std::int64_t m_lastTick = -1;  // none written yet
+    WireValues m_wires{};
+};
+
+}  // namespace watch
