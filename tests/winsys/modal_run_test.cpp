@@ -105,3 +105,30 @@ TEST_F(ModalRun, ADialogDestroyedUnderItsRunEndsItWithMinusOne) {
     screen.then([&] { system.destroyWindow(dialog); });
     EXPECT_EQ(system.runModal(dialog), -1);
 }
+
+TEST_F(ModalRun, QuitEndsEveryRunInProgressWithMinusOneButOneAlreadyEnding) {
+    const winsys::WindowHandle outer =
+        system.createDialog(testing_support::smallDialog(u"outer"), 0, &outerProcedure);
+    winsys::WindowHandle inner = 0;
+    int innerCode = 0;
+    outerProcedure.onMessage = [&](winsys::WindowHandle window, std::uint32_t message,
+                                   winsys::WParam wParam,
+                                   winsys::LParam) -> std::optional<winsys::LResult> {
+        if (message == winsys::WM_SYSCOMMAND && wParam == 0x10) {
+            inner = system.createDialog(testing_support::smallDialog(u"inner"), window,
+                                        &innerProcedure);
+            innerCode = system.runModal(inner);
+            system.destroyWindow(inner);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    screen.then([&] { screen.chooseSystemMenuItem(outer, 0x10); });
+    screen.then([&] {
+        system.endDialog(inner, winsys::IDOK);
+        system.quitModalRuns();
+    });
+    EXPECT_EQ(system.runModal(outer), -1);
+    EXPECT_EQ(innerCode, winsys::IDOK);
+    EXPECT_TRUE(system.find(outer)->enabled);
+}
