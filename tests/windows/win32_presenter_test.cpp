@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 presenter against the native windows it makes: geometry from the measured font,
 // chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
-// the system menu kept in step, windows destroyed from outside, icons, placement, the 2 ms wait
-// and ticks inside the system's own modal loops. Run under Wine with a display.
+// the system menu kept in step, windows destroyed from outside, other windows natively disabled
+// for a modal run however it ends, icons, placement, the 2 ms wait and ticks inside the
+// system's own modal loops. Run under Wine with a display.
 #include <gtest/gtest.h>
 
 #include <chrono>
