@@ -8,11 +8,18 @@
 #    (read with xprop); About opens from the window's system menu (Alt+Space, then "a") and the
 #    boxes keep following; Enter closes About; About opens from the core's popup (Shift+F10,
 #    "a") and Escape closes it; Escape then ends quorin with status 0.
+#    Read back natively as another program would (window_probe natives): each window has the
+#    class QuorinWindow and its template's style and extended style (with WS_CLIPSIBLINGS and
+#    WS_EX_WINDOWEDGE, which the system gives every such window), each control its template's
+#    style (check boxes of the plain type, only the core toggles) and id (-1 for the statics);
+#    while About runs the monitor is natively disabled, and enabled again after Enter, Escape
+#    and About's close command; the monitor's close command meanwhile changes nothing.
 # 2. Left alone for 4 s, the ticks counted by the DLL come at QUORIN_MIN_TICK_RATE a second or
 #    more; Enter ends it with status 0. The figures are printed. The timer is 2 ms, 500 a second;
 #    under Wine here runs give 493 to 503, a lost tick now and then when a wake-up comes a whole
 #    period late, so the bound is 475 unless set: five times what SetTimer can give (100).
-#    Then Alt+F4 ends another run with status 0.
+#    Then Alt+F4 ends another run with status 0, and WM_QUIT posted while About runs ends
+#    another with status 0.
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
 set -u
 if [ $# -lt 5 ]; then
@@ -76,6 +83,39 @@ expect_value() {
     note "$value: $got"
 }
 
+# The monitor and About as window_probe natives reads them; the monitor while enabled.
+monitor_natives="QuorinWindow style=0x94C800C0 ex=0x00040101 id=0 enabled=1 quorin
+Button style=0x50010001 ex=0x00000000 id=1 enabled=1 Close
+Button style=0x50010002 ex=0x00000000 id=1000 enabled=1 Pin 10
+Button style=0x50010002 ex=0x00000000 id=1001 enabled=1 Pin 11
+Button style=0x50010002 ex=0x00000000 id=1002 enabled=1 Pin 12
+Button style=0x50010002 ex=0x00000000 id=1003 enabled=1 Pin 13
+Button style=0x50010002 ex=0x00000000 id=1004 enabled=1 Pin 15
+Static style=0x50020001 ex=0x00000000 id=-1 enabled=1 LPT1
+Static style=0x50020000 ex=0x00000000 id=-1 enabled=1 Status Port: 0x379"
+about_natives="QuorinWindow style=0x94C800C0 ex=0x00000101 id=0 enabled=1 About quorin
+Static style=0x50000003 ex=0x00000000 id=-1 enabled=1
+Static style=0x50020080 ex=0x00000000 id=-1 enabled=1 quorin Version 1.0
+Static style=0x50020000 ex=0x00000000 id=-1 enabled=1 Copyright (C) 2026 quorin authors
+Button style=0x50030001 ex=0x00000000 id=1 enabled=1 OK"
+monitor_enabled=$(head -n 1 <<<"$monitor_natives")
+# While About runs: WS_DISABLED, and IsWindowEnabled 0.
+monitor_disabled="QuorinWindow style=0x9CC800C0 ex=0x00040101 id=0 enabled=0 quorin"
+
+# Compares what window_probe natives reads off `caption` (its first `lines` lines) with `want`.
+expect_natives() {
+    local caption=$1 lines=$2 want=$3 label=$4 got
+    got=$(probe natives "$caption" | tr -d '\r' | head -n "$lines")
+    if [ "$got" = "$want" ]; then
+        note "natives, $label: $(head -n 1 <<<"$got")"
+    else
+        fail "natives, $label: read
+$got
+  not
+$want"
+    fi
+}
+
 # Starts quorin from `dir` in the background; its pid in quorin_pid.
 start_quorin() {
     local dir=$1 run=$2
@@ -96,13 +136,17 @@ else
     icons=$(xprop -name quorin _NET_WM_ICON 2>/dev/null | grep -a -o 'Icon ([0-9x ]*)' | tr '\n' ' ')
     [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "the monitor's icons: \"$icons\""
     note "icons: $icons"
+    expect_natives quorin 9 "$monitor_natives" "monitor"
 
     probe keys quorin alt+space a
     if probe wait "About quorin" 5; then
         note "About: opened from the system menu with Alt+Space, a"
+        expect_natives "About quorin" 5 "$about_natives" "About"
+        expect_natives quorin 1 "$monitor_disabled" "monitor under About"
         for value in 0x40 0x78; do expect_value "$value"; done
         probe keys "About quorin" enter
         probe gone "About quorin" 5 || fail "Enter did not close About"
+        expect_natives quorin 1 "$monitor_enabled" "monitor after Enter on About"
     else
         fail "Alt+Space, a did not open About"
     fi
@@ -115,8 +159,24 @@ else
         expect_value 0x07
         probe keys "About quorin" escape
         probe gone "About quorin" 5 || fail "Escape did not close About"
+        expect_natives quorin 1 "$monitor_enabled" "monitor after Escape on About"
     else
         fail "Shift+F10, a did not open About"
+    fi
+
+    # The close boxes' command: the monitor's is refused while About runs, About's ends it.
+    probe keys quorin alt+space a
+    if probe wait "About quorin" 5; then
+        probe close quorin
+        sleep 0.5
+        probe wait quorin 0 && probe wait "About quorin" 0 ||
+            fail "the monitor's close command under About changed something"
+        expect_natives quorin 1 "$monitor_disabled" "monitor after its close command"
+        probe close "About quorin"
+        probe gone "About quorin" 5 || fail "its close command did not close About"
+        expect_natives quorin 1 "$monitor_enabled" "monitor after About's close command"
+    else
+        fail "Alt+Space, a did not open About (close commands)"
     fi
     probe keys quorin escape
 fi
@@ -154,6 +214,17 @@ fi
 await_exit 10
 [ "$quorin_status" -eq 0 ] || fail "Alt+F4: exit status $quorin_status, not 0"
 note "Alt+F4: exit status $quorin_status"
+
+# --- 2c: WM_QUIT while About runs: both runs end, as a dialog's own loop ends on it -------------
+start_quorin "$work/with-dll" quit
+if probe wait quorin 60 && probe keys quorin alt+space a && probe wait "About quorin" 5; then
+    probe quit "About quorin"
+else
+    fail "no About within 60 s (WM_QUIT run)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "WM_QUIT: exit status $quorin_status, not 0"
+note "WM_QUIT under About: exit status $quorin_status"
 
 # --- 3: no port DLL ------------------------------------------------------------------------------
 box="quorin cannot read the parallel port"

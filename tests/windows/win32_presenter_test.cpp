@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 presenter against the native windows it makes: geometry from the measured font,
 // chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
-// the system menu kept in step, windows destroyed from outside, icons, placement, the 2 ms wait
-// and ticks inside the system's own modal loops. Run under Wine with a display.
+// the system menu kept in step, windows destroyed from outside, other windows natively disabled
+// for a modal run however it ends, icons, placement, the 2 ms wait and ticks inside the
+// system's own modal loops. Run under Wine with a display.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -410,6 +411,82 @@ TEST(Win32Presenter, ANativeWindowDestroyedFromOutsideIsClosedInTheCore) {
     EXPECT_EQ(core.runModalWithin(dialog), IDCANCEL);
     EXPECT_FALSE(core.procedure.messagesOf(WM_CLOSE).empty());
 }
+
+// How a modal run is ended from outside it, natively, as a person or another program would.
+struct ModalEndCase {
+    const char* name;
+    std::function<void(HWND dialog, HWND owner)> end;
+    int endCode;
+    bool ownerGoes = false;
+};
+
+class Win32ModalEnd : public testing::TestWithParam<ModalEndCase> {};
+
+// While a dialog's modal run goes on, the application's other windows are disabled natively
+// (IsWindowEnabled 0: the desktop neither activates nor moves them), and enabled again however
+// the run ends. Their controls are not disabled with them.
+TEST_P(Win32ModalEnd, OtherWindowsAreNativelyDisabledForTheRunAndEnabledAfterIt) {
+    Win32Core core;
+    const WindowHandle owner =
+        core.system.createDialog(testing_support::smallDialog(u"owner"), 0, &core.procedure);
+    const WindowHandle bystander =
+        core.system.createDialog(testing_support::smallDialog(u"bystander"), 0, &core.procedure);
+    const WindowHandle dialog =
+        core.system.createDialog(testing_support::smallDialog(u"dialog"), owner, &core.procedure);
+    HWND nativeOwner = core.native(owner);
+    HWND nativeBystander = core.native(bystander);
+    HWND nativeDialog = core.native(dialog);
+    ASSERT_EQ(GetWindow(nativeDialog, GW_OWNER), nativeOwner);
+    EXPECT_NE(IsWindowEnabled(nativeOwner), FALSE);
+
+    constexpr std::uintptr_t kEndTimer = 0x7FFE;
+    std::vector<BOOL> duringRun;
+    const auto handling = core.procedure.onMessage;
+    core.procedure.onMessage = [&](WindowHandle window, std::uint32_t message,
+                                   winsys::WParam wParam,
+                                   winsys::LParam lParam) -> std::optional<winsys::LResult> {
+        if (message == WM_TIMER && wParam == kEndTimer) {
+            core.system.killTimer(window, kEndTimer);
+            duringRun = {IsWindowEnabled(nativeOwner), IsWindowEnabled(nativeBystander),
+                         IsWindowEnabled(core.control(owner, 10)), IsWindowEnabled(nativeDialog)};
+            GetParam().end(nativeDialog, nativeOwner);
+            return 0;
+        }
+        return handling(window, message, wParam, lParam);
+    };
+    core.system.setTimer(dialog, kEndTimer, 100);
+    EXPECT_EQ(core.runModalWithin(dialog), GetParam().endCode);
+    if (core.system.isWindow(dialog)) core.system.destroyWindow(dialog);
+
+    EXPECT_EQ(duringRun, (std::vector<BOOL>{FALSE, FALSE, TRUE, TRUE}))
+        << "owner, bystander, a control of the owner, the dialog";
+    EXPECT_NE(IsWindowEnabled(nativeBystander), FALSE);
+    if (GetParam().ownerGoes) {
+        EXPECT_EQ(IsWindow(nativeOwner), FALSE);
+    } else {
+        EXPECT_NE(IsWindowEnabled(nativeOwner), FALSE);
+    }
+}
+
+void postKey(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, Win32ModalEnd,
+    testing::Values(
+        ModalEndCase{"Enter", [](HWND dialog, HWND) { postKey(dialog, VK_RETURN); }, IDOK},
+        ModalEndCase{"Escape", [](HWND dialog, HWND) { postKey(dialog, VK_ESCAPE); }, IDCANCEL},
+        ModalEndCase{"CloseBox",
+                     [](HWND dialog, HWND) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+                     IDCANCEL},
+        // Its owner destroyed takes the dialog along, which closes as by its close box.
+        ModalEndCase{"OwnerDestroyed", [](HWND, HWND owner) { DestroyWindow(owner); }, IDCANCEL,
+                     true},
+        // As a dialog's own loop does on WM_QUIT: the run ends without an end code.
+        ModalEndCase{"Quit", [](HWND, HWND) { PostQuitMessage(0); }, -1}),
+    [](const testing::TestParamInfo<ModalEndCase>& end) { return std::string(end.param.name); });
 
 TEST(Win32Presenter, BigAndSmallIconsFromTheCoresImages) {
     Win32Core core;

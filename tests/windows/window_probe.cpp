@@ -6,6 +6,12 @@
 //   window_probe gone CAPTION SECONDS   waits until none has
 //   window_probe checks CAPTION         prints "Pin 10=1 Pin 11=0 ..." for its check boxes
 //   window_probe texts CAPTION          prints the class and text of each child, one a line
+//   window_probe natives CAPTION        prints the window's and then each child's native
+//                                       class, style, extended style, id and enabled state:
+//                                       "CLASS style=0x... ex=0x... id=N enabled=0|1 [TEXT]"
+//   window_probe close CAPTION          posts the command a click on its close box gives
+//                                       (WM_SYSCOMMAND, SC_CLOSE)
+//   window_probe quit CAPTION           posts WM_QUIT to the thread of the window
 //   window_probe keys CAPTION KEY...    brings it to the front and types KEYs: enter, escape,
 //                                       tab, space, alt+space, alt+f4, or a letter
 // Exit status 0 when it did what was asked, 1 otherwise (with a line on stderr).
@@ -77,6 +83,18 @@ std::vector<HWND> children(HWND parent) {
         result.push_back(child);
     }
     return result;
+}
+
+// One line of what another program reads off a native window: its class, styles, id (as
+// GetDlgCtrlID gives it, an int) and whether it takes input.
+std::string nativeLine(HWND hwnd) {
+    char line[160];
+    std::snprintf(line, sizeof line, "style=0x%08lX ex=0x%08lX id=%d enabled=%d",
+                  static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
+                  static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)), GetDlgCtrlID(hwnd),
+                  IsWindowEnabled(hwnd) != FALSE ? 1 : 0);
+    const std::string text = narrow(textOf(hwnd));
+    return narrow(classOf(hwnd)) + ' ' + line + (text.empty() ? "" : " " + text);
 }
 
 bool isCheckBox(HWND hwnd) {
@@ -155,7 +173,9 @@ bool typeKey(const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: window_probe wait|gone|checks|texts|keys CAPTION ...\n", stderr);
+        std::fputs(
+            "usage: window_probe wait|gone|checks|texts|natives|close|quit|keys CAPTION ...\n",
+            stderr);
         return 2;
     }
     const std::string command = argv[1];
@@ -185,6 +205,18 @@ int main(int argc, char** argv) {
                         IsWindowEnabled(child) != FALSE ? "enabled" : "disabled");
         }
         return 0;
+    }
+    if (command == "natives") {
+        std::printf("%s\n", nativeLine(window).c_str());
+        for (HWND child : children(window)) std::printf("%s\n", nativeLine(child).c_str());
+        return 0;
+    }
+    if (command == "close") {
+        return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE ? 0 : 1;
+    }
+    if (command == "quit") {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        return PostThreadMessageW(thread, WM_QUIT, 0, 0) != FALSE ? 0 : 1;
     }
     if (command == "keys") {
         SetForegroundWindow(window);

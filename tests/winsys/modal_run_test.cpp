@@ -33,6 +33,29 @@ class ModalRun : public ::testing::Test {
             return std::nullopt;
         };
     }
+
+    // The outer dialog's procedure: system command 0x10 runs an inner dialog that it owns
+    // modally (as About runs from the monitor), keeping what that run returned; IDOK ends it.
+    void runInnerOnSystemCommand() {
+        outerProcedure.onMessage = [this](winsys::WindowHandle window, std::uint32_t message,
+                                          winsys::WParam wParam,
+                                          winsys::LParam) -> std::optional<winsys::LResult> {
+            if (message == winsys::WM_SYSCOMMAND && wParam == 0x10) {
+                inner = system.createDialog(testing_support::smallDialog(u"inner"), window,
+                                            &innerProcedure);
+                innerCode = system.runModal(inner);
+                system.destroyWindow(inner);
+                return 0;
+            }
+            if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == winsys::IDOK) {
+                system.endDialog(window, winsys::IDOK);
+                return 0;
+            }
+            return std::nullopt;
+        };
+    }
+    winsys::WindowHandle inner = 0;
+    int innerCode = 0;
 };
 
 TEST_F(ModalRun, ReturnsTheEndCodeAndShowsTheDialogEvenWithoutVisibleStyle) {
@@ -53,24 +76,7 @@ TEST_F(ModalRun, NestedRunBlocksInputToTheOuterDialogWhileItsTicksGoOn) {
     const winsys::WindowHandle outer =
         system.createDialog(testing_support::smallDialog(u"outer"), 0, &outerProcedure);
     system.setTimer(outer, 1, 2);
-    winsys::WindowHandle inner = 0;
-    int innerCode = 0;
-    outerProcedure.onMessage = [&](winsys::WindowHandle window, std::uint32_t message,
-                                   winsys::WParam wParam,
-                                   winsys::LParam) -> std::optional<winsys::LResult> {
-        if (message == winsys::WM_SYSCOMMAND && wParam == 0x10) {
-            inner = system.createDialog(testing_support::smallDialog(u"inner"), window,
-                                        &innerProcedure);
-            innerCode = system.runModal(inner);
-            system.destroyWindow(inner);
-            return 0;
-        }
-        if (message == winsys::WM_COMMAND && winsys::lowWord(wParam) == winsys::IDOK) {
-            system.endDialog(window, winsys::IDOK);
-            return 0;
-        }
-        return std::nullopt;
-    };
+    runInnerOnSystemCommand();
 
     screen.then([&] { screen.chooseSystemMenuItem(outer, 0x10); });
     screen.then([&] {
@@ -104,4 +110,18 @@ TEST_F(ModalRun, ADialogDestroyedUnderItsRunEndsItWithMinusOne) {
         system.createDialog(testing_support::smallDialog(), 0, &outerProcedure);
     screen.then([&] { system.destroyWindow(dialog); });
     EXPECT_EQ(system.runModal(dialog), -1);
+}
+
+TEST_F(ModalRun, QuitEndsEveryRunInProgressWithMinusOneButOneAlreadyEnding) {
+    const winsys::WindowHandle outer =
+        system.createDialog(testing_support::smallDialog(u"outer"), 0, &outerProcedure);
+    runInnerOnSystemCommand();
+    screen.then([&] { screen.chooseSystemMenuItem(outer, 0x10); });
+    screen.then([&] {
+        system.endDialog(inner, winsys::IDOK);
+        system.quitModalRuns();
+    });
+    EXPECT_EQ(system.runModal(outer), -1);
+    EXPECT_EQ(innerCode, winsys::IDOK);
+    EXPECT_TRUE(system.find(outer)->enabled);
 }

@@ -52,3 +52,13 @@ TEST(ModalRuns, ADialogDestroyedUnderItsRunKeepsItsCodeForTheRunOnly) {
     runs.forget(1);
     EXPECT_FALSE(runs.isEnding(1));
 }
+
+TEST(ModalRuns, EndAllEndsEveryRunningDialogButKeepsACodeAlreadyGiven) {
+    ModalRuns runs;
+    const ModalRuns::Run outer(runs, 1);
+    const ModalRuns::Run inner(runs, 2);
+    runs.end(2, 7);
+    runs.endAll(-5);
+    EXPECT_EQ(outer.endCode(), -5);
+    EXPECT_EQ(inner.endCode(), 7);
+}

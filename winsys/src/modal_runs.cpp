@@ -22,6 +22,10 @@ int ModalRuns::Run::endCode() const {
     return it == m_runs.m_endCodes.end() ? -1 : it->second;
 }
 
+void ModalRuns::endAll(int code) {
+    for (const WindowHandle dialog : m_running) m_endCodes.try_emplace(dialog, code);
+}
+
 void ModalRuns::forget(WindowHandle window) {
     if (!isRunning(window)) m_endCodes.erase(window);
 }

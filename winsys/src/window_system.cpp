@@ -250,6 +250,8 @@ void WindowSystem::endDialog(WindowHandle dialog, int code) {
     if (isWindow(dialog)) m_modalRuns.end(dialog, code);
 }
 
+void WindowSystem::quitModalRuns() { m_modalRuns.endAll(-1); }
+
 void WindowSystem::runUntil(const std::function<bool()>& done) {
     while (!done()) {
         if (!dispatchOne()) {

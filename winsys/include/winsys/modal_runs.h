@@ -32,6 +32,8 @@ class ModalRuns {
     // The dialog is to end its run with `code`; the last code given counts.
     void end(WindowHandle dialog, int code) { m_endCodes[dialog] = code; }
     bool isEnding(WindowHandle dialog) const { return m_endCodes.contains(dialog); }
+    // Every run in progress is to end: with `code`, where no end code was given yet.
+    void endAll(int code);
     // The window is gone: its end code goes with it, unless a run of it has still to return it.
     void forget(WindowHandle window);
 

@@ -87,6 +87,10 @@ class WindowSystem {
     // leaves the window to its caller to destroy. Runs nest.
     int runModal(WindowHandle dialog);
     void endDialog(WindowHandle dialog, int code);
+    // The program is told to quit (a WM_QUIT in the platform's queue): every modal run in
+    // progress ends with -1, innermost first, as a dialog's own loop ends on it; a run that was
+    // already ending keeps its code.
+    void quitModalRuns();
     // Dispatches until `done` is true (the loop of a modal run, also usable without one).
     void runUntil(const std::function<bool()>& done);
     // Dispatches one pending message (a window the display took away, then posted, paint,

@@ -49,7 +49,11 @@ bool NativeWait::pump() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
         any = true;
-        if (message.message == WM_QUIT) continue;
+        if (message.message == WM_QUIT) {
+            // As a dialog's own loop does: the program is to end, so every modal run ends.
+            if (m_core.system != nullptr) m_core.system->quitModalRuns();
+            continue;
+        }
         if (m_input.takenByCore(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

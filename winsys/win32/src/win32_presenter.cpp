@@ -23,6 +23,12 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuorinWindow";
 
+// The client area less the controls: a top-level window has its template's style, without
+// WS_CLIPCHILDREN as a dialog is, and what the core paints there must not cover the controls.
+HDC clientDeviceOutsideControls(HWND hwnd) {
+    return GetDCEx(hwnd, nullptr, DCX_CACHE | DCX_CLIPCHILDREN);
+}
+
 }  // namespace
 
 // The presenter is its parts, a file pair each, cut as the other presenter is: window mirror,
@@ -157,7 +163,7 @@ bool Win32Presenter::startInteractiveMove(const Window&) {
 void Win32Presenter::eraseIconBackground(const Window& window) {
     HWND hwnd = m_state->mirror.find(window.handle);
     if (hwnd == nullptr) return;
-    HDC device = GetDC(hwnd);
+    HDC device = clientDeviceOutsideControls(hwnd);
     RECT client{};
     GetClientRect(hwnd, &client);
     FillRect(device, &client, GetSysColorBrush(COLOR_3DFACE));
@@ -171,7 +177,7 @@ void Win32Presenter::drawIcon(const Window& window, Point topLeft, IconHandle ic
     const int size = WindowSystem::systemMetric(SM_CXICON);
     HICON native = m_state->mirror.iconFor(icon, images, size);
     if (native == nullptr) return;
-    HDC device = GetDC(hwnd);
+    HDC device = clientDeviceOutsideControls(hwnd);
     DrawIconEx(device, topLeft.x, topLeft.y, native, size, size, 0, nullptr, DI_NORMAL);
     ReleaseDC(hwnd, device);
 }

@@ -2,7 +2,6 @@
 // The native windows of the core's windows and controls: made, changed, placed and destroyed.
 #include "window_mirror.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "native_styles.h"
@@ -183,7 +182,7 @@ void WindowMirror::created(const Window& window) {
     forget(window.handle);
     HWND hwnd = nullptr;
     if (window.isTopLevel()) {
-        const DWORD style = topLevelStyle(window.style);
+        const DWORD style = topLevelStyle(window);
         const DWORD ex = topLevelExStyle(window);
         const RECT frame = frameAround(window.rect, style, ex);
         hwnd = CreateWindowExW(ex, m_windowClass, toWide(window.text).c_str(), style, frame.left,
@@ -198,22 +197,18 @@ void WindowMirror::created(const Window& window) {
     HWND parent = find(window.parent);
     if (parent == nullptr) return;
     const wchar_t* windowClass = nullptr;
-    DWORD style = WS_CHILD;
     if (window.kind == WindowKind::Button) {
         windowClass = L"BUTTON";
-        style |= buttonStyle(window);
     } else if (window.kind == WindowKind::Static) {
         windowClass = L"STATIC";
-        style |= staticStyle(window);
     } else {
         return;
     }
-    if (window.visible) style |= WS_VISIBLE;
-    if (!window.enabled) style |= WS_DISABLED;
+    // The id as an int, -1 too, as GetDlgCtrlID reads it off a dialog's control.
     hwnd = CreateWindowExW(
-        0, windowClass, window.isIconStatic() ? L"" : toWide(window.text).c_str(), style,
-        window.rect.left, window.rect.top, window.rect.width(), window.rect.height(), parent,
-        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(static_cast<std::uint16_t>(window.id))),
+        0, windowClass, window.isIconStatic() ? L"" : toWide(window.text).c_str(),
+        controlStyle(window), window.rect.left, window.rect.top, window.rect.width(),
+        window.rect.height(), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(window.id)),
         m_instance, nullptr);
     if (hwnd == nullptr) return;
     remember(window.handle, hwnd);
@@ -233,9 +228,10 @@ void WindowMirror::changed(const Window& window, Change change) {
             m_frames.changed(window.handle, window.check);
             break;
         case Change::Enabled:
-            // A top-level is disabled only while another window's modal run goes on: its
-            // controls keep their look, since greying them would tell of a fault there is not.
-            if (!window.isTopLevel()) EnableWindow(hwnd, window.enabled ? TRUE : FALSE);
+            // A top-level is disabled natively too (another window's modal run), so that the
+            // desktop neither activates nor moves it; its controls keep their look, since a
+            // disabled parent does not grey them.
+            EnableWindow(hwnd, window.enabled ? TRUE : FALSE);
             break;
         case Change::Visible:
             if (!window.isTopLevel()) {

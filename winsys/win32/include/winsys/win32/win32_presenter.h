@@ -4,8 +4,8 @@
 // it is cut: window mirror, input, wait, frame pacing, as the Qt presenter is.
 //
 // Does not:
-// - grey out a top-level window that the core disabled for a modal run (the core drops its
-//   input); a disabled control is greyed.
+// - grey out a top-level window that the core disabled for a modal run (it is disabled
+//   natively, which leaves its controls' look alone); a disabled control is greyed.
 // - let a window be resized, or use the core's screen position before the window is first
 //   shown: it is centred over its owner, or on the screen, then.
 // - run the platform's own move loop: the core's keyboard move runs instead.
