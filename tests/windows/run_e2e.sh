@@ -91,8 +91,8 @@ Button style=0x50010002 ex=0x00000000 id=1001 enabled=1 Pin 11
 Button style=0x50010002 ex=0x00000000 id=1002 enabled=1 Pin 12
 Button style=0x50010002 ex=0x00000000 id=1003 enabled=1 Pin 13
 Button style=0x50010002 ex=0x00000000 id=1004 enabled=1 Pin 15
-Static style=0x50020001 ex=0x00000000 id=-1 enabled=1 LPT1
-Static style=0x50020000 ex=0x00000000 id=-1 enabled=1 Status Port: 0x379"
+Static style=0x50020001 ex=0x00000000 id=1005 enabled=1 LPT1
+Static style=0x50020000 ex=0x00000000 id=1006 enabled=1 Status Port: 0x379"
 about_natives="QuorinWindow style=0x94C800C0 ex=0x00000101 id=0 enabled=1 About quorin
 Static style=0x50000003 ex=0x00000000 id=-1 enabled=1
 Static style=0x50020080 ex=0x00000000 id=-1 enabled=1 quorin Version 1.0
