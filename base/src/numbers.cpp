@@ -45,4 +45,10 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t 
     return parseDigits(text, 10, largest);
 }
 
+std::optional<std::uint16_t> parseBaseAddress(std::string_view text) {
+    const std::optional<std::uint64_t> value = parseUnsigned(text, 0xFFFF);
+    if (!value || *value % 2 != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
+}
+
 }  // namespace base

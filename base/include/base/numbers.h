@@ -22,5 +22,8 @@ std::optional<std::uint64_t> parseDigits(std::string_view text, int radix,
 // Decimal, or hex after 0x or 0X: "888", "0x378".
 std::optional<std::uint64_t> parseUnsigned(std::string_view text,
                                            std::uint64_t largest = UINT64_MAX);
+// A parallel port's base address as a user gives it: "0xd010", "0XD010" or decimal "53264", even
+// and below 0x10000 (a port's registers start at an even address). Nothing for anything else.
+std::optional<std::uint16_t> parseBaseAddress(std::string_view text);
 
 }  // namespace base

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "base/numbers.h"
-#include "base/parallel_port.h"
 #include "port/system_ports.h"
 
 namespace watch {
@@ -67,7 +66,9 @@ bool sameOption(const std::string& word, const char* name, std::string& inlineVa
 }  // namespace
 
 std::optional<std::uint16_t> parseBase(const std::string& text) {
-    return base::parsePortBase(text);
+    const std::optional<std::uint64_t> value = base::parseUnsigned(text, 0xFFFF);
+    if (!value || *value % 2 != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(*value);
 }
 
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
