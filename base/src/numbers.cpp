@@ -14,6 +14,12 @@ std::string hexNumber(std::uint64_t value) {
     return text;
 }
 
+std::string hexUpper(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
 std::string hexByte(std::uint8_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", unsigned{value});

@@ -5,27 +5,44 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "application_name.h"
+#include "command_line.h"
 #include "framework/application.h"
 #include "port/windows_port.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"
 
-int main() {
-    // The command line is not read.
+int main(int argc, char** argv) {
     const std::optional<std::string> programName = entry::applicationName();
     if (!programName) return 1;
     const std::string& name = *programName;
 
+    // A GUI program has no console of its own: what it says goes to stderr, for a caller that
+    // reads it, and into a message box, for the person who started it.
+    const auto tell = [&name](const std::string& caption, const std::string& text) {
+        std::fputs(text.c_str(), stderr);
+        winsys::win32::showStartupErrorBox(caption, text);
+    };
+    const base::Result<entry::WindowsCommand> command =
+        entry::parseWindowsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command) {
+        tell(name + ": wrong command line",
+             name + ": " + command.failure().words + "\n" + entry::windowsUsage(name));
+        return 2;
+    }
+    if (command->kind == entry::WindowsCommand::Kind::Help) {
+        tell(name, entry::windowsUsage(name));
+        return 0;
+    }
+
     // Before any window: the one port way that works becomes _inp's reader.
-    port::StatusPortAccess access = port::openStatusPort();
+    port::StatusPortAccess access = port::openStatusPort(command->request);
     if (!access.ok()) {
         // Never show cleared boxes as if the port read zero: say why, and stop.
-        std::fputs(access.message().c_str(), stderr);
-        winsys::win32::showStartupErrorBox(name + " cannot read the parallel port",
-                                           access.message());
-        return 1;
+        tell(name + " cannot read the parallel port", access.message());
+        return access.exitStatus();
     }
 
     winsys::win32::Win32Presenter screen(name);

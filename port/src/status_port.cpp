@@ -2,23 +2,11 @@
 // Start-up: access to the status register, then the privilege drop.
 #include "port/status_port.h"
 
-#include <cstdio>
-
+#include "base/numbers.h"
 #include "port/open_port.h"
 #include "port/system_ports.h"
 
 namespace port {
-namespace {
-
-// "0xE010": as the dialog writes a port, upper-case digits after 0x.
-std::string windowHex(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
-
-}  // namespace
-
 StatusPortAccess openStatusPort(const PortRequest& request) {
     return openStatusPort(linuxSyscalls(), linuxPrivilegeCalls(), stderrSink(), request);
 }
@@ -48,7 +36,7 @@ PortIdentity identityOf(const OpenedPort& opened, const PortRequest& request, Sy
             for (const SystemPort& listed : readSystemPorts(calls).ports) {
                 if (listed.base == request.base) return {listed.name(), opened.statusPort};
             }
-            return {windowHex(request.base), opened.statusPort};
+            return {base::hexUpper(request.base), opened.statusPort};
     }
     return {opened.name, opened.statusPort};
 }

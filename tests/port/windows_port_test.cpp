@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The Windows ways to the port over fake calls: which way wins, where the DLL may come from,
-// which exports are used, the refusal, and failed reads later.
+// which exports are used, why the driver is missing, and failed reads later.
 #include "port/windows_port.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "fake_windows_calls.h"
 #include "port/inp.h"
 
 namespace port {
@@ -19,91 +19,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Stands in for msvcrt's _inp, LoadLibraryExW and the InpOut32 DLL's exports.
-class FakeWindowsPortCalls final : public WindowsPortCalls {
-  public:
-    FakeWindowsPortCalls() { s_current = this; }
-    ~FakeWindowsPortCalls() override { s_current = nullptr; }
-
-    // --- msvcrt's _inp: its answers, one per read; the last one repeats.
-    bool crtExports = true;
-    std::deque<GuardedInp> crtAnswers{{std::nullopt, 0xC0000096UL}};
-    std::vector<std::uint16_t> crtPorts;  // probes and reads
-    int probes = 0;
-
-    // --- the DLL: whether it loads (else the error), its exports, its driver and its byte.
-    unsigned long loadError = 126;
-    std::vector<std::string> exports{"IsInpOutDriverOpen", "Inp32", "Out32"};
-    int driverOpen = 1;
-    short inp32Value = 0x78;
-
-    // What the program did.
-    std::vector<std::wstring> loadedNames;
-    std::vector<unsigned long> loadFlags;
-    std::vector<std::string> lookedUp;
-    std::vector<short> inp32Ports;
-    int loaded = 0;
-    int freed = 0;
-
-    bool crtHasInp() override { return crtExports; }
-    GuardedInp probeCrtInp(std::uint16_t port) override {
-        ++probes;
-        return crtInp(port);
-    }
-    GuardedInp crtInp(std::uint16_t port) override {
-        crtPorts.push_back(port);
-        const GuardedInp answer = crtAnswers.front();
-        if (crtAnswers.size() > 1) crtAnswers.pop_front();
-        return answer;
-    }
-    void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
-        loadedNames.emplace_back(name);
-        loadFlags.push_back(flags);
-        error = loadError;
-        if (loadError != 0) return nullptr;
-        ++loaded;
-        return &m_module;
-    }
-    void* procAddress(void* module, const char* name) override {
-        EXPECT_EQ(module, &m_module);
-        lookedUp.emplace_back(name);
-        const std::string wanted = name;
-        bool present = false;
-        for (const std::string& e : exports) present = present || e == wanted;
-        if (!present) return nullptr;
-        if (wanted == "IsInpOutDriverOpen") return reinterpret_cast<void*>(&isOpen);
-        if (wanted == "Inp32") return reinterpret_cast<void*>(&inp32);
-        return reinterpret_cast<void*>(&out32);
-    }
-    void freeLibrary(void* module) override {
-        EXPECT_EQ(module, &m_module);
-        ++freed;
-    }
-
-    // The DLL works: it loads, its driver is open, the CRT's _inp faults.
-    void workingInpOut() { loadError = 0; }
-
-  private:
-    static int __stdcall isOpen() { return s_current->driverOpen; }
-    static short __stdcall inp32(short port) {
-        s_current->inp32Ports.push_back(port);
-        return s_current->inp32Value;
-    }
-    static void __stdcall out32(short, short) { ADD_FAILURE() << "Out32 was called"; }
-
-    static FakeWindowsPortCalls* s_current;
-    int m_module = 0;
-};
-FakeWindowsPortCalls* FakeWindowsPortCalls::s_current = nullptr;
-
 class WindowsOpenStatusPort : public ::testing::Test {
   protected:
     void TearDown() override { installReader(nullptr); }
     StatusPortAccess open() {
-        return openStatusPort(calls, [this](const std::string& l) { lines.push_back(l); });
+        return openStatusPort({}, calls, system,
+                              [this](const std::string& l) { lines.push_back(l); });
     }
 
     FakeWindowsPortCalls calls;
+    FakeWindowsSystemCalls system;
     std::vector<std::string> lines;
 };
 
@@ -142,40 +67,88 @@ TEST_F(WindowsOpenStatusPort, WhenTheCrtInpFaultsInpOutIsLoadedOnlyFromTheProgra
 }
 
 // Each way InpOut32 can be refused, after the CRT's _inp faulted: the message names both in the
-// order tried, and a DLL that was loaded is unloaded again.
-TEST_F(WindowsOpenStatusPort, EveryRefusalIsNamedInOneMessageWithHowToInstallADriver) {
+// order tried, then the advice for that cause alone; a DLL that was loaded is unloaded again.
+TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvice) {
     struct Case {
         const char* name;
         unsigned long loadError;
+        bool beside;
         std::vector<std::string> exports;
         int driverOpen;
         const char* inpOutReason;
+        const char* advice;
         int freed;
     };
     const std::vector<Case> cases = {
-        {"no DLL", 126, {"IsInpOutDriverOpen", "Inp32"}, 1, ": not found (error 126)", 0},
-        {"a DLL of the other word size", 193, {}, 1, "not a DLL for this program's word size", 0},
+        {"no DLL anywhere",
+         126,
+         false,
+         {},
+         1,
+         ": not found, neither beside the program nor in the system folder (error 126)",
+         "put InpOut32's inpout32.dll beside quorin.exe",
+         0},
+        {"a DLL beside quorin.exe that needs a missing DLL",
+         126,
+         true,
+         {},
+         1,
+         ": found, but a DLL it needs is missing (error 126)",
+         "Windows would not load",
+         0},
+        {"a DLL of the other word size",
+         193,
+         true,
+         {},
+         1,
+         "not a DLL for this program's word size",
+         "Windows would not load",
+         0},
         {"another DLL of that name",
          0,
+         true,
          {"IsInpOutDriverOpen", "Out32"},
          1,
          ": has no Inp32 export, so it is not InpOut32's DLL",
+         "another program's DLL of that name, not InpOut32's",
          1},
-        {"an older DLL", 0, {"Inp32"}, 1, ": has no IsInpOutDriverOpen export", 1},
+        {"an older DLL",
+         0,
+         true,
+         {"Inp32"},
+         1,
+         ": has no IsInpOutDriverOpen export",
+         "another program's DLL of that name",
+         1},
+        {"a DLL with neither export",
+         0,
+         true,
+         {},
+         1,
+         ": has no Inp32 and IsInpOutDriverOpen export",
+         "another program's DLL of that name",
+         1},
         {"a closed driver",
          0,
+         true,
          {"IsInpOutDriverOpen", "Inp32"},
          0,
          "its driver is not open (IsInpOutDriverOpen returned FALSE)",
+         "The DLL installs it the first time a program that uses it runs as administrator: "
+         "start quorin once as administrator",
          1},
     };
+    const std::vector<const char*> advices = {"put InpOut32's", "Windows would not load",
+                                              "another program's DLL", "The DLL installs it"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeWindowsPortCalls fake;
         fake.loadError = c.loadError;
+        fake.dllBesideProgram = c.beside;
         fake.exports = c.exports;
         fake.driverOpen = c.driverOpen;
-        const StatusPortAccess access = openStatusPort(fake, [](const std::string&) {});
+        FakeWindowsSystemCalls policy;
+        const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
 
         ASSERT_FALSE(access.ok());
         EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "nothing is installed";
@@ -187,11 +160,71 @@ TEST_F(WindowsOpenStatusPort, EveryRefusalIsNamedInOneMessageWithHowToInstallADr
         EXPECT_THAT(message, HasSubstr(c.inpOutReason));
         EXPECT_LT(message.find("msvcrt.dll _inp"), message.find(kInpOutDllName))
             << "in the order tried";
-        EXPECT_THAT(message, HasSubstr("beside quorin.exe"));
-        EXPECT_THAT(message, HasSubstr("as administrator"));
+        EXPECT_THAT(message, HasSubstr(c.advice));
+        for (const char* other : advices) {
+            if (std::string(c.advice).find(other) == std::string::npos) {
+                EXPECT_THAT(message, Not(HasSubstr(other))) << "another cause's advice";
+            }
+        }
         EXPECT_EQ(message.back(), '\n');
         EXPECT_EQ(fake.freed, c.freed) << "a loaded DLL that is refused is unloaded";
         EXPECT_EQ(fake.inp32Ports.size(), 0u) << "a refused DLL is never read";
+        EXPECT_EQ(policy.valuesRead.empty(), c.driverOpen != 0)
+            << "the driver policy is read only when the driver does not run";
+    }
+}
+
+// A driver that does not run, with memory integrity or the vulnerable driver block list on: the
+// message says that Windows refuses the driver, that administrator cannot help, and what the
+// user can choose. Both switches are read from the keys Windows keeps them in.
+TEST_F(WindowsOpenStatusPort, ADriverThatWindowsRefusesIsToldApartFromOneNotYetInstalled) {
+    const std::wstring hvciKey =
+        L"SYSTEM\\CurrentControlSet\\Control\\DeviceGuard\\Scenarios\\"
+        L"HypervisorEnforcedCodeIntegrity";
+    const std::wstring ciKey = L"SYSTEM\\CurrentControlSet\\Control\\CI\\Config";
+    struct Case {
+        const char* name;
+        unsigned long hvci;       // the Enabled value; 2: absent
+        unsigned long blocklist;  // VulnerableDriverBlocklistEnable; 2: absent
+        bool memoryIntegritySaid;
+        bool blocklistSaid;
+    };
+    for (const Case& c :
+         {Case{"neither switch set", 2, 2, false, false},
+          Case{"both switches off", 0, 0, false, false},
+          Case{"memory integrity on", 1, 0, true, false},
+          Case{"the block list on", 2, 1, false, true}, Case{"both on", 1, 1, true, true}}) {
+        SCOPED_TRACE(c.name);
+        FakeWindowsPortCalls fake;
+        fake.workingInpOut();
+        fake.driverOpen = 0;
+        FakeWindowsSystemCalls policy;
+        if (c.hvci != 2) policy.dwords[{hvciKey, L"Enabled"}] = c.hvci;
+        if (c.blocklist != 2)
+            policy.dwords[{ciKey, L"VulnerableDriverBlocklistEnable"}] = c.blocklist;
+        const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
+
+        ASSERT_FALSE(access.ok());
+        const std::string& message = access.message();
+        EXPECT_THAT(policy.valuesRead, ElementsAre(hvciKey + L"\\Enabled",
+                                                   ciKey + L"\\VulnerableDriverBlocklistEnable"));
+        EXPECT_EQ(
+            message.find("Memory integrity (Windows Security > Device security > Core "
+                         "isolation) is on, and it refuses InpOut32's driver") != std::string::npos,
+            c.memoryIntegritySaid);
+        EXPECT_EQ(message.find("turn memory integrity off") != std::string::npos,
+                  c.memoryIntegritySaid);
+        EXPECT_EQ(
+            message.find("The Microsoft Vulnerable Driver Blocklist is on") != std::string::npos,
+            c.blocklistSaid);
+        EXPECT_EQ(message.find("turn the block list off") != std::string::npos, c.blocklistSaid);
+        const bool refusedByWindows = c.memoryIntegritySaid || c.blocklistSaid;
+        EXPECT_EQ(message.find("Your choices:") != std::string::npos, refusedByWindows);
+        EXPECT_EQ(message.find("reads it through the kernel's own driver") != std::string::npos,
+                  refusedByWindows);
+        EXPECT_EQ(message.find("start quorin once as administrator") != std::string::npos,
+                  !refusedByWindows)
+            << "administrator cannot load a driver Windows refuses";
     }
 }
 
@@ -206,7 +239,7 @@ TEST_F(WindowsOpenStatusPort, AProbeThatRaisesAnyExceptionRefusesTheCrtWayWithTh
         FakeWindowsPortCalls fake;
         fake.crtAnswers = {{std::nullopt, c.exception}};
         fake.workingInpOut();
-        const StatusPortAccess access = openStatusPort(fake, [](const std::string&) {});
+        const StatusPortAccess access = openStatusPort({}, fake, system, [](const std::string&) {});
         ASSERT_TRUE(access.ok()) << "the next way is tried";
         EXPECT_EQ(access.method(), kInpOutDllName);
         EXPECT_EQ(fake.probes, 1);
@@ -214,7 +247,8 @@ TEST_F(WindowsOpenStatusPort, AProbeThatRaisesAnyExceptionRefusesTheCrtWayWithTh
 
         FakeWindowsPortCalls refused;
         refused.crtAnswers = {{std::nullopt, c.exception}};
-        const StatusPortAccess none = openStatusPort(refused, [](const std::string&) {});
+        const StatusPortAccess none =
+            openStatusPort({}, refused, system, [](const std::string&) {});
         EXPECT_THAT(none.message(), HasSubstr(std::string("msvcrt.dll _inp(0x379): ") + c.reason));
     }
 }

@@ -4,9 +4,12 @@
 //
 // Inp32 serves the byte written, as text ("0x78", "120"), to the file named by
 // QUORIN_FAKE_PORT_FILE, or to "port_byte.txt" beside this DLL; the file is read again at most
-// every 10 ms, and a file that cannot be read or parsed keeps the last byte (0 at first).
-// Every Inp32 call's time is kept; when the DLL is unloaded the times go, one a line in
-// microseconds since the first call, to the file named by QUORIN_FAKE_PORT_LOG, if set.
+// every 10 ms, and a file that cannot be read or parsed keeps the last byte (0 at first). The
+// byte is served at the status port QUORIN_FAKE_STATUS_PORT names (0x379 when unset), as a card's
+// port at another base; any other port reads 0xFF.
+// Every Inp32 call's time and port are kept; when the DLL is unloaded they go, one call a line
+// ("<microseconds since the first call> <port in hex>"), to the file named by
+// QUORIN_FAKE_PORT_LOG, if set.
 // QUORIN_FAKE_PORT_CLOSED=1 makes IsInpOutDriverOpen say the driver is not open.
 #include <windows.h>
 
@@ -23,7 +26,12 @@ std::wstring g_portFile;
 short g_value = 0;
 LONGLONG g_lastRead = 0;
 LONGLONG g_frequency = 1;
-std::vector<LONGLONG> g_times;
+unsigned short g_statusPort = 0x379;
+struct Call {
+    LONGLONG time;
+    unsigned short port;
+};
+std::vector<Call> g_calls;
 
 std::wstring environment(const wchar_t* name) {
     wchar_t buffer[MAX_PATH * 2];
@@ -59,11 +67,12 @@ void readPortFile() {
 
 void writeLog() {
     const std::wstring log = environment(L"QUORIN_FAKE_PORT_LOG");
-    if (log.empty() || g_times.empty()) return;
+    if (log.empty() || g_calls.empty()) return;
     FILE* out = _wfopen(log.c_str(), L"w");
     if (out == nullptr) return;
-    for (const LONGLONG time : g_times) {
-        std::fprintf(out, "%lld\n", (time - g_times.front()) * 1000000 / g_frequency);
+    for (const Call& call : g_calls) {
+        std::fprintf(out, "%lld 0x%x\n", (call.time - g_calls.front().time) * 1000000 / g_frequency,
+                     call.port);
     }
     std::fclose(out);
 }
@@ -83,8 +92,8 @@ __declspec(dllexport) int __stdcall IsInpOutDriverOpen() {
 __declspec(dllexport) short __stdcall Inp32(short port) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    g_times.push_back(now.QuadPart);
-    if (static_cast<unsigned short>(port) != 0x379) return 0xFF;
+    g_calls.push_back({now.QuadPart, static_cast<unsigned short>(port)});
+    if (static_cast<unsigned short>(port) != g_statusPort) return 0xFF;
     if (now.QuadPart - g_lastRead >= g_frequency / 100) {
         g_lastRead = now.QuadPart;
         readPortFile();
@@ -100,7 +109,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         g_frequency = frequency.QuadPart;
         g_portFile = environment(L"QUORIN_FAKE_PORT_FILE");
         if (g_portFile.empty()) g_portFile = besideThisDll(L"port_byte.txt");
-        g_times.reserve(1 << 20);
+        const std::wstring statusPort = environment(L"QUORIN_FAKE_STATUS_PORT");
+        if (!statusPort.empty()) {
+            g_statusPort =
+                static_cast<unsigned short>(std::wcstoul(statusPort.c_str(), nullptr, 0));
+        }
+        g_calls.reserve(1 << 20);
     } else if (reason == DLL_PROCESS_DETACH) {
         writeLog();
     }

@@ -21,6 +21,12 @@
 #    Then Alt+F4 ends another run with status 0, and WM_QUIT posted while About runs ends
 #    another with status 0.
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
+# 4. /base 0xe010, the DLL serving its status port 0xe011: the boxes follow, and every read the
+#    DLL logged was of 0xe011 (and of 0x379 in the runs without /base).
+# 5. A malformed /base: the message box that says so, status 2.
+# 6. The DLL's driver not open: the message that says so and to start once as administrator;
+#    with memory integrity on in the registry (HKLM, the test's own Wine prefix), the message
+#    that Windows refuses the driver and what the choices are, and no administrator advice.
 set -u
 if [ $# -lt 5 ]; then
     echo "usage: $0 QUORIN_EXE PORT_DLL PROBE_EXE WORK_DIR EMULATOR..." >&2
@@ -116,12 +122,52 @@ $want"
     fi
 }
 
-# Starts quorin from `dir` in the background; its pid in quorin_pid.
+# Starts quorin from `dir` in the background, with the arguments after `run`; its pid in
+# quorin_pid.
 start_quorin() {
     local dir=$1 run=$2
+    shift 2
     (cd "$dir" && QUORIN_FAKE_PORT_LOG="$work/$run.reads" \
-        exec "${emulator[@]}" "$dir/quorin.exe" >"$work/$run.out" 2>"$work/$run.err") &
+        exec "${emulator[@]}" "$dir/quorin.exe" "$@" >"$work/$run.out" 2>"$work/$run.err") &
     quorin_pid=$!
+}
+
+# Every port the DLL logged in a run was `port`.
+expect_reads_at() {
+    local log=$1 port=$2 others
+    if [ ! -s "$log" ]; then
+        fail "$(basename "$log"): the DLL logged no reads"
+        return
+    fi
+    # The DLL writes its log in text mode: each line ends in CR LF.
+    others=$(tr -d '\r' <"$log" | awk -v p="$port" '$2 != p { print $2 }' | sort -u | tr '\n' ' ')
+    if [ -n "$others" ]; then
+        fail "$(basename "$log"): reads of $others besides $port"
+        return
+    fi
+    note "$(basename "$log"): $(wc -l <"$log") reads, all of $port"
+}
+
+# Starts a run that must end in a message box captioned `box`: the box's text, dismissed with
+# Enter, then the exit status checked against `status`.
+expect_box() {
+    local box=$1 status=$2 run=$3
+    shift 3
+    start_quorin "$work/with-dll" "$run" "$@"
+    if probe wait "$box" 60; then
+        probe wait quorin 0 2>/dev/null && fail "$run: the monitor showed"
+        probe keys "$box" enter
+    else
+        fail "$run: no message box \"$box\""
+    fi
+    await_exit 10
+    [ "$quorin_status" -eq "$status" ] || fail "$run: exit status $quorin_status, not $status"
+    note "$run: exit status $quorin_status"
+}
+
+# The run's stderr holds `text`.
+expect_said() {
+    grep -qF -- "$2" "$work/$1.err" || fail "$1: stderr does not say \"$2\""
 }
 
 # --- 1: the boxes, the icons, About from the system menu, Escape ---------------------------------
@@ -241,6 +287,46 @@ await_exit 10
 note "no DLL: exit status $quorin_status"
 dll_name=$(basename "$port_dll")
 grep -q "$dll_name" "$work/refused.err" || fail "stderr does not name $dll_name"
+expect_said refused "not found, neither beside the program nor in the system folder"
+expect_said refused "Windows lists no parallel (LPT) port, so LPT1 was looked for at 0x378"
+expect_reads_at "$work/follow.reads" 0x379
+
+# --- 4: /base 0xe010 ------------------------------------------------------------------------------
+write_byte 0x00
+QUORIN_FAKE_STATUS_PORT=0xe011 start_quorin "$work/with-dll" base /base 0xe010
+if probe wait quorin 60; then
+    for value in 0x40 0x78; do expect_value "$value"; done
+    probe keys quorin escape
+else
+    fail "no monitor window within 60 s (/base 0xe010)"
+    cat "$work/base.err" >&2
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "/base 0xe010: exit status $quorin_status, not 0"
+expect_reads_at "$work/base.reads" 0xe011
+
+# --- 5: a malformed /base -------------------------------------------------------------------------
+expect_box "quorin: wrong command line" 2 malformed -base 0xe011
+expect_said malformed "quorin: /base takes an even base address below 0x10000"
+expect_said malformed "Usage: quorin.exe [/base 0xNNNN]"
+
+# --- 6: the driver not open, then refused by memory integrity ------------------------------------
+box="quorin cannot read the parallel port"
+QUORIN_FAKE_PORT_CLOSED=1 expect_box "$box" 1 closed
+expect_said closed "its driver is not open (IsInpOutDriverOpen returned FALSE)"
+expect_said closed "start quorin once as administrator"
+hvci='HKLM\SYSTEM\CurrentControlSet\Control\DeviceGuard\Scenarios\HypervisorEnforcedCodeIntegrity'
+if "${emulator[@]}" reg add "$hvci" /v Enabled /t REG_DWORD /d 1 /f >/dev/null 2>&1; then
+    QUORIN_FAKE_PORT_CLOSED=1 expect_box "$box" 1 hvci
+    "${emulator[@]}" reg delete "$hvci" /v Enabled /f >/dev/null 2>&1 ||
+        fail "the memory integrity value could not be removed again"
+    expect_said hvci "Memory integrity (Windows Security > Device security > Core isolation) is on"
+    expect_said hvci "turn memory integrity off"
+    grep -qF "start quorin once as administrator" "$work/hvci.err" &&
+        fail "hvci: administrator is advised where it cannot help"
+else
+    fail "reg add of the memory integrity value failed"
+fi
 
 if ((failures > 0)); then
     echo "$failures failure(s)" >&2

@@ -11,6 +11,8 @@ namespace base {
 
 // "0x379", "0xd010": an I/O port, an address or a mask, in lower case with no padding.
 std::string hexNumber(std::uint64_t value);
+// "0xE010": a port as the window names it, upper-case digits, no padding.
+std::string hexUpper(std::uint64_t value);
 // "0x5A": a register's byte, two upper-case digits.
 std::string hexByte(std::uint8_t value);
 // "0xC0000096": a platform's 32-bit code, eight upper-case digits.

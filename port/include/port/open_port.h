@@ -3,29 +3,13 @@
 // the ways tried in order, every privilege dropped after; the register, or the refusal to show.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
-#include "base/parallel_port.h"
-#include "base/result.h"
+#include "port/port_opening.h"
 #include "port/privilege_calls.h"
-#include "port/status_register.h"
 #include "port/syscalls.h"
 
 namespace port {
-
-// Which port a program was asked to read.
-struct PortRequest {
-    enum class Kind {
-        Lpt1,    // the status register at 0x379: /dev/port, ioperm, then ppdev
-        Base,    // a port at another base: /dev/port, then ioperm, at base + 1
-        Device,  // a ppdev node the user names, whatever its base
-    };
-    Kind kind = Kind::Lpt1;
-    std::uint16_t base = base::kLpt1Base;  // for Base
-    std::string device;                    // for Device: /dev/parportN
-};
 
 // Who asks, and what it may do.
 struct OpenRules {
@@ -38,20 +22,6 @@ struct OpenRules {
     // shows ..."); empty when it reads LPT1 only.
     std::string otherPortsAdvice;
 };
-
-struct OpenedPort {
-    std::unique_ptr<StatusRegister> reg;
-    std::string name;              // "LPT1", "/dev/parport1", "base 0xd010"
-    std::uint16_t statusPort = 0;  // the register's I/O port; 0 when unknown (an unlisted node)
-};
-
-// Why no register was opened, as the program shows it before it stops.
-struct PortRefusal {
-    int status = 1;       // the exit status: 1 no access, 2 the request itself was refused
-    std::string message;  // every way tried, its error and what to do; ends in a newline
-};
-
-using PortOpening = base::Result<OpenedPort, PortRefusal>;
 
 // Call once, before any window or thread exists. A privileged start is first made non-dumpable
 // (lockOutTracers) and cleans the environment for the toolkit; then the request's ways are tried in

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The ways to LPT1's status register on Windows, tried in a fixed order until one works: the C
-// runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL.
+// The ways to a parallel port's status register on Windows, tried in a fixed order until one
+// works: the C runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "port/port_opening.h"
 #include "port/reporting_reader.h"
 #include "port/status_port_access.h"
 #include "port/status_register.h"
+#include "port/windows_system_ports.h"
 
 namespace port {
 
@@ -64,35 +66,60 @@ class WindowsPortCalls {
     // GetProcAddress: null when the module has no such export.
     virtual void* procAddress(void* module, const char* name) = 0;
     virtual void freeLibrary(void* module) = 0;
+    // Whether a file of that name is in the program's own folder (beside quorin.exe).
+    virtual bool besideProgram(const wchar_t* name) = 0;
 };
 
 // The real calls of this process.
 WindowsPortCalls& windowsPortCalls();
 
-// Way 1: msvcrt.dll's _inp on port 0x379, kept only when its probe returns a byte.
-WayResult openCrtInp(WindowsPortCalls& calls);
+// Way 1: msvcrt.dll's _inp on `statusPort`, kept only when its probe returns a byte.
+WayResult openCrtInp(WindowsPortCalls& calls, std::uint16_t statusPort);
+
+// Why InpOut32 gave no register; each has its own advice.
+enum class InpOutRefusal {
+    None,          // it opened
+    NoDll,         // no DLL of its name beside the program or in the system folder
+    NotLoaded,     // a DLL there that Windows would not load (word size, a DLL it needs, ...)
+    NotInpOut,     // a DLL of that name without InpOut32's exports
+    DriverClosed,  // InpOut32's DLL, but its driver is not running
+    ReadFailed,    // its driver runs, but the first read failed
+};
+
+struct InpOutOpening {
+    WayResult way;
+    InpOutRefusal refusal = InpOutRefusal::None;
+};
+
 // Way 2: the InpOut32 DLL, from the program's folder or the system folder only, kept only when
-// it says its driver is open and a first read returns.
-WayResult openInpOut(WindowsPortCalls& calls);
+// it says its driver is open and a first read of `statusPort` returns.
+InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort);
 
 struct WindowsAccessSearch {
     std::unique_ptr<StatusRegister> reg;  // the first way that opened and read; null if none
     std::vector<std::string> failures;    // one line for each way refused before it
+    InpOutRefusal inpOutRefusal = InpOutRefusal::None;
 };
 
-// The CRT's _inp, then InpOut32.
-WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls);
+// The CRT's _inp, then InpOut32, on `statusPort`.
+WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls, std::uint16_t statusPort);
 
-// The one message shown when every way was refused: each way tried with why it failed, and how
-// to install a port driver. Several lines, ending in a newline.
-std::string windowsAccessRefusedMessage(const WindowsAccessSearch& search);
+// The port a request reads (LPT1 where Windows lists it, or the base asked for) opened through
+// the first way that works: the register with the port's name and status port, or the refusal
+// that says why, with what to do and each port Windows lists. `program` is named in messages.
+PortOpening openWindowsPort(const PortRequest& request, const std::string& program,
+                            WindowsPortCalls& calls, WindowsSystemCalls& system);
 
-// Call once, on the thread that will call _inp, before any window exists. Tries the ways in
-// order and installs the first that works as _inp's reader. Prints nothing; when none works,
-// the result's message is for the message box, and the program exits with status 1. Later
-// read failures go to `readFailures` (stderr by default), once each.
-StatusPortAccess openStatusPort(FailureSink readFailures = stderrSink());
+// Call once, on the thread that will call _inp, before any window exists. Opens the requested
+// port (openWindowsPort) and installs it as _inp's reader: the program reads _inp(0x379), and the
+// reader reads the port's own status register. Prints nothing; when nothing opens, the result's
+// message is for the message box, and the program exits with status 1. Later read failures go to
+// `readFailures` (stderr by default), once each.
+StatusPortAccess openStatusPort(const PortRequest& request = {},
+                                FailureSink readFailures = stderrSink());
 // The same over other calls, for tests.
-StatusPortAccess openStatusPort(WindowsPortCalls& calls, FailureSink readFailures = stderrSink());
+StatusPortAccess openStatusPort(const PortRequest& request, WindowsPortCalls& calls,
+                                WindowsSystemCalls& system,
+                                FailureSink readFailures = stderrSink());
 
 }  // namespace port

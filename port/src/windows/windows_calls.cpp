@@ -2,6 +2,8 @@
 // The real Windows calls behind the port's ways: msvcrt's _inp, and loading a port DLL.
 #include <windows.h>
 
+#include <string>
+
 #include "port/windows_fault_guard.h"
 #include "port/windows_port.h"
 
@@ -49,6 +51,21 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
     }
 
     void freeLibrary(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+
+    bool besideProgram(const wchar_t* name) override {
+        std::wstring path(MAX_PATH, L'\0');
+        DWORD length = 0;
+        // Grown until the whole path fits: a program may sit deeper than MAX_PATH.
+        while ((length = GetModuleFileNameW(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()))) == path.size()) {
+            path.resize(path.size() * 2);
+        }
+        if (length == 0) return false;
+        path.resize(length);
+        const std::size_t slash = path.find_last_of(L"\\/");
+        path.resize(slash == std::wstring::npos ? 0 : slash + 1);
+        return GetFileAttributesW((path + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 };
 
 }  // namespace

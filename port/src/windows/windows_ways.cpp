@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/numbers.h"
 #include "port/inp.h"
 #include "port/windows_fault_guard.h"
 #include "port/windows_port.h"
@@ -49,19 +50,20 @@ std::string describeLoadError(unsigned long error) {
 // Way 1: the C runtime's _inp, each read under the fault guard.
 class CrtInpRegister final : public StatusRegister {
   public:
-    explicit CrtInpRegister(WindowsPortCalls& calls) : m_calls(calls) {}
+    CrtInpRegister(WindowsPortCalls& calls, std::uint16_t statusPort)
+        : m_calls(calls), m_statusPort(statusPort) {}
 
     std::string path() const override { return kCrtInpName; }
 
     RegisterRead read() override {
-        const GuardedInp result = m_calls.crtInp(kStatusPort);
+        const GuardedInp result = m_calls.crtInp(m_statusPort);
         if (!result.value)
             return ReadFailure{ReadFailure::Kind::Fault, static_cast<int>(result.exception)};
         return *result.value;
     }
 
     std::string describeFailure(const ReadFailure& failure) const override {
-        return std::string(kCrtInpName) + "(0x379): " +
+        return std::string(kCrtInpName) + "(" + base::hexNumber(m_statusPort) + "): " +
                describeException(static_cast<unsigned long>(static_cast<unsigned>(failure.code)));
     }
 
@@ -70,13 +72,15 @@ class CrtInpRegister final : public StatusRegister {
 
   private:
     WindowsPortCalls& m_calls;
+    std::uint16_t m_statusPort;
 };
 
 // Way 2: the InpOut32 DLL's Inp32. The DLL stays loaded for as long as the register lives.
 class InpOutRegister final : public StatusRegister {
   public:
-    InpOutRegister(WindowsPortCalls& calls, void* module, Inp32Function inp32)
-        : m_calls(calls), m_module(module), m_inp32(inp32) {}
+    InpOutRegister(WindowsPortCalls& calls, void* module, Inp32Function inp32,
+                   std::uint16_t statusPort)
+        : m_calls(calls), m_module(module), m_inp32(inp32), m_statusPort(statusPort) {}
     ~InpOutRegister() override { m_calls.freeLibrary(m_module); }
     InpOutRegister(const InpOutRegister&) = delete;
     InpOutRegister& operator=(const InpOutRegister&) = delete;
@@ -85,13 +89,14 @@ class InpOutRegister final : public StatusRegister {
 
     // Inp32 reports no failure: what the driver reads is the byte.
     RegisterRead read() override {
-        const short value = m_inp32(static_cast<short>(kStatusPort));
+        // Inp32 takes the port as a short: 0xe011 is passed as its bits.
+        const short value = m_inp32(static_cast<short>(m_statusPort));
         return static_cast<std::uint8_t>(value & 0xFF);
     }
 
     std::string describeFailure(const ReadFailure& failure) const override {
-        return std::string(kInpOutDllName) + " Inp32(0x379) failed (" +
-               std::to_string(failure.code) + ")";
+        return std::string(kInpOutDllName) + " Inp32(" + base::hexNumber(m_statusPort) +
+               ") failed (" + std::to_string(failure.code) + ")";
     }
 
     ReadCall readCall() const override { return {}; }
@@ -101,18 +106,117 @@ class InpOutRegister final : public StatusRegister {
     WindowsPortCalls& m_calls;
     void* m_module;
     Inp32Function m_inp32;
+    std::uint16_t m_statusPort;
 };
+
+// The InpOut32 exports quorin calls that a DLL lacks, "Inp32 and IsInpOutDriverOpen".
+std::string missingExports(bool hasIsOpen, bool hasInp32) {
+    std::string text;
+    if (!hasInp32) text = kInp32Export;
+    if (!hasIsOpen) text += std::string(text.empty() ? "" : " and ") + kIsInpOutDriverOpenExport;
+    return text;
+}
+
+std::string describePort(const PortTarget& target) {
+    const std::string port = "I/O port " + base::hexNumber(base::statusRegisterOf(target.base));
+    if (target.name.rfind("LPT", 0) == 0) {
+        return port + " of " + target.name + ", base " + base::hexNumber(target.base);
+    }
+    return port + ", " + target.name;
+}
+
+// What the user can do about the driver, for the reason InpOut32 was refused.
+std::string driverAdvice(InpOutRefusal refusal, const DriverBlockers& blockers,
+                         const std::string& program) {
+    const std::string dll = kInpOutDllName;
+    const std::string runAsAdministrator =
+        "start " + program + " once as administrator (right-click " + program +
+        ".exe, Run as administrator), which lets the DLL install its driver; later starts need "
+        "no administrator.\n";
+    switch (refusal) {
+        case InpOutRefusal::NoDll:
+            return "Windows lets a program read a port only through a port driver, and " + dll +
+                   " is not there. To install InpOut32:\n  - put InpOut32's " + dll + " beside " +
+                   program + ".exe (or in the system folder);\n  - " + runAsAdministrator;
+        case InpOutRefusal::NotLoaded:
+            return "Windows would not load " + dll +
+                   ": replace it with the one from InpOut32's "
+                   "package for this program's word size (" +
+                   dll + "), then " + runAsAdministrator;
+        case InpOutRefusal::NotInpOut:
+            return "The " + dll +
+                   " found is another program's DLL of that name, not InpOut32's: "
+                   "replace it with the one from InpOut32's package, then " +
+                   runAsAdministrator;
+        case InpOutRefusal::DriverClosed: {
+            std::string text;
+            if (blockers.memoryIntegrity) {
+                text +=
+                    "Memory integrity (Windows Security > Device security > Core isolation) is "
+                    "on, and it refuses InpOut32's driver: starting as administrator cannot "
+                    "load it.\n";
+            }
+            if (blockers.vulnerableDriverBlocklist) {
+                text +=
+                    "The Microsoft Vulnerable Driver Blocklist is on, and it names InpOut32's "
+                    "driver: Windows refuses to load it, also for an administrator.\n";
+            }
+            if (text.empty()) {
+                return "InpOut32's DLL is there, but its driver is not running. The DLL installs "
+                       "it the first time a program that uses it runs as administrator: " +
+                       runAsAdministrator;
+            }
+            text += "Your choices:\n";
+            if (blockers.memoryIntegrity) {
+                text +=
+                    "  - turn memory integrity off (Core isolation details > Memory "
+                    "integrity: Off) and restart Windows;\n";
+            }
+            if (blockers.vulnerableDriverBlocklist) {
+                text +=
+                    "  - turn the block list off (Core isolation details > Microsoft "
+                    "Vulnerable Driver Blocklist: Off) and restart Windows;\n";
+            }
+            text +=
+                "    either lowers Windows' protection against malicious drivers for every "
+                "program, not only for " +
+                program + ";\n  - or read the port from another system: on Linux, " + program +
+                " reads it through the kernel's own driver (ppdev).\n";
+            return text;
+        }
+        case InpOutRefusal::ReadFailed:
+        case InpOutRefusal::None:
+            break;
+    }
+    return "InpOut32's driver runs but could not read the port: check that the port is enabled "
+           "in the firmware set-up and in Device Manager.\n";
+}
+
+std::string refusedMessage(const WindowsAccessSearch& search, const PortTarget& target,
+                           const ListedLpts& listed, const DriverBlockers& blockers,
+                           const std::string& program) {
+    std::string text = program + ": cannot read the parallel port's status register (" +
+                       describePort(target) + ").\nTried, in this order:\n";
+    for (const std::string& failure : search.failures) text += "  " + failure + "\n";
+    text += driverAdvice(search.inpOutRefusal, blockers, program);
+    text += program + " only reads the port and never loads a port DLL from the current folder.\n";
+    if (target.assumed && !listed.ports.empty()) {
+        text += "Windows gives LPT1 no I/O range, so its usual base 0x378 was tried.\n";
+    }
+    text += listedLptsText(listed, program);
+    return text;
+}
 
 }  // namespace
 
-WayResult openCrtInp(WindowsPortCalls& calls) {
+WayResult openCrtInp(WindowsPortCalls& calls, std::uint16_t statusPort) {
     if (!calls.crtHasInp()) {
         return base::failure(std::string(kCrtInpName) +
                              ": msvcrt.dll has no _inp (the 64-bit one has none)");
     }
     // The probe: the one call that may meet a routine of any kind.
-    const GuardedInp probe = calls.probeCrtInp(kStatusPort);
-    auto reg = std::make_unique<CrtInpRegister>(calls);
+    const GuardedInp probe = calls.probeCrtInp(statusPort);
+    auto reg = std::make_unique<CrtInpRegister>(calls, statusPort);
     if (!probe.value) {
         const int code = static_cast<int>(probe.exception);
         return base::failure(reg->describeFailure({ReadFailure::Kind::Fault, code}), code);
@@ -120,13 +224,25 @@ WayResult openCrtInp(WindowsPortCalls& calls) {
     return WayResult{std::move(reg)};
 }
 
-WayResult openInpOut(WindowsPortCalls& calls) {
+InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort) {
     const std::string where =
         std::string(kInpOutDllName) + " (from the program's folder or the system folder)";
+    const auto refused = [&](InpOutRefusal why, const std::string& words, unsigned long code) {
+        return InpOutOpening{base::failure(where + ": " + words, static_cast<int>(code)), why};
+    };
     unsigned long error = 0;
     void* module = calls.loadLibrary(kInpOutDll, kPortDllSearch, error);
     if (module == nullptr) {
-        return base::failure(where + ": " + describeLoadError(error), static_cast<int>(error));
+        // ERROR_MOD_NOT_FOUND: either the DLL is nowhere, or a DLL it needs is missing.
+        if (error == 126 && !calls.besideProgram(kInpOutDll)) {
+            return refused(InpOutRefusal::NoDll,
+                           "not found, neither beside the program nor in the system folder (error "
+                           "126)",
+                           error);
+        }
+        const std::string why = error == 126 ? "found, but a DLL it needs is missing (error 126)"
+                                             : describeLoadError(error);
+        return refused(InpOutRefusal::NotLoaded, why, error);
     }
 
     auto* isOpen = reinterpret_cast<IsInpOutDriverOpenFunction>(
@@ -134,56 +250,72 @@ WayResult openInpOut(WindowsPortCalls& calls) {
     auto* inp32 = reinterpret_cast<Inp32Function>(calls.procAddress(module, kInp32Export));
     if (isOpen == nullptr || inp32 == nullptr) {
         calls.freeLibrary(module);
-        return base::failure(where + ": has no " +
-                             (isOpen == nullptr ? kIsInpOutDriverOpenExport : kInp32Export) +
-                             " export, so it is not InpOut32's DLL");
+        return refused(InpOutRefusal::NotInpOut,
+                       "has no " + missingExports(isOpen != nullptr, inp32 != nullptr) +
+                           " export, so it is not InpOut32's DLL",
+                       0);
     }
     if (isOpen() == 0) {
         calls.freeLibrary(module);
-        return base::failure(where +
-                             ": loaded, but its driver is not open (IsInpOutDriverOpen "
-                             "returned FALSE)");
+        return refused(InpOutRefusal::DriverClosed,
+                       "loaded, but its driver is not open (IsInpOutDriverOpen returned FALSE)", 0);
     }
-    return keptIfItReads(std::make_unique<InpOutRegister>(calls, module, inp32));
+    WayResult kept =
+        keptIfItReads(std::make_unique<InpOutRegister>(calls, module, inp32, statusPort));
+    const InpOutRefusal why = kept ? InpOutRefusal::None : InpOutRefusal::ReadFailed;
+    return {std::move(kept), why};
 }
 
-WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls) {
+WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls, std::uint16_t statusPort) {
     WindowsAccessSearch search;
-    for (WayResult (*open)(WindowsPortCalls&) : {&openCrtInp, &openInpOut}) {
-        WayResult opened = open(calls);
-        if (opened) {
-            search.reg = std::move(opened).value();
-            return search;
-        }
-        search.failures.push_back(opened.failure().words);
+    WayResult crt = openCrtInp(calls, statusPort);
+    if (crt) {
+        search.reg = std::move(crt).value();
+        return search;
     }
+    search.failures.push_back(crt.failure().words);
+    InpOutOpening inpOut = openInpOut(calls, statusPort);
+    if (inpOut.way) {
+        search.reg = std::move(inpOut.way).value();
+        return search;
+    }
+    search.failures.push_back(inpOut.way.failure().words);
+    search.inpOutRefusal = inpOut.refusal;
     return search;
 }
 
-std::string windowsAccessRefusedMessage(const WindowsAccessSearch& search) {
-    std::string text =
-        "quorin: cannot read the parallel port's status register (I/O port 0x379 of LPT1, base "
-        "0x378).\nTried, in this order:\n";
-    for (const std::string& failure : search.failures) text += "  " + failure + "\n";
-    text += "Windows lets a program read a port only through a port driver. To install one:\n";
-    text += "  - put InpOut32's " + std::string(kInpOutDllName) +
-            " in quorin's folder (beside quorin.exe) or in the system folder;\n";
-    text +=
-        "  - start quorin once as administrator (right-click, Run as administrator), which lets "
-        "the DLL install its driver; later starts need no administrator.\n";
-    text += "quorin only reads the port and never loads a port DLL from the current folder.\n";
-    return text;
+PortOpening openWindowsPort(const PortRequest& request, const std::string& program,
+                            WindowsPortCalls& calls, WindowsSystemCalls& system) {
+    const ListedLpts listed = readListedLpts(system);
+    base::Result<PortTarget, PortRefusal> target = choosePortTarget(request, listed, program);
+    if (!target) return target.failure();
+    const std::uint16_t statusPort = base::statusRegisterOf(target->base);
+    WindowsAccessSearch search = findWindowsStatusRegister(calls, statusPort);
+    if (search.reg) return OpenedPort{std::move(search.reg), target->name, statusPort};
+    // Read only when they can be the cause: a driver that does not run.
+    const DriverBlockers blockers = search.inpOutRefusal == InpOutRefusal::DriverClosed
+                                        ? readDriverBlockers(system)
+                                        : DriverBlockers{};
+    return PortRefusal{1, refusedMessage(search, *target, listed, blockers, program)};
 }
 
-StatusPortAccess openStatusPort(FailureSink readFailures) {
-    return openStatusPort(windowsPortCalls(), std::move(readFailures));
+StatusPortAccess openStatusPort(const PortRequest& request, FailureSink readFailures) {
+    return openStatusPort(request, windowsPortCalls(), windowsSystemCalls(),
+                          std::move(readFailures));
 }
 
-StatusPortAccess openStatusPort(WindowsPortCalls& calls, FailureSink readFailures) {
-    WindowsAccessSearch search = findWindowsStatusRegister(calls);
-    if (!search.reg) return {nullptr, windowsAccessRefusedMessage(search)};
-    auto reader = std::make_unique<ReportingReader>(std::move(search.reg), std::move(readFailures));
-    installReader(reader.get(), reader->identity());
+StatusPortAccess openStatusPort(const PortRequest& request, WindowsPortCalls& calls,
+                                WindowsSystemCalls& system, FailureSink readFailures) {
+    PortOpening opened = openWindowsPort(request, "quorin", calls, system);
+    if (!opened) return {nullptr, opened.failure().message, opened.failure().status};
+    // A base Windows does not list is named by its number alone, as on Linux: the label's room.
+    PortIdentity identity{opened->name, opened->statusPort};
+    if (request.kind == PortRequest::Kind::Base && opened->name.rfind("base ", 0) == 0) {
+        identity.name = base::hexUpper(request.base);
+    }
+    auto reader = std::make_unique<ReportingReader>(std::move(opened->reg), std::move(readFailures),
+                                                    steadyClock(), identity);
+    installReader(reader.get(), std::move(identity));
     return {std::move(reader), {}};
 }
 
