@@ -2,6 +2,7 @@
 // Parsing quorin-watch's arguments.
 #include "watch/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +66,46 @@ bool sameOption(const std::string& word, const char* name, std::string& inlineVa
 
 }  // namespace
 
+base::Result<std::int64_t> parsePeriod(const std::string& text) {
+    struct Unit {
+        const char* name;
+        std::int64_t ns;
+    };
+    static constexpr Unit kUnits[] = {{"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1},
+                                      {"s", 1000 * kMillisecondNs}};
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string number = text.substr(0, digits);
+    const std::string unitName = digits == std::string::npos ? "" : text.substr(digits);
+    if (number.empty() || (!unitName.empty() && unitName[0] == '.')) {
+        return base::failure(
+            "give a whole number and a unit, such as 2ms or 500us, or 0 for as fast as the port "
+            "answers");
+    }
+    std::int64_t unitNs = kMillisecondNs;  // a bare number is milliseconds, as it always was
+    if (!unitName.empty()) {
+        const Unit* unit = std::find_if(std::begin(kUnits), std::end(kUnits),
+                                        [&](const Unit& u) { return unitName == u.name; });
+        if (unit == std::end(kUnits)) {
+            return base::failure("the units are s, ms, us and ns (a bare number is milliseconds)");
+        }
+        unitNs = unit->ns;
+    }
+    // Anything over a second of nanoseconds is refused below; the digits' bound keeps the product
+    // from overflowing first.
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(number, 10, static_cast<std::uint64_t>(kMaxPeriodNs));
+    if (!value || static_cast<std::int64_t>(*value) > kMaxPeriodNs / unitNs) {
+        return base::failure("longer than the longest period, 1000ms");
+    }
+    const std::int64_t ns = static_cast<std::int64_t>(*value) * unitNs;
+    if (ns != 0 && ns < kMinPeriodNs) {
+        return base::failure(
+            "shorter than 1us, about what one read of the port takes (0 samples as fast as the "
+            "port answers)");
+    }
+    return ns;
+}
+
 std::optional<std::uint16_t> parseBase(const std::string& text) {
     const std::optional<std::uint64_t> value = base::parseUnsigned(text, 0xFFFF);
     if (!value || *value % 2 != 0) return std::nullopt;
@@ -125,14 +166,12 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             deviceSeen = true;
         } else if (sameOption(word, "--period", value, hasInline)) {
             const std::optional<std::string> text = takeValue();
-            if (!text) return needs("--period", "a number of milliseconds, 1 to 1000");
-            const std::optional<unsigned> period = parseWhole<unsigned>(*text);
-            if (!period || *period < 1 || *period > kMaxPeriodMs) {
-                return refuse(
-                    "--period takes a whole number of milliseconds from 1 to 1000, not '" + *text +
-                    "'");
+            if (!text) return needs("--period", "a time, such as 2ms, 500us or 0");
+            const base::Result<std::int64_t> period = parsePeriod(*text);
+            if (!period) {
+                return refuse("--period '" + *text + "': " + period.failure().words);
             }
-            options.periodMs = *period;
+            options.periodNs = *period;
         } else if (sameOption(word, "--count", value, hasInline)) {
             const std::optional<std::string> text = takeValue();
             if (!text) return needs("--count", "a number of changes");

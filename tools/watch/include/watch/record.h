@@ -18,16 +18,21 @@ struct PortHeader {
     std::string port;     // "LPT1", "/dev/parport1", "base 0xd010"
     std::uint16_t statusPort = 0;
     std::string method;  // the way in: "/dev/port", "ioperm", "/dev/parport1"
-    unsigned periodMs = 0;
+    std::int64_t periodNs = 0;  // the period asked for; 0: as fast as the port answers
 };
 
 // The figures of the whole run, for the summary.
 struct RunFigures {
     unsigned long long samples = 0;      // reads that delivered a register value
     unsigned long long failedReads = 0;  // reads that failed (nothing was recorded for them)
-    unsigned long long lateTicks = 0;    // ticks that came more than one period late
-    std::int64_t latestNs = 0;           // the latest of them: how late
-    std::int64_t elapsedNs = 0;          // from the first sample to the end
+    unsigned long long gaps = 0;         // intervals between samples longer than the threshold
+    std::int64_t gapThresholdNs = 0;
+    // The intervals from one sample to the next: the median and 99th percentile within 0.8 %
+    // (watch/interval_histogram.h), the largest exact.
+    std::int64_t intervalMedianNs = 0;
+    std::int64_t intervalP99Ns = 0;
+    std::int64_t intervalMaxNs = 0;
+    std::int64_t elapsedNs = 0;  // from the first sample to the end
 };
 
 // "2026-03-01T14:03:12.123456+01:00": local time, microseconds, the zone's offset.
@@ -47,8 +52,13 @@ class Recorder {
     std::string note(const PortHeader& port) const;
 
     // The line for a sample: the state at start for the first, a change line when one of the five
-    // lines differs from the last sample, otherwise empty (bits 0 to 2 are not watched).
+    // lines differs from the last sample, otherwise empty (bits 0 to 2 are not watched). A change
+    // line names the previous sample's time too: the edge came between the two.
     std::string sample(std::int64_t atNs, std::uint8_t value);
+
+    // The line for an interval between two samples long enough that a change inside it may have
+    // gone unseen (the sampling loop decides which are); written before the later sample's line.
+    std::string gap(std::int64_t fromNs, std::int64_t toNs) const;
 
     // The summary: for text and JSON Lines on the output, for CSV on standard error.
     std::string summary(const RunFigures& run) const;
@@ -65,13 +75,15 @@ class Recorder {
     };
 
     std::string changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
-                           std::optional<std::int64_t> previousNs, bool previousSinceStart) const;
+                           std::optional<std::int64_t> previousNs, bool previousSinceStart,
+                           std::int64_t previousSampleNs) const;
 
     Format m_format;
     bool m_levels;
     std::int64_t m_startRealtimeNs;
     bool m_started = false;
     std::uint8_t m_last = 0;
+    std::int64_t m_lastSampleNs = 0;
     std::int64_t m_lastChangeNs = 0;
     bool m_changedOnce = false;
     unsigned long long m_changes = 0;
