@@ -71,8 +71,8 @@ base::Result<std::int64_t> parsePeriod(const std::string& text) {
         const char* name;
         std::int64_t ns;
     };
-    static constexpr Unit kUnits[] = {{"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1},
-                                      {"s", 1000 * kMillisecondNs}};
+    static constexpr Unit kUnits[] = {
+        {"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1}, {"s", 1000 * kMillisecondNs}};
     const std::size_t digits = text.find_first_not_of("0123456789");
     const std::string number = text.substr(0, digits);
     const std::string unitName = digits == std::string::npos ? "" : text.substr(digits);

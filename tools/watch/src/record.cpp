@@ -122,7 +122,8 @@ std::string Recorder::header(const PortHeader& port) const {
             }
             // The kind last, so that the columns a reader of older records expects keep their
             // places: "state", "change" or "gap".
-            return text + ",changed,previous_ms,previous_since_start,previous_sample_seconds,kind\n";
+            return text +
+                   ",changed,previous_ms,previous_since_start,previous_sample_seconds,kind\n";
         }
         case Format::Jsonl:
             return "{\"kind\":\"header\",\"program\":" + jsonString(port.program) +

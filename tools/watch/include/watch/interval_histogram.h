@@ -36,7 +36,7 @@ class IntervalHistogram {
     static std::size_t bucketOf(std::uint64_t value) {
         if (value < 2 * kHalf) return static_cast<std::size_t>(value);
         const int shift = static_cast<int>(std::bit_width(value)) - kFineBits;  // >= 1
-        const auto top = static_cast<std::size_t>(value >> shift);  // 64 to 127
+        const auto top = static_cast<std::size_t>(value >> shift);              // 64 to 127
         return 2 * kHalf + static_cast<std::size_t>(shift - 1) * kHalf + (top - kHalf);
     }
     // The smallest value in bucket `index`, and how many values it spans.

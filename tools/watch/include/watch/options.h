@@ -36,12 +36,12 @@ enum class Asked { Watch, Help, Version };
 struct Options {
     Asked asked = Asked::Watch;  // --help or --version: print it and exit, nothing else read
     Target target = Target::Lpt1;
-    std::uint16_t base = 0;  // Target::Base
-    std::string device;      // Target::Device
-    bool list = false;       // --list: print the system's parallel ports and exit
+    std::uint16_t base = 0;                    // Target::Base
+    std::string device;                        // Target::Device
+    bool list = false;                         // --list: print the system's parallel ports and exit
     std::int64_t periodNs = kDefaultPeriodNs;  // 0: as fast as the port answers
-    std::optional<unsigned long> count;  // stop after this many changes
-    std::optional<double> durationS;     // stop after this many seconds
+    std::optional<unsigned long> count;        // stop after this many changes
+    std::optional<double> durationS;           // stop after this many seconds
     Format format = Format::Text;
     bool levels = false;  // show each line's electrical level too
 };

@@ -17,7 +17,7 @@ struct PortHeader {
     std::string program;  // "quorin-watch 1.0.0.1"
     std::string port;     // "LPT1", "/dev/parport1", "base 0xd010"
     std::uint16_t statusPort = 0;
-    std::string method;  // the way in: "/dev/port", "ioperm", "/dev/parport1"
+    std::string method;         // the way in: "/dev/port", "ioperm", "/dev/parport1"
     std::int64_t periodNs = 0;  // the period asked for; 0: as fast as the port answers
 };
 

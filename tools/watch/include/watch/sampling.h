@@ -18,8 +18,8 @@ namespace watch {
 
 struct LoopSettings {
     std::int64_t periodNs = kDefaultPeriodNs;  // 0: read back to back
-    std::optional<unsigned long> count;      // stop after this many changes
-    std::optional<std::int64_t> durationNs;  // stop once this long has passed
+    std::optional<unsigned long> count;        // stop after this many changes
+    std::optional<std::int64_t> durationNs;    // stop once this long has passed
 };
 
 // An interval between two samples longer than this is a gap: 4 periods, and at least 50 us (a
