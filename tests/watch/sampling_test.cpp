@@ -367,7 +367,8 @@ TEST(FastSampling, AStopEndsItWhileItWatchesTheClock) {
     const LoopRun got = run(reg, settings, stop, port::steadyClock(), {fakeNow});
     EXPECT_EQ(got.result.ending, watch::Ending::Stopped);
     EXPECT_EQ(reg.reads, 3U);
-    EXPECT_LT(got.wallNs, 2'000'000) << "not a period's wait after the request";
+    // The third read came at 1 ms, on the grid: the next period is not waited for.
+    EXPECT_LT(got.wallNs, 1'100'000);
 }
 
 }  // namespace
