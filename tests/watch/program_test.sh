@@ -199,6 +199,7 @@ RUNS
 # record still replays.
 set -m
 for format in text csv jsonl; do
+    rm -f "$work/fast.out"  # its header, when it comes, says the watch has begun
     "$demo" --simport "$simport" --file "$work/fast-port" --pattern 'set 0x58' "$watch" \
         --period 0 --duration 1.5 --format "$format" >"$work/fast.out" 2>"$work/fast.err" &
     pid=$!
