@@ -6,7 +6,6 @@
 // shows it the simulated port, as it does the other programs) and ends printing
 // "reads_per_s N".
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,16 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
+
 namespace {
 
 constexpr off_t kStatusRegister = 0x379;
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
-std::int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * kSecondNs + now.tv_nsec;
-}
 
 }  // namespace
 
@@ -40,12 +34,12 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
-    const std::int64_t start = nowNs();
+    const std::int64_t start = base::monotonicNs();
     const std::int64_t end = start + static_cast<std::int64_t>(seconds * 1e9);
     unsigned long long reads = 0;
     std::int64_t now = start;
     // Reads only: the clock is looked at once every 4096 of them, so the floor is the port's own.
-    while ((now = nowNs()) < end) {
+    while ((now = base::monotonicNs()) < end) {
         for (int i = 0; i < 4096; ++i) {
             std::uint8_t status = 0;
             if (::pread(port, &status, 1, kStatusRegister) != 1) {
