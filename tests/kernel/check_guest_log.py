@@ -54,7 +54,9 @@ def check_watch_run(lines, port, via):
     if (header.get("port"), header.get("via")) != (port, via):
         problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
                         f"not {port} via {via}")
-    seen = [int(line["register"], 16) for line in record[1:-1]]
+    # A gap (an emulated machine leaves many) changes no state.
+    seen = [int(line["register"], 16) for line in record[1:-1]
+            if line.get("kind") in ("state", "change")]
     if seen != made:
         problems.append("the record's states are not the ones made: made "
                         f"{' '.join(f'0x{s:02x}' for s in made)}, recorded "

@@ -57,16 +57,21 @@ static void sleep_ms(long ms) {
     nanosleep(&pause, NULL);
 }
 
+// The record's lines, less its gaps: a gap (an emulated machine leaves some) shows no state, so
+// it must not count as the state a move waits to see recorded.
 static long lines_in(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    static const char kGap[] = "{\"kind\":\"gap\"";
     long lines = 0;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        for (ssize_t i = 0; i < got; ++i) lines += buffer[i] == '\n';
+    char* line = NULL;
+    size_t size = 0;
+    ssize_t length;
+    while ((length = getline(&line, &size, file)) > 0) {
+        if (line[length - 1] == '\n' && strncmp(line, kGap, sizeof kGap - 1) != 0) ++lines;
     }
-    close(fd);
+    free(line);
+    fclose(file);
     return lines;
 }
 

@@ -309,7 +309,8 @@ for number, line in enumerate(open(sys.argv[1]).read().splitlines(), 1):
     except (ValueError, TypeError, KeyError):
         print("FAIL: the demo's record, line %d: %r" % (number, line), file=sys.stderr)
         sys.exit(1)
-if kinds != ["header", "state", "change", "change", "change", "summary"]:
+# A gap, which a loaded machine can cause, is no state of the lines.
+if [k for k in kinds if k != "gap"] != ["header", "state", "change", "change", "change", "summary"]:
     print("FAIL: the demo's record holds %s" % kinds, file=sys.stderr)
     sys.exit(1)
 PY

@@ -77,9 +77,12 @@ struct Pipe {
     }
 };
 
+// The state and change lines: a gap's row, which a loaded machine can cause at any period, is
+// left out.
 std::size_t lineCount(const std::string& text) {
     std::size_t n = 0;
-    for (const char c : text) n += c == '\n';
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) n += !line.ends_with(",gap");
     return n;
 }
 
