@@ -61,7 +61,8 @@ def check_watch_run(lines, port, via):
     if (header.get("port"), header.get("via")) != (port, via):
         problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
                         f"not {port} via {via}")
-    # Pulses counted by interrupt come between the states (the driver's moves strobe).
+    # Pulses counted by interrupt come between the states (the driver's moves strobe); a gap (an
+    # emulated machine leaves many) changes no state.
     seen = [int(line["register"], 16) for line in record[1:-1]
             if line.get("kind") in ("state", "change")]
     if seen != made:

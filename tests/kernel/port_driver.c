@@ -58,18 +58,23 @@ static void sleep_ms(long ms) {
     nanosleep(&pause, NULL);
 }
 
-// The record's lines other than pulses counted by interrupt: the header, the states and the
-// summary. (The driver's moves strobe, so a watch that counts by interrupt writes pulses too.)
+// The record's lines that show a state: the header, the states and the summary. Pulses counted by
+// interrupt (the driver's moves strobe) and gaps (an emulated machine leaves some) show none, so
+// they must not count as the state a move waits to see recorded.
 static long lines_in(const char* path) {
     FILE* file = fopen(path, "r");
     if (!file) return 0;
     static const char kPulses[] = "{\"kind\":\"pulses\"";
+    static const char kGap[] = "{\"kind\":\"gap\"";
     long lines = 0;
     char* line = NULL;
     size_t size = 0;
     ssize_t length;
     while ((length = getline(&line, &size, file)) > 0) {
-        lines += line[length - 1] == '\n' && strncmp(line, kPulses, sizeof kPulses - 1) != 0;
+        if (line[length - 1] == '\n' && strncmp(line, kPulses, sizeof kPulses - 1) != 0 &&
+            strncmp(line, kGap, sizeof kGap - 1) != 0) {
+            ++lines;
+        }
     }
     free(line);
     fclose(file);

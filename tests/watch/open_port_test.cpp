@@ -225,6 +225,36 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
     }
 }
 
+// So started, the port's own process answers one request at a time over a pipe: a fast period is
+// refused with what to do instead, and 1 ms, the slowest of them that sleeps, still opens LPT1.
+TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriods) {
+    for (const std::int64_t periodNs :
+         {std::int64_t{0}, std::int64_t{999'000}, std::int64_t{1'000'000}}) {
+        SCOPED_TRACE(periodNs);
+        FakeSyscalls calls;
+        calls.opens["/dev/port"] = 5;
+        FakePrivilegeCalls privileges;
+        privileges.secure = true;
+        privileges.caps = {1ULL << 17, 1ULL << 17, 0};
+        watch::Options options;
+        options.periodNs = periodNs;
+        const Opened opened = open(options, calls, privileges);
+        EXPECT_TRUE(dropped(privileges));
+        if (periodNs >= 1'000'000) {
+            EXPECT_EQ(opened.status, 0) << opened.message;
+            continue;
+        }
+        EXPECT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 2);
+        EXPECT_EQ(opened.message,
+                  "quorin-watch: --period below 1ms not while running with elevated privilege "
+                  "(set-user-id, set-group-id or file capabilities): start a copy without it, with "
+                  "the port's own permission (a user in group lp reads ppdev: --device "
+                  "/dev/parport0)\n");
+        EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();
+    }
+}
+
 // Nothing is opened while a privileged start can be traced; a failed lockout opens nothing.
 TEST(WatchedPortOpening, ElevatedStartOpensNothingWhileItCanBeTraced) {
     for (const bool lockoutFails : {false, true}) {

@@ -15,7 +15,7 @@ TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
     const base::Result<watch::Options> parsed = parseArguments({});
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Lpt1);
-    EXPECT_EQ(parsed->periodMs, 2U);
+    EXPECT_EQ(parsed->periodNs, 2'000'000);
     EXPECT_EQ(parsed->format, watch::Format::Text);
     EXPECT_FALSE(parsed->count);
     EXPECT_FALSE(parsed->durationS);
@@ -32,7 +32,7 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
         EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Base);
         EXPECT_EQ(parsed->port.base, 0xd010);
-        EXPECT_EQ(parsed->periodMs, 1000U);
+        EXPECT_EQ(parsed->periodNs, 1'000'000'000);
         EXPECT_EQ(parsed->count, 7UL);
         EXPECT_EQ(parsed->durationS, 2.5);
         EXPECT_EQ(parsed->format, watch::Format::Csv);
@@ -44,11 +44,64 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     EXPECT_EQ(device->port.kind, port::PortRequest::Kind::Device);
     EXPECT_EQ(device->port.device, "/dev/parport1");
     EXPECT_EQ(device->format, watch::Format::Jsonl);
-    EXPECT_EQ(device->periodMs, 1U);
+    EXPECT_EQ(device->periodNs, 1'000'000);
     EXPECT_EQ(parseArguments({"--format=vcd"})->format, watch::Format::Vcd);
     EXPECT_TRUE(parseArguments({"--list"})->list);
     EXPECT_EQ(parseArguments({"--period", "5", "--help"})->asked, watch::Asked::Help);
     EXPECT_EQ(parseArguments({"--version"})->asked, watch::Asked::Version);
+}
+
+// --period: a whole number and a unit, a bare number in milliseconds, 0 for as fast as the port
+// answers; each refusal names the value and why.
+TEST(Arguments, PeriodTakesUnitsAndRefusesWhatMeansNothing) {
+    struct Case {
+        const char* text;
+        std::int64_t ns;   // -1: refused
+        const char* says;  // a part of the refusal
+    };
+    const Case cases[] = {
+        {"2", 2'000'000, ""},
+        {"2ms", 2'000'000, ""},
+        {"500us", 500'000, ""},
+        {"10us", 10'000, ""},
+        {"1us", 1000, ""},
+        {"1500ns", 1500, ""},
+        {"1s", 1'000'000'000, ""},
+        {"1000", 1'000'000'000, ""},
+        {"0", 0, ""},
+        {"0us", 0, ""},
+        {"999ns", -1, "shorter than 1us"},
+        {"1ns", -1, "shorter than 1us"},
+        {"1001ms", -1, "longer than the longest period, 1000ms"},
+        {"2s", -1, "longer than"},
+        {"1000001us", -1, "longer than"},
+        {"18446744073709551616", -1, "longer than"},  // 2^64 ms: past any integer
+        {"99999999999999999999999s", -1, "longer than"},
+        {"9223372036854775807ns", -1, "longer than"},
+        {"5min", -1, "the units are s, ms, us and ns"},
+        {"5 ms", -1, "the units are"},
+        {"5MS", -1, "the units are"},
+        {"2.5ms", -1, "a whole number"},
+        {"-1", -1, "a whole number"},
+        {"-5us", -1, "a whole number"},
+        {"ms", -1, "a whole number"},
+        {"", -1, "a whole number"},
+        {"fast", -1, "a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string{"--period '"} + c.text + "'");
+        const base::Result<watch::Options> parsed = parseArguments({"--period", c.text});
+        if (c.ns >= 0) {
+            ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
+            EXPECT_EQ(parsed->periodNs, c.ns);
+            continue;
+        }
+        ASSERT_FALSE(parsed.ok()) << "read as " << parsed->periodNs << " ns";
+        const std::string& words = parsed.failure().words;
+        EXPECT_EQ(words.rfind(std::string{"--period '"} + c.text + "': ", 0), 0U) << words;
+        EXPECT_NE(words.find(c.says), std::string::npos) << words;
+        EXPECT_EQ(words.find('\n'), std::string::npos) << words;
+    }
 }
 
 TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
@@ -64,10 +117,7 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"--base", "0x379"}, "not '0x379'"},
         {{"--base", "0x10000"}, "below 0x10000"},
         {{"--base", "lpt1"}, "not 'lpt1'"},
-        {{"--period", "0"}, "from 1 to 1000, not '0'"},
-        {{"--period", "1001"}, "not '1001'"},
-        {{"--period", "2.5"}, "not '2.5'"},
-        {{"--period", "-1"}, "not '-1'"},
+        {{"--period", "1001"}, "--period '1001': longer than"},
         {{"--period"}, "--period needs"},
         {{"--count", "0"}, "positive whole number of changes, not '0'"},
         {{"--count", "many"}, "not 'many'"},

@@ -6,7 +6,8 @@
 # stderr, status 1), a non-blocking output is waited for, a run ends at its duration, a full disk
 # is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, the
 # demo finds the programs where make demo builds them and keeps the simulator's lines out of a
-# saved record, and a set-user-id start refuses --base and --device.
+# saved record, fast mode stopped for a while records the gap in every format, and a set-user-id
+# start refuses --base, --device and fast periods.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -33,8 +34,13 @@ done <<'ARGS'
 --base 0x379
 --base 0x10000
 --base twelve
---period 0
 --period 1001
+--period 2s
+--period 0.5ms
+--period 5min
+--period 999ns
+--period -1
+--period 99999999999999999999999us
 --count 0
 --duration -1
 --format yaml
@@ -60,7 +66,7 @@ cat >"$work/record.jsonl" <<'REC'
 REC
 # Timing is checked to 2 ms: a millisecond for sampling, one to spare. A busy machine can spend the
 # spare on either side: the replay says how late its latest write came and the watch's summary how
-# late its latest tick came. A miss while those delays stayed within the spare is the watch's fault
+# long its longest interval between samples was. A miss while those delays stayed within the spare is the watch's fault
 # and fails at once; a miss on an attempt where they did not is tried again, up to three times.
 replay_once() {
     "$simport" "$work/port" set 0x00
@@ -100,10 +106,12 @@ else:
     timed.append(("pin 11's shortest low is", summary["lines"]["11"]["shortest_low_ms"], 25.0))
 # Within 2 ms of the record; more than a millisecond of delays leaves no spare (see above).
 replay_late = float(told.group(1)) if told else 0.0
-watch_late = summary.get("latest_ms", 0.0) if summary["kind"] == "summary" else 0.0
+# How much later than its period the watch's longest interval between samples came.
+watch_late = max(0.0, summary.get("interval_max_us", 0.0) / 1000 - 1) \
+    if summary["kind"] == "summary" else 0.0
 missed = ["%s %s ms, not %.1f" % (what, "none" if got is None else "%.3f" % got, wanted)
           for what, got, wanted in timed if got is None or abs(got - wanted) > 2.0]
-delays = "the replay's latest write %.3f ms late, the watch's latest tick %.3f ms" % (
+delays = "the replay's latest write %.3f ms late, the watch's longest interval %.3f ms more" % (
     replay_late, watch_late)
 if (bad or missed) and told and replay_late + watch_late > 1.0 and not last_try:
     print("note: replayed record missed (%s) with %s; trying again"
@@ -135,13 +143,15 @@ for signal in INT TERM; do
     [ "$status" -eq 0 ] || fail "SIG$signal ended it with $status"
     grep -q '^# summary: .* samples' "$work/sig.out" || fail "no summary after SIG$signal: $(cat "$work/sig.out")"
     # A tick every 2 ms over the seconds the summary names (start-up took the rest of the second);
-    # a busy machine that woke the watch late (its summary says so) leaves fewer.
-    read -r seconds samples late < <(sed -n \
-        's/^# summary: \([0-9.]*\) s, \([0-9]*\) samples, .* failed reads, \([0-9]*\) ticks late.*/\1 \2 \3/p' \
-        "$work/sig.out")
-    awk -v s="${seconds:-0}" -v n="${samples:-0}" -v late="${late:-0}" \
-        'BEGIN { exit !(s > 0.1 && n >= s * 500 * (late > 0 ? 0.2 : 0.8)) }' ||
-        fail "SIG$signal: ${samples:-no} samples in ${seconds:-no} s ($late ticks late)"
+    # a busy machine that woke the watch a tick late or more (its largest interval says so)
+    # leaves fewer.
+    seconds=$(sed -n 's/^# summary: \([0-9.]*\) s, .*/\1/p' "$work/sig.out")
+    samples=$(sed -n 's/^# summary: [0-9.]* s, \([0-9]*\) samples .*/\1/p' "$work/sig.out")
+    largest=$(sed -En 's/^# from sample to sample: .* largest ([0-9.]+ [um]s);.*/\1/p' "$work/sig.out")
+    awk -v s="${seconds:-0}" -v n="${samples:-0}" -v largest="${largest:-0 ms}" \
+        'BEGIN { split(largest, l, " "); late = l[2] == "ms" && l[1] >= 4
+                 exit !(s > 0.1 && n >= s * 500 * (late ? 0.2 : 0.8)) }' ||
+        fail "SIG$signal: ${samples:-no} samples in ${seconds:-no} s (largest interval ${largest:-none})"
     grep -q '0x58   1  0  0  1  1  (at start)' "$work/sig.out" || fail "no state at start: $(cat "$work/sig.out")"
 done
 set +m
@@ -170,7 +180,7 @@ if summary.get("kind") != "summary":
     bad.append("no summary")
 elif not duration <= summary["seconds"] < before:
     bad.append("the summary says %.6f s" % summary["seconds"])
-elif summary["samples"] != samples and summary["late_ticks"] == 0:
+elif summary["samples"] != samples and summary["interval_max_us"] < 1.5e6:
     bad.append("%d samples, not %d" % (summary["samples"], samples))
 if ended - started >= before:
     bad.append("it ran %.3f s from its start" % (ended - started))
@@ -182,6 +192,78 @@ done <<'RUNS'
 0.5 1000 1 1.0
 1.25 1000 2 2.0
 RUNS
+
+# --- Fast mode stopped for a while (SIGSTOP, SIGCONT): the gap is recorded in every format ------
+# As fast as the port answers, the whole job stopped 0.4 s after the header: one interval of at
+# least the 0.3 s it stood still, recorded in place as a gap, counted in the summary, and the
+# record still replays.
+set -m
+for format in text csv jsonl; do
+    rm -f "$work/fast.out"  # its header, when it comes, says the watch has begun
+    "$demo" --simport "$simport" --file "$work/fast-port" --pattern 'set 0x58' "$watch" \
+        --period 0 --duration 1.5 --format "$format" >"$work/fast.out" 2>"$work/fast.err" &
+    pid=$!
+    for _ in $(seq 100); do [ -s "$work/fast.out" ] && break; sleep 0.05; done
+    sleep 0.4
+    kill -STOP -- -"$pid"
+    sleep 0.3
+    kill -CONT -- -"$pid"
+    wait "$pid"; status=$?
+    [ "$status" -eq 0 ] || { fail "--period 0 --format $format: status $status: $(cat "$work/fast.err")"; continue; }
+    python3 - "$format" "$work/fast.out" "$work/fast.err" <<'PY' || failed=1
+import csv, json, re, sys
+fmt, out, err = sys.argv[1], open(sys.argv[2]).read(), open(sys.argv[3]).read()
+bad, gaps, summary_gaps, largest_s = [], [], None, None
+if fmt == "text":
+    if "sampled as fast as the port answers" not in out.splitlines()[0]:
+        bad.append("the header: %r" % out.splitlines()[0])
+    for m in re.finditer(r"^# gap: ([0-9.]+) ms without a sample from ([0-9.]+) s to ([0-9.]+) s: "
+                         r"changes inside it may be lost$", out, re.M):
+        gaps.append((float(m.group(2)), float(m.group(3)), float(m.group(1)) / 1000))
+    m = re.search(r"largest ([0-9.]+) (us|ms); ([0-9]+) gaps? ", out)
+    if m:
+        largest_s = float(m.group(1)) / (1e6 if m.group(2) == "us" else 1e3)
+        summary_gaps = int(m.group(3))
+elif fmt == "csv":
+    if "sampled as fast as the port answers" not in err:
+        bad.append("the note: %r" % err)
+    for row in csv.DictReader(out.splitlines()):
+        if row["kind"] == "gap":
+            frm, to = float(row["previous_sample_seconds"]), float(row["seconds"])
+            gaps.append((frm, to, to - frm))
+    m = re.search(r"largest ([0-9.]+) (us|ms); ([0-9]+) gaps? ", err)
+    if m:
+        largest_s = float(m.group(1)) / (1e6 if m.group(2) == "us" else 1e3)
+        summary_gaps = int(m.group(3))
+else:
+    lines = [json.loads(l) for l in out.splitlines()]
+    if lines[0].get("period_ns") != 0:
+        bad.append("the header: %r" % lines[0])
+    for l in lines:
+        if l["kind"] == "gap":
+            gaps.append((l["previous_sample_seconds"], l["seconds"], l["gap_ms"] / 1000))
+    if lines[-1]["kind"] == "summary":
+        largest_s = lines[-1]["interval_max_us"] / 1e6
+        summary_gaps = lines[-1]["gaps"]
+long = [g for g in gaps if g[2] >= 0.29]
+if len(long) != 1:
+    bad.append("%d gaps of 0.3 s or more, not 1: %s" % (len(long), long))
+elif abs(long[0][1] - long[0][0] - long[0][2]) > 2e-6:
+    bad.append("the gap's length is not its window: %s" % (long[0],))
+if summary_gaps != len(gaps):
+    bad.append("the summary counts %s gaps, the record holds %d" % (summary_gaps, len(gaps)))
+if largest_s is None or not long or abs(largest_s - long[0][2]) > 1e-3:
+    bad.append("the summary's largest interval %s s, not the gap's" % largest_s)
+for b in bad:
+    print("FAIL: --period 0 --format %s stopped for 0.3 s: %s" % (fmt, b), file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+    if [ "$format" = jsonl ]; then
+        "$simport" "$work/fast-replayed" replay "$work/fast.out" >/dev/null 2>"$work/replay.err" ||
+            fail "replay refused a record with a gap: $(cat "$work/replay.err")"
+    fi
+done
+set +m
 
 # --- A full disk is told, whether the header or a later line finds it --------------------------
 for format in text csv; do
@@ -227,7 +309,8 @@ for number, line in enumerate(open(sys.argv[1]).read().splitlines(), 1):
     except (ValueError, TypeError, KeyError):
         print("FAIL: the demo's record, line %d: %r" % (number, line), file=sys.stderr)
         sys.exit(1)
-if kinds != ["header", "state", "change", "change", "change", "summary"]:
+# A gap, which a loaded machine can cause, is no state of the lines.
+if [k for k in kinds if k != "gap"] != ["header", "state", "change", "change", "change", "summary"]:
     print("FAIL: the demo's record holds %s" % kinds, file=sys.stderr)
     sys.exit(1)
 PY
@@ -241,12 +324,12 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
     cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
     if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
-        for args in "--base 0xd010" "--device /dev/parport0"; do
+        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us"; do
             # shellcheck disable=SC2086
             setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \
                 >/dev/null 2>"$work/suid.err"; status=$?
             [ "$status" -eq 2 ] || fail "set-user-id '$args': status $status"
-            grep -q 'not while running with elevated privilege' "$work/suid.err" ||
+            [ "$(wc -l <"$work/suid.err")" -eq 1 ] && grep -q 'not while running with elevated privilege' "$work/suid.err" ||
                 fail "set-user-id '$args': $(cat "$work/suid.err")"
         done
         # LPT1 through the reader process, on the simulated port.

@@ -59,15 +59,19 @@ TEST_F(RecorderPulses, TheCountIsALineOfItsOwnKindInEachFormat) {
          "2026-03-01T14:03:12.003000+00:00     0.003000  Pin 10: 3 pulses between samples\n"},
         {Format::Text, 1,
          "2026-03-01T14:03:12.003000+00:00     0.003000  Pin 10: 1 pulse between samples\n"},
-        {Format::Csv, 3, "2026-03-01T14:03:12.003000+00:00,0.003000,pulses,3,,,,,10,,\n"},
+        {Format::Csv, 3,
+         "2026-03-01T14:03:12.003000+00:00,0.003000,pulses,3,,,,,10,,,0.001000,pulses\n"},
         {Format::Jsonl, 3,
          R"({"kind":"pulses","time":"2026-03-01T14:03:12.003000+00:00","seconds":0.003000,)"
-         R"("pin":10,"count":3})"
+         R"("previous_sample_seconds":0.001000,"pin":10,"count":3})"
          "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Recorder recorder(c.format, false, kStart);
+        // The pulses came between the sample before (1 ms) and the one that counted them (3 ms).
+        recorder.sample(1'000'000, 0x58);
+        recorder.sample(3'000'000, 0x58);
         EXPECT_EQ(recorder.pulses(3'000'000, c.count), c.line);
         EXPECT_EQ(recorder.pulses(3'000'000, 0), "") << "no pulse, no line";
     }
@@ -167,7 +171,7 @@ Watched watchUntilTwoChanges(PulsingPort& calls) {
         "quorin-watch", [](const std::string&) {}, port::steadyClock());
     watch::PulseTaking pulses(reg, [&got](const std::string& line) { got.told.push_back(line); });
     watch::LoopSettings settings;
-    settings.periodMs = 1;
+    settings.periodNs = 1'000'000;
     settings.count = 2;
     watch::runSampling(reg, recorder, settings, out, failures, stop, base::monotonicNs(), &pulses);
     ::close(fds[1]);
@@ -181,12 +185,14 @@ Watched watchUntilTwoChanges(PulsingPort& calls) {
     return got;
 }
 
-// The kind of each line, with a pulses line's count: "state", "pulses 3", "change".
+// The kind of each line but gaps, with a pulses line's count: "state", "pulses 3", "change".
 std::vector<std::string> kinds(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const std::string& line : lines) {
         const std::size_t at = line.find("\"kind\":\"") + 8;
         std::string kind = line.substr(at, line.find('"', at) - at);
+        // A loaded machine leaves gaps at any period: they are not what these tests look at.
+        if (kind == "gap") continue;
         if (kind == "pulses") {
             const std::size_t count = line.find("\"count\":") + 8;
             kind += " " + line.substr(count, line.find('}', count) - count);

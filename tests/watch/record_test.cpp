@@ -42,6 +42,7 @@ struct Expected {
     std::vector<int> changed;  // pin numbers
     std::string previousMs;    // "" for the state at start
     bool sinceStart = false;
+    std::string previousSample;  // the seconds of the sample before it; "" for the state at start
 };
 const std::vector<Expected> kExpected = {
     {"2026-03-01T14:03:12.000000+00:00",
@@ -51,7 +52,8 @@ const std::vector<Expected> kExpected = {
      "HHLHH",
      {},
      "",
-     false},
+     false,
+     ""},
     {"2026-03-01T14:03:12.003000+00:00",
      "0.003000",
      "0x1F",
@@ -59,7 +61,8 @@ const std::vector<Expected> kExpected = {
      "LHLHH",
      {10},
      "3.000",
-     true},
+     true,
+     "0.002000"},
     {"2026-03-01T14:03:12.010000+00:00",
      "0.010000",
      "0xBF",
@@ -67,7 +70,8 @@ const std::vector<Expected> kExpected = {
      "LLHHH",
      {11, 12},
      "7.000",
-     false},
+     false,
+     "0.003000"},
     {"2026-03-01T14:03:12.011500+00:00",
      "0.011500",
      "0xFF",
@@ -75,7 +79,8 @@ const std::vector<Expected> kExpected = {
      "HLHHH",
      {10},
      "1.500",
-     false},
+     false,
+     "0.010000"},
 };
 
 class Utc : public ::testing::Environment {
@@ -168,13 +173,16 @@ TEST(RecorderLines, TextSaysEveryField) {
         EXPECT_EQ(numbers(w[13], ','), want.changed);
         EXPECT_EQ(w[14], (want.sinceStart ? ">=" : "") + want.previousMs);
         EXPECT_EQ(w[15], "ms");
+        ASSERT_EQ(w.size(), 17U);
+        EXPECT_EQ(w[16], want.previousSample);
     }
 }
 
 TEST(RecorderLines, CsvRowsMatchTheHeaderRow) {
     Recorder recorder(Format::Csv, true, kStart);
     const std::vector<std::string> header = split(
-        lines(recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2, {}}))[0], ',');
+        lines(recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2 * kMs, {}}))[0],
+        ',');
     const std::vector<std::string> rows = record(Format::Csv, true);
     ASSERT_EQ(rows.size(), kExpected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -196,6 +204,8 @@ TEST(RecorderLines, CsvRowsMatchTheHeaderRow) {
         EXPECT_EQ(row["previous_ms"], want.previousMs);
         EXPECT_EQ(row["previous_since_start"],
                   want.previousMs.empty() ? "" : (want.sinceStart ? "1" : "0"));
+        EXPECT_EQ(row["previous_sample_seconds"], want.previousSample);
+        EXPECT_EQ(row["kind"], want.previousMs.empty() ? "state" : "change");
     }
 }
 
@@ -224,6 +234,7 @@ TEST(RecorderLines, JsonLinesSayEveryFieldAndReplayBack) {
         EXPECT_EQ(numbers(changed.substr(1, changed.size() - 2), ','), want.changed);
         EXPECT_EQ(jsonMember(got[i], "previous_ms"),
                   want.previousMs.empty() ? "null" : want.previousMs);
+        EXPECT_EQ(jsonMember(got[i], "previous_sample_seconds"), want.previousSample);
         all += got[i] + "\n";
     }
     // quorin-simport reads the same lines back as the steps that made them.
@@ -242,29 +253,116 @@ TEST(RecorderLines, WithoutLevelsNoLevelIsShown) {
     for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
         Recorder recorder(format, false, kStart);
         const std::string text =
-            recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2, {}}) +
+            recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 2 * kMs, {}}) +
             recorder.sample(0, 0x58);
         EXPECT_EQ(text.find("level"), std::string::npos) << text;
         EXPECT_EQ(text.find(" H "), std::string::npos) << text;
     }
 }
 
+// The period as it was asked for; JSON Lines gives it in nanoseconds and, as records always did,
+// in milliseconds.
 TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
-    const watch::PortHeader port{"quorin-watch 9", "base 0xd010", 0xd011, "ioperm", 5, {}};
+    struct Case {
+        std::int64_t periodNs;
+        const char* text;    // the text header and CSV's note
+        const char* jsonMs;  // "period_ms"
+        const char* jsonNs;  // "period_ns"
+    };
+    const Case cases[] = {
+        {5 * kMs, "sampled every 5 ms", "5", "5000000"},
+        {1000 * kMs, "sampled every 1000 ms", "1000", "1000000000"},
+        {500'000, "sampled every 500 us", "0.5", "500000"},
+        {10'000, "sampled every 10 us", "0.01", "10000"},
+        {1500, "sampled every 1500 ns", "0.0015", "1500"},
+        {0, "sampled as fast as the port answers", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        const watch::PortHeader port{"quorin-watch 9", "base 0xd010", 0xd011,
+                                     "ioperm",         c.periodNs,    {}};
+        for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
+            Recorder recorder(format, false, kStart);
+            const std::string text =
+                format == Format::Csv ? recorder.note(port) : recorder.header(port);
+            SCOPED_TRACE(text);
+            EXPECT_NE(text.find("0xd011"), std::string::npos);
+            EXPECT_NE(text.find("ioperm"), std::string::npos);
+            if (format == Format::Jsonl) {
+                EXPECT_EQ(jsonMember(text, "period_ms"), c.jsonMs);
+                EXPECT_EQ(jsonMember(text, "period_ns"), c.jsonNs);
+            } else {
+                EXPECT_NE(text.find(std::string{c.text} + (format == Format::Csv ? ", " : "\n")),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
+// A gap, in place between the lines around it, parsed back in each format: the window from the
+// sample before it to the one after, its length, and that a change inside may be lost. Replay
+// passes over it.
+TEST(RecorderLines, AGapIsALineOfItsOwnKindInEveryFormat) {
+    const std::int64_t from = 3 * kMs;
+    const std::int64_t to = 15'250'400;
     for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
-        Recorder recorder(format, false, kStart);
-        const std::string text =
-            format == Format::Csv ? recorder.note(port) : recorder.header(port);
-        SCOPED_TRACE(text);
-        EXPECT_NE(text.find("0xd011"), std::string::npos);
-        EXPECT_NE(text.find("ioperm"), std::string::npos);
-        EXPECT_NE(text.find(format == Format::Jsonl ? "\"period_ms\":5" : "every 5 ms"),
-                  std::string::npos);
+        for (const bool levels : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (levels ? " levels" : ""));
+            Recorder recorder(format, levels, kStart);
+            const std::string header =
+                recorder.header({"quorin-watch 1", "LPT1", 0x379, "/dev/port", 0, {}});
+            std::string before = recorder.sample(0, 0x58);
+            before += recorder.sample(from, 0x58);
+            const std::string gap = recorder.gap(from, to);
+            const std::string after = recorder.sample(to, 0x18);
+            ASSERT_EQ(lines(gap).size(), 1U) << gap;
+            const std::string line = lines(gap)[0];
+            SCOPED_TRACE(line);
+            switch (format) {
+                case Format::Text:
+                    EXPECT_EQ(line,
+                              "# gap: 12.250 ms without a sample from 0.003000 s to 0.015250 s: "
+                              "changes inside it may be lost");
+                    break;
+                case Format::Csv: {
+                    const std::vector<std::string> names = split(lines(header)[0], ',');
+                    const std::vector<std::string> cells = split(line, ',');
+                    ASSERT_EQ(cells.size(), names.size());
+                    std::map<std::string, std::string> row;
+                    for (std::size_t c = 0; c < cells.size(); ++c) row[names[c]] = cells[c];
+                    EXPECT_EQ(row["kind"], "gap");
+                    EXPECT_EQ(row["time"], "2026-03-01T14:03:12.015250+00:00");
+                    EXPECT_EQ(row["seconds"], "0.015250");
+                    EXPECT_EQ(row["previous_sample_seconds"], "0.003000");
+                    EXPECT_EQ(row["register"], "");
+                    EXPECT_EQ(row["pin10"], "");
+                    EXPECT_EQ(row["changed"], "");
+                    EXPECT_EQ(split(lines(after)[0], ',').size(), names.size());
+                    break;
+                }
+                case Format::Jsonl: {
+                    EXPECT_EQ(jsonMember(line, "kind"), "gap");
+                    EXPECT_EQ(jsonMember(line, "seconds"), "0.015250");
+                    EXPECT_EQ(jsonMember(line, "previous_sample_seconds"), "0.003000");
+                    EXPECT_EQ(jsonMember(line, "gap_ms"), "12.250");
+                    const simport::ReplayRecord replay =
+                        simport::parseReplayRecord(header + before + gap + after, "record");
+                    ASSERT_EQ(replay.error, "");
+                    ASSERT_EQ(replay.steps.size(), 2U);
+                    EXPECT_EQ(replay.steps[1].atNs, 15'250'000);
+                    break;
+                }
+                case Format::Vcd:  // its gap is a comment: vcd_record_test's
+                    break;
+            }
+            // The change after the gap names the sample before it: the edge came inside.
+            EXPECT_NE(after.find("0.003000"), std::string::npos) << after;
+        }
     }
 }
 
 TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
-    const watch::PortHeader port{"quorin-watch 9", "/dev/parport7", 0, "/dev/parport7", 2, {}};
+    const watch::PortHeader port{"quorin-watch 9", "/dev/parport7", 0,
+                                 "/dev/parport7",  2 * kMs,         {}};
     Recorder text(Format::Text, false, kStart);
     EXPECT_NE(text.header(port).find(
                   "/dev/parport7 status register (base address unknown) via /dev/parport7"),
@@ -273,7 +371,7 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
     Recorder jsonl(Format::Jsonl, false, kStart);
     EXPECT_EQ(jsonMember(jsonl.header(port), "status_register"), "null") << jsonl.header(port);
     Recorder known(Format::Jsonl, false, kStart);
-    EXPECT_EQ(jsonMember(known.header({"quorin-watch 9", "LPT1", 0x379, "/dev/port", 2, {}}),
+    EXPECT_EQ(jsonMember(known.header({"quorin-watch 9", "LPT1", 0x379, "/dev/port", 2 * kMs, {}}),
                          "status_register"),
               "0x379");
 }
@@ -282,7 +380,7 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
 // text header stays three lines of '#', CSV's note one, and the JSON header valid UTF-8.
 TEST(RecorderLines, APathCannotBreakTheHeader) {
     const std::string path = "/tmp/x\n0x58   1  0  0  1  1\xff/parport0";
-    const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2, {}};
+    const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2 * kMs, {}};
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> textLines = lines(text.header(port));
     ASSERT_EQ(textLines.size(), 4U) << text.header(port);
@@ -319,7 +417,10 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
         {20'500'000, 0x00}, {30 * kMs, 0x00},  // the current spell is not whole either
     };
     for (const Step& step : steps) recorder.sample(step.atNs, step.value);
-    const std::string summary = recorder.summary({4000, 0, 0, 0, 30 * kMs});
+    watch::RunFigures figures;
+    figures.samples = 4000;
+    figures.elapsedNs = 30 * kMs;
+    const std::string summary = recorder.summary(figures);
     EXPECT_EQ(jsonMember(summary, "changes"), "7");
     const std::size_t at10 = summary.find("\"10\":{");
     const std::size_t at11 = summary.find("\"11\":{");
@@ -335,15 +436,43 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
 
     Recorder text(Format::Text, false, kStart);
     for (const Step& step : steps) text.sample(step.atNs, step.value);
-    const std::string said = text.summary({4000, 0, 3, 7 * kMs, 30 * kMs});
+    const std::string said = text.summary(figures);
     EXPECT_NE(
         said.find("# pin 10 (nAck): 5 changes, shortest high 2.000 ms, shortest low 1.000 ms"),
         std::string::npos)
         << said;
-    EXPECT_NE(said.find("4000 samples"), std::string::npos) << said;
-    EXPECT_NE(said.find("3 ticks late by more than one period (the latest by 7.000 ms)"),
-              std::string::npos)
-        << said;
+}
+
+// What the run could see: samples a second, the intervals' median, 99th percentile and largest,
+// and the gaps, each in the unit that reads best in text and in fixed units in JSON Lines.
+TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
+    watch::RunFigures figures;
+    figures.samples = 3'000'000;
+    figures.elapsedNs = 1'500 * kMs;
+    figures.intervalMedianNs = 480;
+    figures.intervalP99Ns = 1'234;
+    figures.intervalMaxNs = 12'345'678;
+    figures.gaps = 2;
+    figures.gapThresholdNs = 50'000;
+    Recorder text(Format::Text, false, kStart);
+    const std::vector<std::string> said = lines(text.summary(figures));
+    ASSERT_GE(said.size(), 2U);
+    EXPECT_EQ(said[0],
+              "# summary: 1.500000 s, 3000000 samples (2000000 a second), 0 changes, 0 failed "
+              "reads");
+    EXPECT_EQ(said[1],
+              "# from sample to sample: median 0.480 us, 99th percentile 1.234 us (each within "
+              "0.8 %), largest 12.346 ms; 2 gaps (longer than 50.000 us: changes inside may be "
+              "lost)");
+
+    Recorder jsonl(Format::Jsonl, false, kStart);
+    const std::string summary = jsonl.summary(figures);
+    EXPECT_EQ(jsonMember(summary, "samples_per_second"), "2000000");
+    EXPECT_EQ(jsonMember(summary, "interval_median_us"), "0.480");
+    EXPECT_EQ(jsonMember(summary, "interval_p99_us"), "1.234");
+    EXPECT_EQ(jsonMember(summary, "interval_max_us"), "12345.678");
+    EXPECT_EQ(jsonMember(summary, "gaps"), "2");
+    EXPECT_EQ(jsonMember(summary, "gap_threshold_us"), "50.000");
 }
 
 TEST(RecorderTime, IsoStampCarriesMicrosecondsAndTheZone) {

@@ -18,7 +18,7 @@ using watch::Recorder;
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;  // 2026-03-01T14:03:12 UTC
 
-const watch::PortHeader kPort{"quorin-watch 1.0", "LPT1", 0x379, "/dev/port", 2, {}};
+const watch::PortHeader kPort{"quorin-watch 1.0", "LPT1", 0x379, "/dev/port", 2'000'000, {}};
 
 // What comes after `$enddefinitions $end`.
 std::string body(const std::string& dump) {
@@ -174,7 +174,7 @@ TEST(VcdRecord, NamesBecomeIdentifiersAndNoNameEndsAComment) {
     };
     for (const auto& [name, id] : names) EXPECT_EQ(watch::vcdIdentifier(name), id) << name;
 
-    const watch::PortHeader odd{"quorin-watch $end 1", "LPT1", 0x379, "/dev/$end", 2, {}};
+    const watch::PortHeader odd{"quorin-watch $end 1", "LPT1", 0x379, "/dev/$end", 2'000'000, {}};
     const std::string header = Recorder(Format::Vcd, false, kStart).header(odd);
     EXPECT_EQ(header.find("$end 1"), std::string::npos) << header;
     EXPECT_NE(header.find("$version quorin-watch \\x24end 1 $end\n"), std::string::npos) << header;

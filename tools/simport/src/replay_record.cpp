@@ -341,7 +341,8 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
     const std::string& kind = members.kind.text;
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
-    if (kind == "header" || kind == "summary") return true;
+    // A gap says when nothing was seen; it changes no line.
+    if (kind == "header" || kind == "summary" || kind == "gap") return true;
     if (kind != "state" && kind != "change")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)

@@ -21,6 +21,7 @@
 #include "watch/line_output.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
+#include "watch/realtime.h"
 #include "watch/record.h"
 #include "watch/sampling.h"
 
@@ -56,13 +57,12 @@ void writeFailure(const watch::LineOutput& out, watch::LineOutput& info) {
 int watchPort(const watch::Options& options, port::OpenedPort& opened) {
     const watch::StopRequest stop = watch::stopRequest(g_stop, kStopSignals);
     const std::int64_t startNs = base::monotonicNs();
-    watch::Recorder recorder(options.format, options.levels, base::realtimeNs(),
-                             std::int64_t{options.periodMs} * 1'000'000);
+    watch::Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs);
     const watch::PortHeader header{std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
                                    opened.name,
                                    opened.statusPort,
                                    opened.reg->path(),
-                                   options.periodMs,
+                                   options.periodNs,
                                    opened.reg->pulseCounting()};
     watch::LineOutput out(STDOUT_FILENO, stop);
     watch::LineOutput info(STDERR_FILENO, stop);
@@ -74,7 +74,7 @@ int watchPort(const watch::Options& options, port::OpenedPort& opened) {
     watch::LoopResult result;
     if (out.write(recorder.header(header))) {
         watch::LoopSettings settings;
-        settings.periodMs = options.periodMs;
+        settings.periodNs = options.periodNs;
         settings.count = options.count;
         if (options.durationS)
             settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
@@ -150,11 +150,18 @@ int main(int argc, char** argv) {
         return list.status;
     }
 
+    // Before the port is opened: opening it drops every privilege, CAP_SYS_NICE with the rest.
+    // An elevated start is refused fast mode there, so nothing is raised for it.
+    std::string realtime;
+    if (watch::isFast(options.periodNs) && !port::linuxPrivilegeCalls().secureExecution()) {
+        realtime = watch::raiseToRealtime(watch::linuxSchedulerCalls());
+    }
     port::PortOpening opened =
         watch::openWatchedPort(options, port::linuxSyscalls(), port::linuxPrivilegeCalls());
     if (!opened) {
         std::fputs(opened.failure().message.c_str(), stderr);
         return opened.failure().status;
     }
+    std::fputs(realtime.c_str(), stderr);
     return watchPort(options, *opened);
 }

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "port/errno_text.h"
 #include "port/open_port.h"
+#include "port/privilege_drop.h"
 #include "port/system_ports.h"
 #include "watch/record.h"
 
@@ -20,6 +21,17 @@ constexpr const char* kName = "quorin-watch";
 
 port::PortOpening openWatchedPort(const Options& options, port::Syscalls& calls,
                                   port::PrivilegeCalls& privileges) {
+    // So started, the port is read by a process of its own, a request over a pipe each sample:
+    // far too slow for fast mode, which would claim a rate it cannot reach.
+    if (isFast(options.periodNs) && privileges.secureExecution()) {
+        const port::DropResult drop = port::dropPrivileges(privileges);
+        return port::PortRefusal{
+            2, std::string{kName} +
+                   ": --period below 1ms not while running with elevated privilege (set-user-id, "
+                   "set-group-id or file capabilities): start a copy without it, with the port's "
+                   "own permission (a user in group lp reads ppdev: --device /dev/parport0)\n" +
+                   (drop ? std::string{} : port::dropFailureMessage(drop.failure(), kName) + "\n")};
+    }
     const port::OpenRules rules{
         kName, true,
         "quorin-watch --list shows the system's parallel ports; --device /dev/parportN or "

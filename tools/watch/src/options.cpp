@@ -2,6 +2,7 @@
 // Parsing quorin-watch's arguments.
 #include "watch/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,46 @@ std::optional<double> parseSeconds(const std::string& text) {
 
 }  // namespace
 
+base::Result<std::int64_t> parsePeriod(const std::string& text) {
+    struct Unit {
+        const char* name;
+        std::int64_t ns;
+    };
+    static constexpr Unit kUnits[] = {
+        {"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1}, {"s", 1000 * kMillisecondNs}};
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string number = text.substr(0, digits);
+    const std::string unitName = digits == std::string::npos ? "" : text.substr(digits);
+    if (number.empty() || (!unitName.empty() && unitName[0] == '.')) {
+        return base::failure(
+            "give a whole number and a unit, such as 2ms or 500us, or 0 for as fast as the port "
+            "answers");
+    }
+    std::int64_t unitNs = kMillisecondNs;  // a bare number is milliseconds, as it always was
+    if (!unitName.empty()) {
+        const Unit* unit = std::find_if(std::begin(kUnits), std::end(kUnits),
+                                        [&](const Unit& u) { return unitName == u.name; });
+        if (unit == std::end(kUnits)) {
+            return base::failure("the units are s, ms, us and ns (a bare number is milliseconds)");
+        }
+        unitNs = unit->ns;
+    }
+    // Anything over a second of nanoseconds is refused below; the digits' bound keeps the product
+    // from overflowing first.
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(number, 10, static_cast<std::uint64_t>(kMaxPeriodNs));
+    if (!value || static_cast<std::int64_t>(*value) > kMaxPeriodNs / unitNs) {
+        return base::failure("longer than the longest period, 1000ms");
+    }
+    const std::int64_t ns = static_cast<std::int64_t>(*value) * unitNs;
+    if (ns != 0 && ns < kMinPeriodNs) {
+        return base::failure(
+            "shorter than 1us, about what one read of the port takes (0 samples as fast as the "
+            "port answers)");
+    }
+    return ns;
+}
+
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
     Options options;
     port::PortChoice portChoice;
@@ -85,14 +126,12 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         };
         if (is("--period")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--period", "a number of milliseconds, 1 to 1000");
-            const std::optional<unsigned> period = parseWhole<unsigned>(*text);
-            if (!period || *period < 1 || *period > kMaxPeriodMs) {
-                return refuse(
-                    "--period takes a whole number of milliseconds from 1 to 1000, not '" + *text +
-                    "'");
+            if (!text) return needs("--period", "a time, such as 2ms, 500us or 0");
+            const base::Result<std::int64_t> period = parsePeriod(*text);
+            if (!period) {
+                return refuse("--period '" + *text + "': " + period.failure().words);
             }
-            options.periodMs = *period;
+            options.periodNs = *period;
         } else if (is("--count")) {
             const std::optional<std::string>& text = option.value;
             if (!text) return needs("--count", "a number of changes");
@@ -142,15 +181,18 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
 }
 
 std::string usageText() {
-    return "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period MS]\n"
+    return "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n"
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
            "                    [--levels]\n"
            "       quorin-watch --list | --help | --version\n"
            "\n"
-           "Reads a parallel port's status register every PERIOD milliseconds and prints the\n"
-           "five input lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then\n"
-           "one line for every change: the time, the register, the lines, which changed and how\n"
-           "long the previous state lasted. Ctrl-C prints a summary and ends it.\n"
+           "Reads a parallel port's status register every period and prints the five input\n"
+           "lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then one line for\n"
+           "every change: the time, the register, the lines, which changed, how long the\n"
+           "previous state lasted and when the sample before it was taken. An interval between\n"
+           "samples longer than 4 periods (at least 50 us) is recorded as a gap: a change inside\n"
+           "it may be lost. Ctrl-C prints a summary (samples a second, the interval's median,\n"
+           "99th percentile and largest, the gaps) and ends it.\n"
            "\n"
            "Options:\n"
            "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
@@ -158,7 +200,10 @@ std::string usageText() {
            "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
            "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
            "  --list             list the system's parallel ports and exit\n"
-           "  --period MS        sample every MS milliseconds, 1 to 1000 (default 2)\n"
+           "  --period T         sample every T: 2ms (default), 500us, 10us, 1s; a bare number\n"
+           "                     is ms; 1us to 1000ms, or 0 for as fast as the port answers.\n"
+           "                     Below 1ms the clock is watched, not slept on: one core stays\n"
+           "                     busy; real-time priority is taken where the user may have it\n"
            "  --count N          stop after N changes\n"
            "  --duration S       stop after S seconds (such as 60 or 0.5)\n"
            "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
@@ -171,7 +216,8 @@ std::string usageText() {
            "  --help, --version  this text; the version\n"
            "\n"
            "Started with more privilege than its user (set-user-id, set-group-id, file\n"
-           "capabilities) it reads LPT1 only: --base and --device are refused.\n"
+           "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device and a period\n"
+           "below 1ms are refused.\n"
            "\n"
            "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port could\n"
            "not be read or the output not written (also a stop while nobody read it: the summary\n"

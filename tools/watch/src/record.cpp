@@ -35,14 +35,53 @@ using base::hexNumber;
 using base::millisecondsText;
 using base::secondsText;
 
+// "every 2 ms", "every 500 us", "as fast as the port answers": the period as it was asked for.
+std::string periodText(std::int64_t ns) {
+    if (ns == 0) return "as fast as the port answers";
+    if (ns % 1'000'000 == 0) return "every " + std::to_string(ns / 1'000'000) + " ms";
+    if (ns % 1000 == 0) return "every " + std::to_string(ns / 1000) + " us";
+    return "every " + std::to_string(ns) + " ns";
+}
+
+// "12.345": microseconds to the nanosecond.
+std::string microsecondsText(std::int64_t ns) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ns / 1000),
+                  static_cast<long long>(ns % 1000));
+    return text;
+}
+
 std::string describePort(const PortHeader& port) {
     // A ppdev node the kernel does not list with a base address: its register has no number.
     const std::string where = port.statusPort == 0
                                   ? " status register (base address unknown)"
                                   : " status register " + hexNumber(port.statusPort) + " (base " +
                                         hexNumber(port.statusPort - 1U) + ")";
-    return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled every " +
-           std::to_string(port.periodMs) + " ms";
+    return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled " +
+           periodText(port.periodNs);
+}
+
+// A duration as a summary gives it: microseconds below a millisecond, milliseconds above, each to
+// the nanosecond or microsecond.
+std::string durationText(std::int64_t ns) {
+    return ns < 1'000'000 ? microsecondsText(ns) + " us" : millisecondsText(ns) + " ms";
+}
+
+// A JSON number of milliseconds: whole ones as such ("period_ms":2, as records always had it).
+std::string periodMsJson(std::int64_t ns) {
+    if (ns % 1'000'000 == 0) return std::to_string(ns / 1'000'000);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(ns) / 1e6);
+    return text;
+}
+
+// Samples a second over the whole run, to the whole sample.
+std::string perSecond(const RunFigures& run) {
+    if (run.elapsedNs <= 0) return "0";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.0f",
+                  static_cast<double>(run.samples) * 1e9 / static_cast<double>(run.elapsedNs));
+    return text;
 }
 
 // One line on Pin 10: counted by interrupt, or why it is only sampled.
@@ -83,10 +122,6 @@ WireValues Recorder::wires(std::uint8_t value) const {
     return wires;
 }
 
-std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
-    return m_format == Format::Vcd ? m_vcd.gap(fromNs, toNs) : std::string{};
-}
-
 std::string Recorder::header(const PortHeader& port) const {
     switch (m_format) {
         case Format::Text: {
@@ -97,7 +132,7 @@ std::string Recorder::header(const PortHeader& port) const {
             text += "# " + describePin10(port.pin10) + "\n";
             text += "# time                                 seconds  reg   10 11 12 13 15";
             if (m_levels) text += "  levels 10 11 12 13 15";
-            return text + "  changed         previous state lasted\n";
+            return text + "  changed         previous state lasted   previous sample\n";
         }
         case Format::Csv: {
             std::string text = "time,seconds,register";
@@ -105,7 +140,10 @@ std::string Recorder::header(const PortHeader& port) const {
             if (m_levels) {
                 for (const PinRow& row : kPinTable) text += ",level" + std::to_string(row.pin);
             }
-            return text + ",changed,previous_ms,previous_since_start\n";
+            // The kind last, so that the columns a reader of older records expects keep their
+            // places: "state", "change" or "gap".
+            return text +
+                   ",changed,previous_ms,previous_since_start,previous_sample_seconds,kind\n";
         }
         case Format::Jsonl:
             return "{\"kind\":\"header\",\"program\":" + jsonString(port.program) +
@@ -113,7 +151,8 @@ std::string Recorder::header(const PortHeader& port) const {
                    (port.statusPort == 0 ? std::string{"null"}
                                          : '"' + hexNumber(port.statusPort) + '"') +
                    ",\"via\":" + jsonString(port.method) +
-                   ",\"period_ms\":" + std::to_string(port.periodMs) + ",\"started\":\"" +
+                   ",\"period_ms\":" + periodMsJson(port.periodNs) +
+                   ",\"period_ns\":" + std::to_string(port.periodNs) + ",\"started\":\"" +
                    isoTime(m_startRealtimeNs) + "\",\"pin10_interrupt\":" +
                    (port.pin10.irq
                         ? std::to_string(*port.pin10.irq)
@@ -133,11 +172,14 @@ std::string Recorder::note(const PortHeader& port) const {
 }
 
 std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
+    const std::int64_t previousSampleNs = m_lastSampleNs;
+    m_sampleBeforeLastNs = previousSampleNs;
+    m_lastSampleNs = atNs;
     if (!m_started) {
         m_started = true;
         m_last = value;
         m_lastChangeNs = atNs;
-        return changeLine(atNs, value, 0, std::nullopt, false);
+        return changeLine(atNs, value, 0, std::nullopt, false, atNs);
     }
     const auto changed = static_cast<std::uint8_t>((value ^ m_last) & kWatchedMask);
     if (changed == 0) {
@@ -164,11 +206,37 @@ std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
     m_last = value;
     m_lastChangeNs = atNs;
     ++m_changes;
-    return changeLine(atNs, value, changed, previous, sinceStart);
+    return changeLine(atNs, value, changed, previous, sinceStart, previousSampleNs);
+}
+
+std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
+    const std::string from = secondsText(fromNs);
+    const std::string to = secondsText(toNs);
+    switch (m_format) {
+        case Format::Text:
+            return "# gap: " + millisecondsText(toNs - fromNs) + " ms without a sample from " +
+                   from + " s to " + to + " s: changes inside it may be lost\n";
+        case Format::Csv: {
+            // The time and seconds of the sample after it, like a change's; the window's start in
+            // previous_sample_seconds; the state's columns empty.
+            std::string text = isoTime(m_startRealtimeNs + toNs) + "," + to + ",";
+            const std::size_t stateColumns = 1 + kPinTable.size() * (m_levels ? 2 : 1) + 3;
+            text.append(stateColumns, ',');
+            return text + from + ",gap\n";
+        }
+        case Format::Jsonl:
+            return "{\"kind\":\"gap\",\"time\":\"" + isoTime(m_startRealtimeNs + toNs) +
+                   "\",\"seconds\":" + to + ",\"previous_sample_seconds\":" + from +
+                   ",\"gap_ms\":" + millisecondsText(toNs - fromNs) + "}\n";
+        case Format::Vcd:
+            return m_vcd.gap(fromNs, toNs);
+    }
+    return {};
 }
 
 std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uint8_t changedMask,
-                                 std::optional<std::int64_t> previousNs, bool previousSinceStart) {
+                                 std::optional<std::int64_t> previousNs, bool previousSinceStart,
+                                 std::int64_t previousSampleNs) {
     const std::string time = isoTime(m_startRealtimeNs + atNs);
     std::string changedList;
     const char* separator = m_format == Format::Jsonl ? "," : m_format == Format::Csv ? " " : ",";
@@ -195,7 +263,8 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
             }
             const std::string lasted =
                 (previousSinceStart ? ">=" : "") + millisecondsText(*previousNs) + " ms";
-            std::snprintf(tail, sizeof tail, "  %-14s  %s", changedList.c_str(), lasted.c_str());
+            std::snprintf(tail, sizeof tail, "  %-14s  %-21s  %s", changedList.c_str(),
+                          lasted.c_str(), secondsText(previousSampleNs).c_str());
             return text + tail + "\n";
         }
         case Format::Csv: {
@@ -205,10 +274,12 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
                 for (const PinRow& row : kPinTable) text += levelHigh(value, row) ? ",H" : ",L";
             }
             text += "," + changedList + ",";
-            if (previousNs)
-                text += millisecondsText(*previousNs) + (previousSinceStart ? ",1" : ",0");
-            else
-                text += ",";
+            if (previousNs) {
+                text += millisecondsText(*previousNs) + (previousSinceStart ? ",1," : ",0,") +
+                        secondsText(previousSampleNs) + ",change";
+            } else {
+                text += ",,,state";
+            }
             return text + "\n";
         }
         case Format::Jsonl: {
@@ -230,9 +301,11 @@ std::string Recorder::changeLine(std::int64_t atNs, std::uint8_t value, std::uin
             }
             text += ",\"changed\":[" + changedList + "],\"previous_ms\":" +
                     (previousNs ? millisecondsText(*previousNs) : std::string{"null"});
-            if (previousNs)
+            if (previousNs) {
                 text += std::string{",\"previous_since_start\":"} +
                         (previousSinceStart ? "true" : "false");
+                text += ",\"previous_sample_seconds\":" + secondsText(previousSampleNs);
+            }
             return text + "}\n";
         }
         case Format::Vcd:
@@ -257,11 +330,12 @@ std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
             std::string text = time + "," + secondsText(atNs) + ",pulses," + std::to_string(count);
             const std::size_t empty = kPinTable.size() - 1 + (m_levels ? kPinTable.size() : 0);
             for (std::size_t i = 0; i < empty; ++i) text += ",";
-            return text + ",10,,\n";
+            return text + ",10,,," + secondsText(m_sampleBeforeLastNs) + ",pulses\n";
         }
         case Format::Jsonl:
             return "{\"kind\":\"pulses\",\"time\":\"" + time +
                    "\",\"seconds\":" + secondsText(atNs) +
+                   ",\"previous_sample_seconds\":" + secondsText(m_sampleBeforeLastNs) +
                    ",\"pin\":10,\"count\":" + std::to_string(count) + "}\n";
         case Format::Vcd:
             return m_vcd.pulses(atNs, count);
@@ -277,8 +351,12 @@ std::string Recorder::summary(const RunFigures& run) const {
         std::string text = "{\"kind\":\"summary\",\"seconds\":" + secondsText(run.elapsedNs) +
                            ",\"samples\":" + std::to_string(run.samples) +
                            ",\"failed_reads\":" + std::to_string(run.failedReads) +
-                           ",\"late_ticks\":" + std::to_string(run.lateTicks) +
-                           ",\"latest_ms\":" + millisecondsText(run.latestNs) +
+                           ",\"samples_per_second\":" + perSecond(run) +
+                           ",\"interval_median_us\":" + microsecondsText(run.intervalMedianNs) +
+                           ",\"interval_p99_us\":" + microsecondsText(run.intervalP99Ns) +
+                           ",\"interval_max_us\":" + microsecondsText(run.intervalMaxNs) +
+                           ",\"gaps\":" + std::to_string(run.gaps) +
+                           ",\"gap_threshold_us\":" + microsecondsText(run.gapThresholdNs) +
                            ",\"changes\":" + std::to_string(m_changes) + ",\"lines\":{";
         for (std::size_t i = 0; i < kPinTable.size(); ++i) {
             const LineStats& line = m_lines[i];
@@ -306,11 +384,14 @@ std::string Recorder::summary(const RunFigures& run) const {
         return text + "}}\n";
     }
     std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
-                       std::to_string(run.samples) + " samples, " + std::to_string(m_changes) +
-                       " changes, " + std::to_string(run.failedReads) + " failed reads, " +
-                       std::to_string(run.lateTicks) +
-                       " ticks late by more than one period (the latest by " +
-                       millisecondsText(run.latestNs) + " ms)\n";
+                       std::to_string(run.samples) + " samples (" + perSecond(run) +
+                       " a second), " + std::to_string(m_changes) + " changes, " +
+                       std::to_string(run.failedReads) + " failed reads\n";
+    text += "# from sample to sample: median " + durationText(run.intervalMedianNs) +
+            ", 99th percentile " + durationText(run.intervalP99Ns) +
+            " (each within 0.8 %), largest " + durationText(run.intervalMaxNs) + "; " +
+            std::to_string(run.gaps) + (run.gaps == 1 ? " gap" : " gaps") + " (longer than " +
+            durationText(run.gapThresholdNs) + ": changes inside may be lost)\n";
     text +=
         "# shortest high and low are whole spells between two changes, at the line's level "
         "(pin 11, Busy, is high while bit 7 reads 0)\n";

@@ -15,8 +15,9 @@ namespace watch {
 
 // LPT1 goes the window's way: the same ways in and order, and, started with more privilege than
 // its user, the port reader process. --base and --device are refused then (status 2): the
-// privilege may open LPT1's register only, never a port the user picks. Privileges are dropped
-// before it returns, whatever it found.
+// privilege may open LPT1's register only, never a port the user picks. A fast period (below
+// 1 ms) is refused then too (status 2): the reader process answers one request at a time over a
+// pipe. Privileges are dropped before it returns, whatever it found.
 port::PortOpening openWatchedPort(const Options& options, port::Syscalls& calls,
                                   port::PrivilegeCalls& privileges);
 

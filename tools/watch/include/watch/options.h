@@ -14,8 +14,14 @@ namespace watch {
 
 enum class Format { Text, Csv, Jsonl, Vcd };
 
-inline constexpr unsigned kDefaultPeriodMs = 2;
-inline constexpr unsigned kMaxPeriodMs = 1000;
+inline constexpr std::int64_t kMillisecondNs = 1'000'000;
+inline constexpr std::int64_t kDefaultPeriodNs = 2 * kMillisecondNs;
+inline constexpr std::int64_t kMaxPeriodNs = 1000 * kMillisecondNs;
+// Below this a period is too short to mean anything: one read of the port takes about as long.
+inline constexpr std::int64_t kMinPeriodNs = 1000;
+// Periods below this are waited for by watching the clock (one core busy), not by sleeping: a
+// sleep's wake-up on a kernel without real-time patches comes tens of microseconds late.
+inline constexpr std::int64_t kFastBelowNs = kMillisecondNs;
 inline constexpr double kMaxDurationS = 31'622'400.0;  // a year and a day: past that, a typo
 
 // What the command line asks for besides watching.
@@ -25,9 +31,9 @@ struct Options {
     Asked asked = Asked::Watch;  // --help or --version: print it and exit, nothing else read
     port::PortRequest port;      // which status register: LPT1, --base or --device
     bool list = false;           // --list: print the system's parallel ports and exit
-    unsigned periodMs = kDefaultPeriodMs;
-    std::optional<unsigned long> count;  // stop after this many changes
-    std::optional<double> durationS;     // stop after this many seconds
+    std::int64_t periodNs = kDefaultPeriodNs;  // 0: as fast as the port answers
+    std::optional<unsigned long> count;        // stop after this many changes
+    std::optional<double> durationS;           // stop after this many seconds
     Format format = Format::Text;
     bool levels = false;  // show each line's electrical level too
 };
@@ -35,6 +41,13 @@ struct Options {
 // `arguments` without the program name. Options take their value as the next word or after '='.
 // A refusal is one line: why the arguments were refused (exit status 2).
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments);
+
+// --period's value as nanoseconds: a whole number and a unit (s, ms, us, ns; none: ms), 0 for as
+// fast as the port answers, else 1 us to 1000 ms. The failure says why, without the value.
+base::Result<std::int64_t> parsePeriod(const std::string& text);
+
+// Fast mode: the loop watches the clock instead of sleeping.
+inline bool isFast(std::int64_t periodNs) { return periodNs < kFastBelowNs; }
 
 std::string usageText();
 

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Taking real-time priority for fast mode, and the calls that do it on Linux.
+#include "watch/realtime.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+
+#include "port/errno_text.h"
+#include "port/privilege_calls.h"
+
+namespace watch {
+namespace {
+
+constexpr int kCapSysNice = 23;
+
+class LinuxSchedulerCalls final : public SchedulerCalls {
+  public:
+    unsigned long rtprioLimit() override {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_RTPRIO, &limit) != 0) return 0;
+        return static_cast<unsigned long>(limit.rlim_cur);
+    }
+    bool maySetAnyPriority() override {
+        port::CapabilitySets sets;
+        return port::linuxPrivilegeCalls().capget(sets) == 0 &&
+               (sets.effective & (std::uint64_t{1} << kCapSysNice)) != 0;
+    }
+    int setFifo(int priority) override {
+        sched_param param{};
+        param.sched_priority = priority;
+        return ::sched_setscheduler(0, SCHED_FIFO, &param) == 0 ? 0 : -errno;
+    }
+};
+
+}  // namespace
+
+SchedulerCalls& linuxSchedulerCalls() {
+    static LinuxSchedulerCalls calls;
+    return calls;
+}
+
+std::string raiseToRealtime(SchedulerCalls& calls) {
+    if (calls.rtprioLimit() < static_cast<unsigned long>(kRealtimePriority) &&
+        !calls.maySetAnyPriority()) {
+        return {};
+    }
+    if (const int failed = calls.setFifo(kRealtimePriority); failed != 0) {
+        return "quorin-watch: real-time priority was allowed but not taken (" +
+               port::describeErrno(-failed) + "); sampling at normal priority\n";
+    }
+    return "quorin-watch: running at real-time priority " + std::to_string(kRealtimePriority) +
+           " (SCHED_FIFO)\n";
+}
+
+}  // namespace watch
