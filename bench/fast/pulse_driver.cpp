@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// Drives Pin 10 pulses of a known width on a simulated port file: COUNT pulses, each WIDTH
+// microseconds high (bit 6 of the status byte at 0x379), SPACING microseconds apart, timed by
+// watching the monotonic clock. Prints the widths it really drove (the writes take time too), so
+// that a record's widths are set against what was on the line, not what was asked.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr off_t kStatusRegister = 0x379;
+constexpr std::uint8_t kIdle = 0x18;   // every line at rest, Pin 10 (bit 6) low
+constexpr std::uint8_t kPin10 = 0x40;  // bit 6
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+
+std::int64_t nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * kSecondNs + now.tv_nsec;
+}
+
+void waitUntil(std::int64_t deadline) {
+    while (nowNs() < deadline) {
+    }
+}
+
+long parseLong(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' ? value : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: quorin_pulse_driver FILE COUNT WIDTH_US SPACING_US\n");
+        return 2;
+    }
+    const long count = parseLong(argv[2]);
+    const long widthUs = parseLong(argv[3]);
+    const long spacingUs = parseLong(argv[4]);
+    if (count < 1 || widthUs < 1 || spacingUs <= widthUs) {
+        std::fprintf(stderr,
+                     "quorin_pulse_driver: COUNT >= 1, WIDTH_US >= 1, SPACING_US > WIDTH_US\n");
+        return 2;
+    }
+    const int file = ::open(argv[1], O_WRONLY | O_CLOEXEC);
+    if (file < 0) {
+        std::fprintf(stderr, "quorin_pulse_driver: cannot open %s: %s\n", argv[1],
+                     std::strerror(errno));
+        return 1;
+    }
+    const auto put = [file](std::uint8_t value) {
+        return ::pwrite(file, &value, 1, kStatusRegister) == 1;
+    };
+    if (!put(kIdle)) return 1;
+    std::int64_t shortest = INT64_MAX;
+    std::int64_t longest = 0;
+    std::int64_t total = 0;
+    std::int64_t due = nowNs() + spacingUs * 1000;
+    for (long i = 0; i < count; ++i) {
+        waitUntil(due);
+        if (!put(static_cast<std::uint8_t>(kIdle | kPin10))) return 1;
+        const std::int64_t rose = nowNs();  // the byte is in the file from here
+        waitUntil(rose + widthUs * 1000);
+        if (!put(kIdle)) return 1;
+        const std::int64_t width = nowNs() - rose;  // the clear is in the file by here
+        shortest = std::min(shortest, width);
+        longest = std::max(longest, width);
+        total += width;
+        due += spacingUs * 1000;
+    }
+    std::printf(
+        "driven_pulses=%ld\ndriven_width_us_shortest=%.2f\ndriven_width_us_mean=%.2f\n"
+        "driven_width_us_longest=%.2f\n",
+        count, static_cast<double>(shortest) / 1e3,
+        static_cast<double>(total) / 1e3 / static_cast<double>(count),
+        static_cast<double>(longest) / 1e3);
+    return 0;
+}
