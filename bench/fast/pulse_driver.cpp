@@ -2,7 +2,10 @@
 // Drives Pin 10 pulses of a known width on a simulated port file: COUNT pulses, each WIDTH
 // microseconds high (bit 6 of the status byte at 0x379), SPACING microseconds apart, timed by
 // watching the monotonic clock. Prints the widths it really drove (the writes take time too), so
-// that a record's widths are set against what was on the line, not what was asked.
+// that a record's widths are set against what was on the line, not what was asked. With TIMES, it
+// also writes there on the wall clock, where a record's times can find them, the window each
+// pulse was on the line in: from before the write that raised it to after the one that cleared
+// it (nanoseconds, one pulse a line).
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +30,12 @@ std::int64_t nowNs() {
     return now.tv_sec * kSecondNs + now.tv_nsec;
 }
 
+std::int64_t wallNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * kSecondNs + now.tv_nsec;
+}
+
 void waitUntil(std::int64_t deadline) {
     while (nowNs() < deadline) {
     }
@@ -42,8 +51,8 @@ long parseLong(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: quorin_pulse_driver FILE COUNT WIDTH_US SPACING_US\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: quorin_pulse_driver FILE COUNT WIDTH_US SPACING_US [TIMES]\n");
         return 2;
     }
     const long count = parseLong(argv[2]);
@@ -60,6 +69,12 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
+    FILE* times = argc == 6 ? std::fopen(argv[5], "w") : nullptr;
+    if (argc == 6 && times == nullptr) {
+        std::fprintf(stderr, "quorin_pulse_driver: cannot open %s: %s\n", argv[5],
+                     std::strerror(errno));
+        return 1;
+    }
     const auto put = [file](std::uint8_t value) {
         return ::pwrite(file, &value, 1, kStatusRegister) == 1;
     };
@@ -70,11 +85,19 @@ int main(int argc, char** argv) {
     std::int64_t due = nowNs() + spacingUs * 1000;
     for (long i = 0; i < count; ++i) {
         waitUntil(due);
+        const std::int64_t rising = nowNs();  // the edge comes while the write runs
         if (!put(static_cast<std::uint8_t>(kIdle | kPin10))) return 1;
         const std::int64_t rose = nowNs();  // the byte is in the file from here
         waitUntil(rose + widthUs * 1000);
         if (!put(kIdle)) return 1;
-        const std::int64_t width = nowNs() - rose;  // the clear is in the file by here
+        const std::int64_t fell = nowNs();  // the clear is in the file by here
+        const std::int64_t width = fell - rose;
+        if (times) {
+            // On the wall clock, as a record's times are; read after the edges, not between them.
+            const std::int64_t offset = wallNs() - nowNs();
+            std::fprintf(times, "%lld %lld\n", static_cast<long long>(rising + offset),
+                         static_cast<long long>(fell + offset));
+        }
         shortest = std::min(shortest, width);
         longest = std::max(longest, width);
         total += width;
