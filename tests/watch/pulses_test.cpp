@@ -117,6 +117,8 @@ TEST_F(RecorderPulses, TheHeaderSaysWhetherPin10IsCountedOrWhyItIsSampledOnly) {
          "; Pin 10 is sampled only: parport0 has no interrupt line\n"},
         {Format::Jsonl, R"(,"pin10_interrupt":7})",
          R"(,"pin10_interrupt":null,"pin10_sampled_only":"parport0 has no interrupt line"})"},
+        {Format::Vcd, "; Pin 10 is counted by interrupt (irq 7)",
+         "; Pin 10 is sampled only: parport0 has no interrupt line; time 0"},
     };
     for (const Case& c : cases) {
         Recorder recorder(c.format, false, kStart);

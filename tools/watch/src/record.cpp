@@ -160,7 +160,7 @@ std::string Recorder::header(const PortHeader& port) const {
                    "}\n";
         case Format::Vcd:
             return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
-                                describePort(port));
+                                describePort(port) + "; " + describePin10(port.pin10));
     }
     return {};
 }
