@@ -21,6 +21,7 @@
 #include "fake_syscalls.h"
 #include "port/ppdev_access.h"
 #include "port/read_failure_report.h"
+#include "record_text.h"
 #include "watch/pulse_taking.h"
 #include "watch/record.h"
 #include "watch/sampling.h"
@@ -34,14 +35,7 @@ using watch::Recorder;
 // 2026-03-01T14:03:12.000000 UTC.
 constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    if (!text.empty() && text.back() == separator) parts.emplace_back();
-    return parts;
-}
+using watch::testing::split;
 
 class RecorderPulses : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "record_text.h"
 #include "simport/replay_record.h"
 #include "watch/record.h"
 
@@ -92,21 +93,8 @@ class Utc : public ::testing::Environment {
 };
 const auto* const kUtc = ::testing::AddGlobalTestEnvironment(new Utc);
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line, char separator) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator)) out.push_back(field);
-    if (!line.empty() && line.back() == separator) out.emplace_back();
-    return out;
-}
+using watch::testing::lines;
+using watch::testing::split;
 
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
