@@ -151,11 +151,15 @@ def check_rate_run(lines, port, via):
     exits = [text for kind, text in lines if kind == "watch-exit"]
     if exits != ["0"]:
         problems.append(f"quorin-watch ended with {', '.join(exits) or 'nothing said'}, not 0")
-    rates = [text for kind, text in lines if kind == "reads"]
-    match = re.match(r"^(\d+) a second", rates[0]) if len(rates) == 1 else None
-    bare = int(match.group(1)) if match else 0
-    if bare <= 0:
-        problems.append(f"no bare loop's reads a second: {rates}")
+    # The bare loop's reads a second, with the clock read once every 4096 reads and after each.
+    bare = {}
+    for kind, text in lines:
+        match = re.match(r"^(\d+) a second (bare|stamped) ", text) if kind == "reads" else None
+        if match:
+            bare[match.group(2)] = int(match.group(1))
+    for loop in ("bare", "stamped"):
+        if bare.get(loop, 0) <= 0:
+            problems.append(f"no {loop} loop's reads a second: {bare}")
     try:
         record = [json.loads(text) for kind, text in lines if kind == "record"]
     except json.JSONDecodeError as error:
@@ -178,13 +182,15 @@ def check_rate_run(lines, port, via):
     return problems, (summary, bare)
 
 
-def rate_rows(irq, figures):
+def rate_rows(irq, clocksource, figures):
     """The rows of fast mode's rate beside the bare loop's, one a way, ready to copy."""
-    rows = [f"fast mode under QEMU, parport_pc irq={irq}:",
-            "| way | watch samples/s | bare reads/s | ratio |", "|---|--:|--:|--:|"]
+    rows = [f"fast mode under QEMU, parport_pc irq={irq}, clock source {clocksource}:",
+            "| way | watch samples/s | bare reads/s | ratio | bare, stamped every read | ratio |",
+            "|---|--:|--:|--:|--:|--:|"]
     for way, (summary, bare) in figures.items():
         watch = summary["samples_per_second"]
-        rows.append(f"| {way} | {watch:.0f} | {bare} | {watch / bare:.2f} |")
+        rows.append(f"| {way} | {watch:.0f} | {bare['bare']} | {watch / bare['bare']:.2f} | "
+                    f"{bare['stamped']} | {watch / bare['stamped']:.2f} |")
     return rows
 
 
@@ -203,7 +209,7 @@ def main():
                         f"not {port_irq}")
     if "end" not in said:
         problems.append("the guest's /init did not reach its end")
-    rates = {}
+    fast_rates = {}
     for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS) + [PULSE_RUN, COST_RUN] + list(RATE_RUNS):
         lines = runs.get(tag)
         if lines is None:
@@ -219,10 +225,10 @@ def main():
             found, figures = check_rate_run(lines, port, via)
             passed = ""
             if not found:
-                rates[way] = figures
+                fast_rates[way] = figures
                 summary, bare = figures
-                passed = (f"{summary['samples_per_second']} samples a second beside {bare} bare "
-                          f"reads; interval median {summary.get('interval_median_us')} us, "
+                passed = (f"{summary['samples_per_second']} samples a second beside "
+                          f"{bare['bare']} bare reads, {bare['stamped']} stamped; interval median {summary.get('interval_median_us')} us, "
                           f"99th percentile {summary.get('interval_p99_us')} us, largest "
                           f"{summary.get('interval_max_us')} us, {summary.get('gaps')} gaps")
         elif tag == COST_RUN:
@@ -237,8 +243,8 @@ def main():
         if not found:
             print(f"ok: {tag}: {passed}")
     print(f"guest: /init at {said.get('boot')} s of uptime, its end at {said.get('end')} s")
-    if rates:
-        print("\n".join(rate_rows(irq, rates)))
+    if fast_rates:
+        print("\n".join(rate_rows(irq, said.get('clocksource'), fast_rates)))
     for problem in problems:
         print(f"FAIL: {problem}", file=sys.stderr)
     return 1 if problems else 0

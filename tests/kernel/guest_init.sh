@@ -65,7 +65,9 @@ guest-port-driver count-strobes interrupts-ppdev ppdev 50
 guest-port-driver count-strobes interrupts-outb outb 50
 
 # Fast mode's rate beside a bare loop's on each way: the driver reads the port back to back, then
-# quorin-watch --period 0 reads it as long, as root through /dev/port, then ioperm, then ppdev.
+# also reads the clock after each read, then quorin-watch --period 0 reads it as long, as root
+# through /dev/port, then ioperm, then ppdev. What a time stamp costs depends on the clock source.
+say clocksource "$(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
 rate() {
     tag=$1 way=$2
     shift 2

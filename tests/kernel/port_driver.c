@@ -329,37 +329,46 @@ static int time_counts(int reads) {
     return 0;
 }
 
-// read-rate: the status register read back to back for `seconds` the given way with nothing
-// else done, at STATUS_IDLE (which no read moves), the clock looked at once every 4096 reads as
-// the host's fast floor does; then, the port released, quorin-watch run on it until it ends by
-// itself. The two rates side by side are what fast mode costs on the real kernel.
-static int read_rate(enum guest_port_way way, double seconds, const char* record,
-                     char** watch_argv) {
-    struct guest_port port;
-    if (open_at_idle(&port, way, 0) != 0) return 1;
+// Reads the status register back to back for `seconds`, the clock looked at once every 4096
+// reads as the host's fast floor does, or after every read as well (`stamped`: the least any loop
+// that stamps its samples must do). Says the reads a second; the port must stay at STATUS_IDLE,
+// which no read moves.
+static int bare_loop(struct guest_port* port, double seconds, int stamped) {
     const double start = seconds_now();
     double now = start;
     unsigned long long reads = 0, moved = 0;
     while ((now = seconds_now()) - start < seconds) {
         for (int i = 0; i < 4096; ++i) {
             unsigned char status = 0;
-            if (guest_port_read_status(&port, &status) != 0) {
+            if (guest_port_read_status(port, &status) != 0) {
                 say("error", "read %llu: %s", reads + (unsigned)i + 1, strerror(errno));
-                guest_port_close(&port);
-                return 1;
+                return -1;
             }
             moved += status != STATUS_IDLE;
+            if (stamped) (void)seconds_now();
         }
         reads += 4096;
     }
-    guest_port_close(&port);
     if (moved != 0) {
         say("error", "%llu of %llu reads found the port moved from 0x%02x", moved, reads,
             STATUS_IDLE);
-        return 1;
+        return -1;
     }
-    say("reads", "%.0f a second (%llu in %.3f s)", (double)reads / (now - start), reads,
-        now - start);
+    say("reads", "%.0f a second %s (%llu in %.3f s)", (double)reads / (now - start),
+        stamped ? "stamped" : "bare", reads, now - start);
+    return 0;
+}
+
+// read-rate: the bare loop on the port the given way, unstamped and stamped; then, the port
+// released, quorin-watch run on it until it ends by itself. The rates side by side are what fast
+// mode costs on the real kernel.
+static int read_rate(enum guest_port_way way, double seconds, const char* record,
+                     char** watch_argv) {
+    struct guest_port port;
+    if (open_at_idle(&port, way, 0) != 0) return 1;
+    const int looped = bare_loop(&port, seconds, 0) == 0 && bare_loop(&port, seconds, 1) == 0;
+    guest_port_close(&port);
+    if (!looped) return 1;
     const pid_t watch = start_watch(&port, watch_argv, record, 0, 0);
     if (watch < 0) {
         say("error", "fork: %s", strerror(errno));
