@@ -35,6 +35,9 @@ static const int kLineTimeoutMs = 10000;
 
 static const char* g_tag = "-";
 
+// The start of a gap's line in quorin-watch's jsonl record.
+static const char kGap[] = "{\"kind\":\"gap\"";
+
 static void say(const char* kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static void say(const char* kind, const char* format, ...) {
     char* text = NULL;
@@ -65,7 +68,6 @@ static long lines_in(const char* path) {
     FILE* file = fopen(path, "r");
     if (!file) return 0;
     static const char kPulses[] = "{\"kind\":\"pulses\"";
-    static const char kGap[] = "{\"kind\":\"gap\"";
     long lines = 0;
     char* line = NULL;
     size_t size = 0;
@@ -110,7 +112,6 @@ static void print_record(const char* record, int without_gaps) {
     char* line = NULL;
     size_t size = 0;
     ssize_t length;
-    static const char kGap[] = "{\"kind\":\"gap\"";
     while ((length = getline(&line, &size, file)) > 0) {
         if (line[length - 1] == '\n') line[length - 1] = '\0';
         if (!without_gaps || strncmp(line, kGap, sizeof kGap - 1) != 0) say("record", "%s", line);
