@@ -2,7 +2,8 @@
 """Checks a guest's console: each run's quorin-watch record holds exactly the states the port
 driver made, in order, through the way the run is for; PPCLRIRQ counted every strobe with an
 interrupt and none without; strobed under a watch, too short to sample, the watch's record
-counts every pulse with an interrupt, and says Pin 10 is sampled only without.
+counts every pulse with an interrupt, and says Pin 10 is sampled only without. Prints, for each
+way, quorin-watch --period 0's samples a second beside a bare loop's reads a second in the guest.
 
 Usage: check_guest_log.py CONSOLE IRQ   (IRQ: 7 or none, as parport_pc was loaded)
 """
@@ -23,6 +24,13 @@ INTERRUPT_RUNS = ("interrupts-ppdev", "interrupts-outb")
 PULSE_RUN = "pulses-under-watch"
 # The rate of reads with and without a count after each.
 COST_RUN = "read-cost"
+# quorin-watch --period 0 after a bare loop on the same way: tag -> the way's name in the rows, and
+# the port and the way the watch's header must name.
+RATE_RUNS = {
+    "rate-dev-port": ("/dev/port", "LPT1", "/dev/port"),
+    "rate-ioperm": ("ioperm", "LPT1", "ioperm"),
+    "rate-ppdev": ("ppdev", "/dev/parport0", "/dev/parport0"),
+}
 # The control register's interrupt enable bit (ackIntEn).
 INTERRUPT_ENABLE = 0x10
 
@@ -136,6 +144,56 @@ def check_pulse_run(lines, irq):
     return problems, f"{counted} pulses counted of {strobes} strobed, control 0x{control:02x}"
 
 
+def check_rate_run(lines, port, via):
+    """The problems of one rate run, as sentences (none when it holds), and its figures: the
+    watch's summary and the bare loop's reads a second."""
+    problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
+    exits = [text for kind, text in lines if kind == "watch-exit"]
+    if exits != ["0"]:
+        problems.append(f"quorin-watch ended with {', '.join(exits) or 'nothing said'}, not 0")
+    # The bare loop's reads a second, with the clock read once every 4096 reads and after each.
+    bare = {}
+    for kind, text in lines:
+        match = re.match(r"^(\d+) a second (bare|stamped) ", text) if kind == "reads" else None
+        if match:
+            bare[match.group(2)] = int(match.group(1))
+    for loop in ("bare", "stamped"):
+        if bare.get(loop, 0) <= 0:
+            problems.append(f"no {loop} loop's reads a second: {bare}")
+    try:
+        record = [json.loads(text) for kind, text in lines if kind == "record"]
+    except json.JSONDecodeError as error:
+        return problems + [f"a record line is not JSON: {error}"], None
+    kinds = [line.get("kind") for line in record]
+    if kinds[:1] != ["header"] or kinds[-1:] != ["summary"]:
+        return problems + [f"the record is not header, ..., summary: {kinds}"], None
+    header, summary = record[0], record[-1]
+    if (header.get("port"), header.get("via")) != (port, via):
+        problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
+                        f"not {port} via {via}")
+    if header.get("period_ns") != 0:
+        problems.append(f"quorin-watch sampled every {header.get('period_ns')} ns, not as fast "
+                        "as the port answers")
+    watch = summary.get("samples_per_second")
+    if not isinstance(watch, (int, float)) or watch <= 0:
+        problems.append(f"quorin-watch's summary gives {watch} samples a second")
+    if summary.get("failed_reads") != 0:
+        problems.append(f"{summary.get('failed_reads')} reads failed")
+    return problems, (summary, bare)
+
+
+def rate_rows(irq, clocksource, figures):
+    """The rows of fast mode's rate beside the bare loop's, one a way, ready to copy."""
+    rows = [f"fast mode under QEMU, parport_pc irq={irq}, clock source {clocksource}:",
+            "| way | watch samples/s | bare reads/s | ratio | bare, stamped every read | ratio |",
+            "|---|--:|--:|--:|--:|--:|"]
+    for way, (summary, bare) in figures.items():
+        watch = summary["samples_per_second"]
+        rows.append(f"| {way} | {watch:.0f} | {bare['bare']} | {watch / bare['bare']:.2f} | "
+                    f"{bare['stamped']} | {watch / bare['stamped']:.2f} |")
+    return rows
+
+
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in ("7", "none"):
         print(__doc__, file=sys.stderr)
@@ -151,7 +209,8 @@ def main():
                         f"not {port_irq}")
     if "end" not in said:
         problems.append("the guest's /init did not reach its end")
-    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS) + [PULSE_RUN, COST_RUN]:
+    fast_rates = {}
+    for tag in list(WATCH_RUNS) + list(INTERRUPT_RUNS) + [PULSE_RUN, COST_RUN] + list(RATE_RUNS):
         lines = runs.get(tag)
         if lines is None:
             problems.append(f"{tag}: the guest has no run of that name")
@@ -161,6 +220,17 @@ def main():
             passed = f"{sum(kind == 'made' for kind, _ in lines)} states, recorded as made"
         elif tag == PULSE_RUN:
             found, passed = check_pulse_run(lines, irq)
+        elif tag in RATE_RUNS:
+            way, port, via = RATE_RUNS[tag]
+            found, figures = check_rate_run(lines, port, via)
+            passed = ""
+            if not found:
+                fast_rates[way] = figures
+                summary, bare = figures
+                passed = (f"{summary['samples_per_second']} samples a second beside "
+                          f"{bare['bare']} bare reads, {bare['stamped']} stamped; interval median {summary.get('interval_median_us')} us, "
+                          f"99th percentile {summary.get('interval_p99_us')} us, largest "
+                          f"{summary.get('interval_max_us')} us, {summary.get('gaps')} gaps")
         elif tag == COST_RUN:
             rates = [text for kind, text in lines if kind == "reads"]
             found = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
@@ -173,6 +243,8 @@ def main():
         if not found:
             print(f"ok: {tag}: {passed}")
     print(f"guest: /init at {said.get('boot')} s of uptime, its end at {said.get('end')} s")
+    if fast_rates:
+        print("\n".join(rate_rows(irq, said.get('clocksource'), fast_rates)))
     for problem in problems:
         print(f"FAIL: {problem}", file=sys.stderr)
     return 1 if problems else 0

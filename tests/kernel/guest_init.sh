@@ -63,4 +63,20 @@ guest-port-driver time-counts read-cost 20000
 
 guest-port-driver count-strobes interrupts-ppdev ppdev 50
 guest-port-driver count-strobes interrupts-outb outb 50
+
+# Fast mode's rate beside a bare loop's on each way: the driver reads the port back to back, then
+# also reads the clock after each read, then quorin-watch --period 0 reads it as long, as root
+# through /dev/port, then ioperm, then ppdev. What a time stamp costs depends on the clock source.
+say clocksource "$(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
+rate() {
+    tag=$1 way=$2
+    shift 2
+    guest-port-driver read-rate "$tag" "$way" 1 "/tmp/$tag.jsonl" -- \
+        quorin-watch --period 0 --duration 1 --format jsonl "$@"
+}
+rate rate-dev-port dev-port
+rm /dev/port
+rate rate-ioperm outb
+mknod -m 0600 /dev/port c 1 4
+rate rate-ppdev ppdev --device /dev/parport0
 finish

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The emulated parallel port as the guest's port driver reaches it: outb and inb as root, or ppdev.
+// The emulated parallel port as the guest's port driver reaches it: outb and inb or /dev/port as
+// root, or ppdev.
 #ifndef QUORIN_TESTS_KERNEL_GUEST_PORT_H
 #define QUORIN_TESTS_KERNEL_GUEST_PORT_H
 
@@ -11,6 +12,8 @@ enum guest_port_way {
     GUEST_PORT_OUTB,
     // PPWCONTROL and PPRSTATUS on a claimed /dev/parport0: only while nobody else holds it.
     GUEST_PORT_PPDEV,
+    // pread and pwrite of /dev/port at the registers' addresses: like outb, past any claim.
+    GUEST_PORT_DEV_PORT,
 };
 
 struct guest_port {
@@ -18,6 +21,8 @@ struct guest_port {
     // The claimed ppdev node: always for GUEST_PORT_PPDEV, for GUEST_PORT_OUTB only when its
     // interrupts are to be counted; -1 otherwise.
     int ppdev;
+    // /dev/port, open for GUEST_PORT_DEV_PORT only; -1 otherwise.
+    int dev_port;
     // Every status read this driver made: on the emulated port a read moves the lines.
     unsigned long reads;
 };
@@ -34,7 +39,7 @@ void guest_port_leave_in_child(struct guest_port* port);
 // Writes the control register's four signal bits (strobe, auto feed, nInit, select in); the
 // interrupt enable bit stays as the kernel's driver set it.
 int guest_port_write_control(struct guest_port* port, unsigned char signals);
-// The control register as the port holds it, interrupt enable bit and all (GUEST_PORT_OUTB only:
+// The control register as the port holds it, interrupt enable bit and all (not GUEST_PORT_PPDEV:
 // ppdev's PPRCONTROL leaves that bit out).
 unsigned char guest_port_read_control(struct guest_port* port);
 // One read of the status register, counted.

@@ -4,8 +4,8 @@
 // Every line it writes for the host starts with "quorin-guest TAG ": "made 0xNN" for each state
 // it made and held, in order; "record LINE" for each line of quorin-watch's record; "watch-exit
 // N"; "interrupts N of M strobes"; "strobed N, control 0xNN" for strobes made under a watch;
-// "reads ..." for the cost of a count a read; "error TEXT" for anything that went wrong. The host's check
-// (check_guest_log.py) reads these from the console.
+// "reads ..." for the cost of a count a read and for the rate of a bare loop; "error TEXT" for
+// anything that went wrong. The host's check (check_guest_log.py) reads these from the console.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -34,6 +34,9 @@ static const unsigned char kSequence[] = {STATUS_IDLE, STATUS_STROBED, STATUS_AC
 static const int kLineTimeoutMs = 10000;
 
 static const char* g_tag = "-";
+
+// The start of a gap's line in quorin-watch's jsonl record.
+static const char kGap[] = "{\"kind\":\"gap\"";
 
 static void say(const char* kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static void say(const char* kind, const char* format, ...) {
@@ -65,7 +68,6 @@ static long lines_in(const char* path) {
     FILE* file = fopen(path, "r");
     if (!file) return 0;
     static const char kPulses[] = "{\"kind\":\"pulses\"";
-    static const char kGap[] = "{\"kind\":\"gap\"";
     long lines = 0;
     char* line = NULL;
     size_t size = 0;
@@ -81,21 +83,27 @@ static long lines_in(const char* path) {
     return lines;
 }
 
-// Waits until the record holds that many lines (pulses left out), or the watch ended, or the time ran out.
+// Whether the watch has ended; its exit stays to be collected by stop_watch.
+static int watch_ended(pid_t watch) {
+    siginfo_t ended = {0};
+    return waitid(P_PID, (id_t)watch, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == watch;
+}
+
+// Waits until the record holds that many lines (pulses left out), or the watch ended, or the time
+// ran out.
 static int wait_for_lines(const char* record, long lines, pid_t watch) {
     for (int waited = 0; waited < kLineTimeoutMs; ++waited) {
         if (lines_in(record) >= lines) return 0;
-        // Ended already: its exit stays to be collected by stop_watch.
-        siginfo_t ended = {0};
-        if (waitid(P_PID, (id_t)watch, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            ended.si_pid == watch)
-            return -1;
+        if (watch_ended(watch)) return -1;
         sleep_ms(1);
     }
     return -1;
 }
 
-static void print_record(const char* record) {
+// Says the record's lines; without its gaps where asked (a fast watch on an emulated machine
+// leaves so many that the console would take longer than the run; its summary counts them).
+static void print_record(const char* record, int without_gaps) {
     FILE* file = fopen(record, "r");
     if (!file) {
         say("error", "%s: %s", record, strerror(errno));
@@ -106,7 +114,7 @@ static void print_record(const char* record) {
     ssize_t length;
     while ((length = getline(&line, &size, file)) > 0) {
         if (line[length - 1] == '\n') line[length - 1] = '\0';
-        say("record", "%s", line);
+        if (!without_gaps || strncmp(line, kGap, sizeof kGap - 1) != 0) say("record", "%s", line);
     }
     free(line);
     fclose(file);
@@ -117,6 +125,8 @@ static int parse_way(const char* text, enum guest_port_way* way) {
         *way = GUEST_PORT_OUTB;
     } else if (strcmp(text, "ppdev") == 0) {
         *way = GUEST_PORT_PPDEV;
+    } else if (strcmp(text, "dev-port") == 0) {
+        *way = GUEST_PORT_DEV_PORT;
     } else {
         return -1;
     }
@@ -205,7 +215,7 @@ static int drive(enum guest_port_way way, const char* record, uid_t uid, gid_t g
         }
     }
     if (stop_watch(watch) != 0) failed = 1;
-    print_record(record);
+    print_record(record, 0);
     say("done", "%lu status reads of our own", port.reads);
     guest_port_close(&port);
     return failed;
@@ -283,7 +293,7 @@ static int pulse_under_watch(int strobes, const char* record, char** watch_argv)
     // Pulses the watch counted are written at its next sample, every 2 ms.
     sleep_ms(300);
     if (stop_watch(watch) != 0) failed = 1;
-    print_record(record);
+    print_record(record, 0);
     guest_port_close(&port);
     return failed;
 }
@@ -320,12 +330,72 @@ static int time_counts(int reads) {
     return 0;
 }
 
+// Reads the status register back to back for `seconds`, the clock looked at once every 4096
+// reads as the host's fast floor does, or after every read as well (`stamped`: the least any loop
+// that stamps its samples must do). Says the reads a second; the port must stay at STATUS_IDLE,
+// which no read moves.
+static int bare_loop(struct guest_port* port, double seconds, int stamped) {
+    const double start = seconds_now();
+    double now = start;
+    unsigned long long reads = 0, moved = 0;
+    while ((now = seconds_now()) - start < seconds) {
+        for (int i = 0; i < 4096; ++i) {
+            unsigned char status = 0;
+            if (guest_port_read_status(port, &status) != 0) {
+                say("error", "read %llu: %s", reads + (unsigned)i + 1, strerror(errno));
+                return -1;
+            }
+            moved += status != STATUS_IDLE;
+            if (stamped) (void)seconds_now();
+        }
+        reads += 4096;
+    }
+    if (moved != 0) {
+        say("error", "%llu of %llu reads found the port moved from 0x%02x", moved, reads,
+            STATUS_IDLE);
+        return -1;
+    }
+    say("reads", "%.0f a second %s (%llu in %.3f s)", (double)reads / (now - start),
+        stamped ? "stamped" : "bare", reads, now - start);
+    return 0;
+}
+
+// read-rate: the bare loop on the port the given way, unstamped and stamped; then, the port
+// released, quorin-watch run on it until it ends by itself. The rates side by side are what fast
+// mode costs on the real kernel.
+static int read_rate(enum guest_port_way way, double seconds, const char* record,
+                     char** watch_argv) {
+    struct guest_port port;
+    if (open_at_idle(&port, way, 0) != 0) return 1;
+    const int looped = bare_loop(&port, seconds, 0) == 0 && bare_loop(&port, seconds, 1) == 0;
+    guest_port_close(&port);
+    if (!looped) return 1;
+    const pid_t watch = start_watch(&port, watch_argv, record, 0, 0);
+    if (watch < 0) {
+        say("error", "fork: %s", strerror(errno));
+        return 1;
+    }
+    // Its own --duration ends it; a watch that outlasts that by far is stopped, and fails.
+    int failed = 0;
+    const double deadline = seconds_now() + seconds + 30;
+    while (!watch_ended(watch) && seconds_now() < deadline) sleep_ms(10);
+    if (!watch_ended(watch)) {
+        say("error", "quorin-watch did not end by itself");
+        failed = 1;
+    }
+    if (stop_watch(watch) != 0) failed = 1;
+    print_record(record, 1);
+    return failed;
+}
+
 static void usage(void) {
     fprintf(stderr,
             "usage: guest-port-driver drive TAG outb|ppdev RECORD [UID:GID] -- PROGRAM [ARG...]\n"
             "       guest-port-driver count-strobes TAG outb|ppdev N\n"
             "       guest-port-driver pulse-under-watch TAG N RECORD -- PROGRAM [ARG...]\n"
-            "       guest-port-driver time-counts TAG N\n");
+            "       guest-port-driver time-counts TAG N\n"
+            "       guest-port-driver read-rate TAG dev-port|outb|ppdev SECONDS RECORD -- PROGRAM "
+            "[ARG...]\n");
 }
 
 int main(int argc, char** argv) {
@@ -346,6 +416,14 @@ int main(int argc, char** argv) {
     if (parse_way(argv[3], &way) != 0) {
         usage();
         return 2;
+    }
+    if (strcmp(argv[1], "read-rate") == 0) {
+        const double seconds = argc > 4 ? strtod(argv[4], NULL) : 0;
+        if (argc < 8 || !(seconds > 0) || strcmp(argv[6], "--") != 0) {
+            usage();
+            return 2;
+        }
+        return read_rate(way, seconds, argv[5], argv + 7);
     }
     if (strcmp(argv[1], "count-strobes") == 0 && argc == 5) {
         return count_strobes(way, atoi(argv[4]));
