@@ -100,7 +100,7 @@ std::string isoTime(std::int64_t realtimeNs) {
     char stamp[40];
     ::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local.fields);
     const long offset = local.utcOffsetS < 0 ? -local.utcOffsetS : local.utcOffsetS;
-    char text[64];
+    char text[96];
     std::snprintf(text, sizeof text, "%s.%06ld%c%02ld:%02ld", stamp, micros,
                   local.utcOffsetS < 0 ? '-' : '+', offset / 3600, offset % 3600 / 60);
     return text;
