@@ -53,9 +53,12 @@ write_byte() {
 }
 # The states a watch is given: each held 0.4 s, long against the 2 ms period and the DLL's 10 ms.
 states=(0x00 0x40 0x78 0x88)
+# The first is the one the watch starts on: the next comes once its header is out (Wine's start
+# takes a second or more, longer on a loaded machine).
 drive_states() {
-    local value
-    sleep 1.5 # Wine's start; the first state is the one the watch starts on
+    local value deadline=$((SECONDS + 60))
+    while [ ! -s "$1" ] && ((SECONDS < deadline)); do sleep 0.1; done
+    sleep 0.4
     for value in "${states[@]:1}"; do
         write_byte "$value"
         sleep 0.4
@@ -97,7 +100,8 @@ note "no DLL: status $status"
 # --- 3: each format, parsed back ----------------------------------------------------------------
 for format in text csv jsonl vcd; do
     write_byte "${states[0]}"
-    drive_states &
+    rm -f "$work/$format.out"
+    drive_states "$work/$format.out" &
     driver=$!
     watch_in "$work/with-dll" "$format" --format "$format" --count 3 --duration 20
     wait "$driver"
