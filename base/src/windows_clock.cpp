@@ -75,9 +75,8 @@ std::int64_t monotonicNs() {
 std::int64_t realtimeNs() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const std::int64_t filetime =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
-                                  now.dwLowDateTime);
+    const std::int64_t filetime = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     return (filetime - kUnixEpochFiletime) * 100;
 }
 

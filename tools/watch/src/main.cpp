@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
 
     const base::Result<watch::Options> parsed =
         watch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::optional<int> answered = watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
+    if (const std::optional<int> answered =
+            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
         return *answered;
     const watch::Options& options = *parsed;
     installSignals();

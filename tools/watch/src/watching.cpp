@@ -23,8 +23,7 @@ void writeFailure(const LineOutput& out, LineOutput& info) {
 
 }  // namespace
 
-std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed,
-                                         const char* version) {
+std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version) {
     if (!parsed) {
         std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
                      parsed.failure().words.c_str());
@@ -45,12 +44,9 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
               const std::string& program) {
     const std::int64_t startNs = base::monotonicNs();
     Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs);
-    const PortHeader header{program,
-                                   opened.name,
-                                   opened.statusPort,
-                                   opened.reg->path(),
-                                   options.periodNs,
-                                   opened.reg->pulseCounting()};
+    const PortHeader header{program,           opened.name,
+                            opened.statusPort, opened.reg->path(),
+                            options.periodNs,  opened.reg->pulseCounting()};
     LineOutput out(kStandardOutput, stop);
     LineOutput info(kStandardError, stop);
     info.write(recorder.note(header));
@@ -66,9 +62,9 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
         if (options.durationS)
             settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
         PulseTaking pulses(*opened.reg,
-                                  [&info](const std::string& line) { info.write(line + "\n"); });
-        result = runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs,
-                                    &pulses);
+                           [&info](const std::string& line) { info.write(line + "\n"); });
+        result =
+            runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs, &pulses);
     } else if (!out.stuck()) {
         result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
     }

@@ -38,9 +38,8 @@ bool LineOutput::write(const std::string& text) {
             if (readerGoneError(error)) {
                 m_closed = true;
             } else {
-                m_error = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL
-                              ? ENOSPC
-                              : EIO;
+                m_error =
+                    error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
             }
             return false;
         }
