@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# quorin on Windows: quorin.exe in its own folder under Program Files, with a Start-menu shortcut
+# quorin on Windows: quorin.exe and quorin-watch.exe in their own folder under Program Files, with a Start-menu shortcut
 # and an uninstaller, made into an installer by CPack's NSIS generator (makensis), and the same
 # files as a plain zip. The program needs nothing beside it: its runtimes are linked in, and the
 # port driver (InpOut32) is installed on its own, as the README says.
@@ -15,7 +15,8 @@ set(QUORIN_COPYRIGHT "${CMAKE_MATCH_1}")
 set(_quorin_notice ${PROJECT_BINARY_DIR}/packaging/copyright.txt)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${_quorin_notice} @ONLY NEWLINE_STYLE CRLF)
 
-install(TARGETS quorin RUNTIME DESTINATION .)
+# quorin-watch.exe, the console logger, beside it: run from a console, it has no shortcut.
+install(TARGETS quorin quorin-watch RUNTIME DESTINATION .)
 install(FILES ${_quorin_notice} DESTINATION .)
 
 set(CPACK_GENERATOR NSIS ZIP)

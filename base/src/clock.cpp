@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Clock reads and absolute sleeps on CLOCK_MONOTONIC.
+// Clock reads and absolute sleeps on CLOCK_MONOTONIC, and local time, on Linux.
 #include "base/clock.h"
 
 #include <time.h>
 
-#include <cstdio>
+#include <cerrno>
 
 namespace base {
 namespace {
@@ -20,16 +20,18 @@ std::int64_t clockNs(clockid_t clock) {
 std::int64_t monotonicNs() { return clockNs(CLOCK_MONOTONIC); }
 std::int64_t realtimeNs() { return clockNs(CLOCK_REALTIME); }
 
-std::string secondsText(std::int64_t ns) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(ns) / 1e9);
-    return text;
+bool sleepTowards(std::int64_t deadlineNs) {
+    const timespec due{static_cast<time_t>(deadlineNs / kSecondNs),
+                       static_cast<long>(deadlineNs % kSecondNs)};
+    return ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != EINTR;
 }
 
-std::string millisecondsText(std::int64_t ns) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ns) / 1e6);
-    return text;
+LocalTime localTime(std::int64_t seconds) {
+    const time_t at = static_cast<time_t>(seconds);
+    LocalTime local;
+    localtime_r(&at, &local.fields);
+    local.utcOffsetS = local.fields.tm_gmtoff;
+    return local;
 }
 
 }  // namespace base

@@ -4,7 +4,9 @@
 
 #include "base/numbers.h"
 #include "base/option_value.h"
+#ifndef _WIN32
 #include "port/system_ports.h"
+#endif
 
 namespace port {
 
@@ -28,10 +30,13 @@ base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, s
         device.matched) {
         if (!device.value)
             return base::failure("--device needs a ppdev node, such as /dev/parport1");
+#ifndef _WIN32
+        // On Windows any node is refused when the port is opened: it has no ppdev.
         if (!parportNumber(*device.value)) {
             return base::failure("--device takes a parallel port device, /dev/parportN, not '" +
                                  *device.value + "'");
         }
+#endif
         m_request.kind = PortRequest::Kind::Device;
         m_request.device = *device.value;
         m_deviceSeen = true;

@@ -1,25 +1,28 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Figures, not a test: ticks a second, the interval median and 99th percentile (from the test
-# DLL's log of reads), and the CPU the program's process used, for quorin.exe and for the
-# SetTimer(2 ms) reference, each left alone for SECONDS under Wine on the caller's display.
+# DLL's log of reads), and the CPU the program's process used, for quorin.exe, for the
+# SetTimer(2 ms) reference and for quorin-watch.exe at 2 ms (with its own summary's samples a
+# second), each left alone for SECONDS under Wine on the caller's display.
 #
-# Usage: measure_ticks.sh QUORIN_EXE REFERENCE_EXE PORT_DLL PROBE_EXE WORK_DIR SECONDS EMULATOR...
+# Usage: measure_ticks.sh QUORIN_EXE REFERENCE_EXE WATCH_EXE PORT_DLL PROBE_EXE WORK_DIR SECONDS
+#        EMULATOR...
 set -u
 quorin_exe=$(realpath "$1")
 reference_exe=$(realpath "$2")
-port_dll=$(realpath "$3")
-probe_exe=$(realpath "$4")
-work=$5
-seconds=$6
-shift 6
+watch_exe=$(realpath "$3")
+port_dll=$(realpath "$4")
+probe_exe=$(realpath "$5")
+work=$6
+seconds=$7
+shift 7
 emulator=("$@")
 # shellcheck source=tests/windows/lib.sh
 . "$(dirname "$0")/lib.sh"
 absolute_emulator
 rm -rf "$work"
 mkdir -p "$work" || exit 1
-cp "$quorin_exe" "$reference_exe" "$port_dll" "$work/" || exit 1
+cp "$quorin_exe" "$reference_exe" "$watch_exe" "$port_dll" "$work/" || exit 1
 echo 0x78 >"$work/port_byte.txt"
 
 # The tick figures of a reads log, from its second second on.
@@ -59,3 +62,14 @@ sleep "$seconds"
 end=$(cpu_of 'settimer_reference.exe')
 wait "$pid"
 echo "SetTimer(2 ms) reference: $(figures "$work/reference.reads"), CPU $(cpu_share "$seconds" "$start" "$end")"
+
+QUORIN_FAKE_PORT_LOG="$work/watch.reads" "${emulator[@]}" "$work/quorin-watch.exe" --period 2ms \
+    --duration $((seconds + 2)) --format jsonl >"$work/watch.jsonl" 2>/dev/null &
+pid=$!
+sleep 1
+start=$(cpu_of 'quorin-watch.exe')
+sleep "$seconds"
+end=$(cpu_of 'quorin-watch.exe')
+wait "$pid"
+told=$(tail -n 1 "$work/watch.jsonl" | grep -o '"samples_per_second":[0-9.]*' | cut -d: -f2)
+echo "quorin-watch.exe --period 2ms: $(figures "$work/watch.reads"), its summary ${told:-?} samples/s, CPU $(cpu_share "$seconds" "$start" "$end")"

@@ -44,6 +44,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "the installer ended with status $status"
 [ -f "$folder/quorin.exe" ] || fail "no quorin.exe in Program Files\\quorin"
 [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller in Program Files\\quorin"
+[ -f "$folder/quorin-watch.exe" ] || fail "no quorin-watch.exe in Program Files\\quorin"
 links=$(shortcuts)
 grep -q '/quorin\.lnk$' <<<"$links" || fail "no Start-menu shortcut to quorin"
 note "installed: $(cd "$folder" 2>/dev/null && ls | tr '\n' ' ')"
@@ -72,6 +73,18 @@ fi
 await_exit 10
 [ "$quorin_status" -eq 0 ] || fail "with the test DLL: status $quorin_status after Escape, not 0"
 note "with the test DLL: status $quorin_status after Escape"
+# The installed quorin-watch.exe reads the same port through the same DLL: one change, then it
+# ends with status 0.
+wine "$folder/quorin-watch.exe" --count 1 --duration 30 >"$work/watch.out" 2>"$work/watch.err" &
+watch_pid=$!
+sleep 3
+echo 0x40 >"$folder/port_byte.txt"
+wait "$watch_pid"
+watch_status=$?
+[ "$watch_status" -eq 0 ] || fail "the installed quorin-watch.exe: status $watch_status, not 0"
+grep -q ' 0x40 ' "$work/watch.out" ||
+    fail "the installed quorin-watch.exe saw no change to 0x40: $(tail -n 2 "$work/watch.out")"
+note "the installed quorin-watch.exe: status $watch_status, $(grep -c ' 0x[0-9A-F][0-9A-F] ' "$work/watch.out") states"
 rm -f "$folder/$(basename "$port_dll")" "$folder/port_byte.txt"
 
 # --- Uninstall -------------------------------------------------------------------------------

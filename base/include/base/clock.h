@@ -2,10 +2,8 @@
 // The clocks our tools keep time by, in nanoseconds, and waiting until a time on them.
 #pragma once
 
-#include <time.h>
-
-#include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace base {
@@ -15,18 +13,34 @@ inline constexpr std::int64_t kSecondNs = 1'000'000'000;
 std::int64_t monotonicNs();
 std::int64_t realtimeNs();
 
-// Sleeps until the monotonic clock reads `deadlineNs` (an absolute time, so a late wake-up does
-// not push the next one later). A signal ends the sleep early when `stopped()` says so by then;
-// other signals only resume it. True when the deadline was reached, false when stopped.
+// One sleep towards `deadlineNs` on the monotonic clock (an absolute time, so a late wake-up
+// does not push the next one later): true when it was reached, false when something cut the
+// sleep short (on Linux a signal, on Windows wakeSleepers()).
+bool sleepTowards(std::int64_t deadlineNs);
+
+// Sleeps until the monotonic clock reads `deadlineNs`. An interruption ends the sleep early when
+// `stopped()` says so by then; otherwise the sleep goes on. True when the deadline was reached,
+// false when stopped.
 template <typename Stopped>
 bool sleepUntil(std::int64_t deadlineNs, Stopped stopped) {
-    const timespec due{static_cast<time_t>(deadlineNs / kSecondNs),
-                       static_cast<long>(deadlineNs % kSecondNs)};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    while (!sleepTowards(deadlineNs)) {
         if (stopped()) return false;
     }
     return !stopped();
 }
+
+#ifdef _WIN32
+// Windows has no signal to interrupt a sleep: a stop request (a console control handler, on its
+// own thread) calls this, and every sleep from then on returns at once, cut short.
+void wakeSleepers();
+#endif
+
+// The local time of `seconds` since the epoch, and how far ahead of UTC it is.
+struct LocalTime {
+    std::tm fields{};
+    long utcOffsetS = 0;
+};
+LocalTime localTime(std::int64_t seconds);
 
 // "12.345678": seconds with microseconds, as records stamp their times.
 std::string secondsText(std::int64_t ns);

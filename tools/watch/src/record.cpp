@@ -2,9 +2,8 @@
 // The lines quorin-watch prints, in its three formats.
 #include "watch/record.h"
 
-#include <time.h>
-
 #include <cstdio>
+#include <ctime>
 
 #include "base/clock.h"
 #include "base/numbers.h"
@@ -96,16 +95,14 @@ std::string describePin10(const port::PulseCounting& pin10) {
 }  // namespace
 
 std::string isoTime(std::int64_t realtimeNs) {
-    const time_t seconds = static_cast<time_t>(realtimeNs / kSecondNs);
     const long micros = static_cast<long>((realtimeNs % kSecondNs) / 1000);
-    tm local{};
-    localtime_r(&seconds, &local);
+    const base::LocalTime local = base::localTime(realtimeNs / kSecondNs);
     char stamp[40];
-    ::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    char zone[8];
-    ::strftime(zone, sizeof zone, "%z", &local);  // "+0100"
-    char text[64];
-    std::snprintf(text, sizeof text, "%s.%06ld%.3s:%.2s", stamp, micros, zone, zone + 3);
+    ::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local.fields);
+    const long offset = local.utcOffsetS < 0 ? -local.utcOffsetS : local.utcOffsetS;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s.%06ld%c%02ld:%02ld", stamp, micros,
+                  local.utcOffsetS < 0 ? '-' : '+', offset / 3600, offset % 3600 / 60);
     return text;
 }
 

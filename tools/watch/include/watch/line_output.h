@@ -3,7 +3,9 @@
 // that is slow, until a stop request says to wait no longer.
 #pragma once
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <csignal>
 #include <span>
@@ -13,13 +15,18 @@ namespace watch {
 
 // A stop request: the flag that a handler of `signals` sets. A wait that must end on it unblocks
 // those signals only inside the wait (ppoll), so that one that came just before it ends it too.
+// On Windows the flag is set by the console's control handler, which also wakes the sleeps.
 struct StopRequest {
     const volatile std::sig_atomic_t* flag = nullptr;  // null: nothing ends a wait
+#ifndef _WIN32
     sigset_t signals{};
+#endif
 
     bool requested() const { return flag != nullptr && *flag != 0; }
 };
+#ifndef _WIN32
 StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const int> signals);
+#endif
 
 // Lines written whole, each at once (so `| tee` and `| grep --line-buffered` see every change as
 // it happens).

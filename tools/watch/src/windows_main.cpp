@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// quorin-watch.exe: the five status lines of a parallel port in a Windows console, with a time
+// stamp on every change. Exit status 0 done, 1 the port could not be read or the output not
+// written, 2 the arguments were refused.
+#include <windows.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "watch/open_port.h"
+#include "watch/options.h"
+#include "watch/watching.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+// Set once the summary is out: a console closing waits for it.
+HANDLE g_finished = nullptr;
+
+// How long a closing console, a log-off or a shut-down waits for the summary: Windows ends the
+// process itself about 5 s after it asked.
+constexpr DWORD kSummaryWaitMs = 4000;
+
+// Ctrl-C, Ctrl-Break and the console's end all end the watch with its summary. The handler runs
+// on a thread of its own: it sets the flag the loop looks at and wakes the loop's sleep.
+BOOL WINAPI requestStop(DWORD event) {
+    g_stop = 1;
+    base::wakeSleepers();
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // The process ends when this returns: let the summary be written first.
+        WaitForSingleObject(g_finished, kSummaryWaitMs);
+    }
+    return TRUE;
+}
+
+// Windows programs take "/base" and "-base" as well as "--base": quorin.exe does, and Windows'
+// own refusals name the port that way ("quorin-watch.exe /base 0xe010").
+std::vector<std::string> withWindowsSpellings(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (std::string& word : arguments) {
+        if (word == "/base" || word == "-base") word = "--base";
+    }
+    return arguments;
+}
+
+int run(int argc, char** argv) {
+    const base::Result<watch::Options> parsed =
+        watch::parseArguments(withWindowsSpellings(argc, argv));
+    if (const std::optional<int> answered =
+            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
+        return *answered;
+    const watch::Options& options = *parsed;
+    g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(requestStop, TRUE);
+
+    if (options.list) {
+        const watch::PortList list = watch::listPorts(port::windowsSystemCalls());
+        std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
+        std::fflush(stdout);
+        return list.status;
+    }
+    port::PortOpening opened =
+        watch::openWatchedPort(options, port::windowsPortCalls(), port::windowsSystemCalls());
+    if (!opened) {
+        std::fputs(opened.failure().message.c_str(), stderr);
+        return opened.failure().status;
+    }
+    watch::StopRequest stop;
+    stop.flag = &g_stop;
+    return watch::watchPort(options, *opened, stop,
+                            std::string{"quorin-watch "} + QUORIN_WATCH_VERSION);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    std::fflush(stderr);
+    if (g_finished != nullptr) SetEvent(g_finished);
+    return status;
+}
