@@ -115,10 +115,24 @@ def compare(args):
                 bad.append("%s reads as %s, end %d; %s as %s, end %d" % (
                     other, shown(other_states), other_end, path, shown(states), end))
         if text is not None:
-            if [r for _, r in text] != [r for _, r in states]:
-                bad.append("the text record holds %s, the VCD %s" % (shown(text), shown(states)))
-            for (a, reg), (b, _) in zip(text[1:], states[1:]):
-                if abs(a - b) > CLOSE_NS:
+            # The two watches start a moment apart: one may see a step of the walk as a change
+            # that the other takes as its state at start. Align on that, and compare what both saw
+            # (each stops after its own --count of changes).
+            ours = states
+            if len(text) > 1 and len(ours) > 1:
+                if ours[1][1] == text[0][1] and ours[0][1] != text[0][1]:
+                    ours = ours[1:]
+                elif text[1][1] == ours[0][1] and text[0][1] != ours[0][1]:
+                    text = text[1:]
+            common = min(len(text), len(ours))
+            text, ours = text[:common], ours[:common]
+            if common < 2:
+                bad.append("the text record and the VCD share no change")
+            if [r for _, r in text] != [r for _, r in ours]:
+                bad.append("the text record holds %s, the VCD %s" % (shown(text), shown(ours)))
+            # Each counts from its own start: the changes' spacing is what both must agree on.
+            for (a, reg), (b, _) in zip(text[1:], ours[1:]):
+                if abs((a - text[1][0]) - (b - ours[1][0])) > CLOSE_NS:
                     bad.append("0x%02X at %.6f s in the text, %.6f s in the VCD" % (reg, a / 1e9, b / 1e9))
     for b in bad:
         print("FAIL: " + b, file=sys.stderr)

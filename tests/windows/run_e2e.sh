@@ -296,6 +296,14 @@ write_byte 0x00
 QUORIN_FAKE_STATUS_PORT=0xe011 start_quorin "$work/with-dll" base /base 0xe010
 if probe wait quorin 60; then
     for value in 0x40 0x78; do expect_value "$value"; done
+    # The labels name the port read: a base Windows does not list, by its number.
+    labels=$(probe natives quorin | tr -d '\r' | tail -n 2)
+    want="Static style=0x50020001 ex=0x00000000 id=1005 enabled=1 0xE010
+Static style=0x50020000 ex=0x00000000 id=1006 enabled=1 Status Port: 0xE011"
+    [ "$labels" = "$want" ] || fail "/base 0xe010: the labels read
+$labels
+  not
+$want"
     probe keys quorin escape
 else
     fail "no monitor window within 60 s (/base 0xe010)"

@@ -116,7 +116,9 @@ form, path = sys.argv[1], sys.argv[2]
 if form == "text":
     regs = [r for _, r in vcd_changes.read_text(path)]
 elif form == "csv":
-    regs = [int(row["register"], 16) for row in csv.DictReader(open(path))]
+    # A gap row (a loaded machine leaves them at any period) holds no state.
+    regs = [int(row["register"], 16) for row in csv.DictReader(open(path))
+            if row["kind"] in ("state", "change")]
 elif form == "jsonl":
     lines = [json.loads(l) for l in open(path)]
     regs = [int(l["register"], 16) for l in lines if l["kind"] in ("state", "change")]
