@@ -69,6 +69,9 @@ drive_states() {
 watch_in "$work/with-dll" help --help
 expect_status help 0
 grep -q '^usage: quorin-watch' "$work/help.out" || fail "--help shows no usage"
+# Windows' own ways, not Linux's.
+grep -q 'through InpOut32' "$work/help.out" || fail "--help does not name InpOut32"
+! grep -qE 'ppdev|/dev/port|set-user-id' "$work/help.out" || fail "--help describes Linux's ways"
 watch_in "$work/with-dll" version --version
 expect_status version 0
 grep -qE '^quorin-watch [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+.?$' "$work/version.out" ||

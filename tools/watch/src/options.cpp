@@ -181,7 +181,38 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
 }
 
 std::string usageText() {
-    return "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n"
+#ifdef _WIN32
+    // The port is reached through InpOut32 here; ppdev and the privileged start are Linux's.
+    const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
+    const char* ways =
+        "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
+        "                     through InpOut32; also /base or -base; hex (0xd010) or decimal,\n"
+        "                     even, below 0x10000. Default: LPT1 at the base Windows gives it\n"
+        "  --list             list the parallel ports Windows knows and exit\n";
+    const char* busy = "                     busy\n";
+    const char* privilege = "";
+    const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
+    const char* manual = "The README's Windows section has the rest.\n";
+#else
+    const char* synopsis =
+        "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
+    const char* ways =
+        "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
+        "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
+        "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+        "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
+        "  --list             list the system's parallel ports and exit\n";
+    const char* busy =
+        "                     busy; real-time priority is taken where the user may have it\n";
+    const char* privilege =
+        "Started with more privilege than its user (set-user-id, set-group-id, file\n"
+        "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device and a period\n"
+        "below 1ms are refused.\n"
+        "\n";
+    const char* stops = "Ctrl-C, SIGTERM";
+    const char* manual = "See quorin-watch(1).\n";
+#endif
+    return std::string{synopsis} +
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
            "                    [--levels]\n"
            "       quorin-watch --list | --help | --version\n"
@@ -194,16 +225,12 @@ std::string usageText() {
            "it may be lost. Ctrl-C prints a summary (samples a second, the interval's median,\n"
            "99th percentile and largest, the gaps) and ends it.\n"
            "\n"
-           "Options:\n"
-           "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-           "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
-           "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
-           "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
-           "  --list             list the system's parallel ports and exit\n"
+           "Options:\n" +
+           ways +
            "  --period T         sample every T: 2ms (default), 500us, 10us, 1s; a bare number\n"
            "                     is ms; 1us to 1000ms, or 0 for as fast as the port answers.\n"
-           "                     Below 1ms the clock is watched, not slept on: one core stays\n"
-           "                     busy; real-time priority is taken where the user may have it\n"
+           "                     Below 1ms the clock is watched, not slept on: one core stays\n" +
+           busy +
            "  --count N          stop after N changes\n"
            "  --duration S       stop after S seconds (such as 60 or 0.5)\n"
            "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
@@ -214,15 +241,12 @@ std::string usageText() {
            "  --levels           also show each line's electrical level (Busy, pin 11, is high\n"
            "                     while bit 7 reads 0)\n"
            "  --help, --version  this text; the version\n"
-           "\n"
-           "Started with more privilege than its user (set-user-id, set-group-id, file\n"
-           "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device and a period\n"
-           "below 1ms are refused.\n"
-           "\n"
-           "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port could\n"
-           "not be read or the output not written (also a stop while nobody read it: the summary\n"
-           "then goes to standard error), 2 the arguments were refused.\n"
-           "See quorin-watch(1).\n";
+           "\n" +
+           privilege + "Exit status: 0 done (also after " + stops +
+           " or a closed pipe), 1 the port\n"
+           "could not be read or the output not written (also a stop while nobody read it: the\n"
+           "summary then goes to standard error), 2 the arguments were refused.\n" +
+           manual;
 }
 
 }  // namespace watch
