@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #endif
 
 namespace base {
@@ -30,5 +32,13 @@ bool openMissingStandardDescriptors(const char* nullDevice) {
     return true;
 }
 #endif
+
+int finishStandardOutput(const char* program) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%s: writing the output failed: %s\n", program, std::strerror(error));
+    return 1;
+}
 
 }  // namespace base

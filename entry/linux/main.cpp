@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application_name.h"
+#include "base/standard_descriptors.h"
 #include "command_line.h"
 #include "descriptor_limit.h"
 #include "framework/application.h"
@@ -29,11 +30,11 @@ int main(int argc, char** argv) {
     }
     if (command->asked == entry::Command::Asked::Help) {
         std::fputs(entry::usageText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return base::finishStandardOutput("quorin");
     }
     if (command->asked == entry::Command::Asked::Version) {
         std::printf("quorin %s\n", QUORIN_ENTRY_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return base::finishStandardOutput("quorin");
     }
 
     const std::optional<std::string> programName = entry::applicationName();

@@ -49,6 +49,15 @@ done <<'ARGS'
 positional
 ARGS
 "$watch" --help | grep -q '^usage: quorin-watch' || fail "--help shows no usage"
+# An answer that cannot be written (a full disk) says so: status 1 and the error, never silence.
+if [ -w /dev/full ]; then
+    for asked in --help --version; do
+        status=0
+        "$watch" "$asked" >/dev/full 2>"$work/full.err" || status=$?
+        [ "$status" -eq 1 ] && grep -q "writing the output failed: No space left on device" "$work/full.err" ||
+            fail "$asked into a full disk: status $status, said: $(cat "$work/full.err")"
+    done
+fi
 "$watch" --version | grep -qE '^quorin-watch [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' ||
     fail "--version: $("$watch" --version)"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Descriptors 0, 1 and 2 made sure of, first thing in every program's main.
+// Descriptors 0, 1 and 2 made sure of, first thing in every program's main; standard output
+// made sure of, last thing.
 #pragma once
 
 namespace base {
@@ -12,5 +13,10 @@ namespace base {
 bool openMissingStandardDescriptors();
 // The same with another file in place of /dev/null, for tests.
 bool openMissingStandardDescriptors(const char* nullDevice);
+
+// Flushes standard output after a program's answer (its --help, --version, a list): 0 when all of
+// it was written, else 1 after one line on standard error naming the error ("PROGRAM: writing the
+// output failed: No space left on device"), so that a full disk is never a silent failure.
+int finishStandardOutput(const char* program);
 
 }  // namespace base

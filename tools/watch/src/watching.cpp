@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A watch of an opened port, from its header to its summary.
 #include "watch/watching.h"
+#include "base/standard_descriptors.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,11 +32,11 @@ std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, co
     }
     if (parsed->asked == Asked::Help) {
         std::fputs(usageText().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return base::finishStandardOutput("quorin-watch");
     }
     if (parsed->asked == Asked::Version) {
         std::printf("quorin-watch %s\n", version);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return base::finishStandardOutput("quorin-watch");
     }
     return std::nullopt;
 }
