@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Opening the standard descriptors that are missing on /dev/null.
+// Opening the standard descriptors that are missing on /dev/null; flushing standard output.
 #include "base/standard_descriptors.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace base {
