@@ -114,7 +114,10 @@ std::vector<Word> argumentsAre(std::initializer_list<std::pair<unsigned, std::ui
 
 int confineToPortReads(int requests, int answers, const ReadCall& call) {
     const auto fd = [](int value) { return static_cast<std::uint64_t>(value); };
-    FilterProgram filter;
+    // Never freed: once the filter is in, a free can be a call it refuses (a sanitizer's
+    // allocator hands memory back to the system with madvise or munmap), and the reader ends
+    // with exit_group, which needs no cleaning up.
+    FilterProgram& filter = *new FilterProgram;
     filter.allow(SYS_read, argumentsAre({{0, fd(requests)}}));
     filter.allow(SYS_write, argumentsAre({{0, fd(answers)}}));
     switch (call.kind) {
