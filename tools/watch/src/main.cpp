@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/standard_descriptors.h"
 #include "port/privilege_drop.h"
 #include "port/program_start.h"
 #include "port/syscalls.h"
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
         }
         const watch::PortList list = watch::listPorts(port::linuxSyscalls());
         std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
-        std::fflush(stdout);
-        return list.status;
+        return base::finishStandardOutput("quorin-watch") != 0 ? 1 : list.status;
     }
 
     // Before the port is opened: opening it drops every privilege, CAP_SYS_NICE with the rest.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/standard_descriptors.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
 #include "watch/watching.h"
@@ -60,8 +61,7 @@ int run(int argc, char** argv) {
     if (options.list) {
         const watch::PortList list = watch::listPorts(port::windowsSystemCalls());
         std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
-        std::fflush(stdout);
-        return list.status;
+        return base::finishStandardOutput("quorin-watch") != 0 ? 1 : list.status;
     }
     port::PortOpening opened =
         watch::openWatchedPort(options, port::windowsPortCalls(), port::windowsSystemCalls());
