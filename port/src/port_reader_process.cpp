@@ -90,6 +90,8 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
     endThisProcess(0);
 }
 
+constexpr const char* kEndedBeforeReady = "it ended before it was ready";
+
 // The reader's first message: empty when it is ready, else why it is not.
 std::string awaitReady(int answers) {
     const int ready = awaitReadable(answers, kReaderStartTimeoutMs);
@@ -108,7 +110,7 @@ std::string awaitReady(int answers) {
         return std::string(message + 1, static_cast<std::size_t>(got - 1));
     }
     if (got < 0) return failedCall("read", -errno);
-    return "it ended before it was ready";
+    return kEndedBeforeReady;
 }
 
 WayResult readerRefused(const std::string& why) {
@@ -162,7 +164,9 @@ WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& p
     reg->letGoAfterFork();
     if (std::string failure = awaitReady(pipes.answers); !failure.empty()) {
         closePipes(pipes);
-        endReader(child);
+        const std::string ended = endReader(child);
+        // One that ended by itself says how (its status, or the signal that ended it).
+        if (failure == kEndedBeforeReady) failure += " (it " + ended + ")";
         return readerRefused(failure);
     }
     return WayResult{std::make_unique<PortReaderClient>(std::move(reg), pipes, child)};
