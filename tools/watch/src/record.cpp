@@ -17,6 +17,9 @@ using base::kSecondNs;
 
 bool bitSet(std::uint8_t value, const PinRow& row) { return (value & row.mask) != 0; }
 
+// CSV's columns for the lines: a pin's bit each, and its level each with --levels.
+std::size_t csvLineColumns(bool levels) { return kPinTable.size() * (levels ? 2 : 1); }
+
 // A line's electrical level: the register bit, except Busy (bit 7), which the port inverts.
 bool levelHigh(std::uint8_t value, const PinRow& row) {
     return row.bit == 7 ? !bitSet(value, row) : bitSet(value, row);
@@ -217,8 +220,8 @@ std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
             // The time and seconds of the sample after it, like a change's; the window's start in
             // previous_sample_seconds; the state's columns empty.
             std::string text = isoTime(m_startRealtimeNs + toNs) + "," + to + ",";
-            const std::size_t stateColumns = 1 + kPinTable.size() * (m_levels ? 2 : 1) + 3;
-            text.append(stateColumns, ',');
+            // The register, the lines, changed, previous_ms and previous_since_start.
+            text.append(1 + csvLineColumns(m_levels) + 3, ',');
             return text + from + ",gap\n";
         }
         case Format::Jsonl:
@@ -325,8 +328,7 @@ std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
         case Format::Csv: {
             // A row of its own kind: "pulses" in the register's column, the count in pin 10's.
             std::string text = time + "," + secondsText(atNs) + ",pulses," + std::to_string(count);
-            const std::size_t empty = kPinTable.size() - 1 + (m_levels ? kPinTable.size() : 0);
-            for (std::size_t i = 0; i < empty; ++i) text += ",";
+            text.append(csvLineColumns(m_levels) - 1, ',');
             return text + ",10,,," + secondsText(m_sampleBeforeLastNs) + ",pulses\n";
         }
         case Format::Jsonl:
