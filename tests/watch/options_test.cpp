@@ -20,14 +20,19 @@ TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
     EXPECT_FALSE(parsed->count);
     EXPECT_FALSE(parsed->durationS);
     EXPECT_FALSE(parsed->levels);
+    EXPECT_EQ(parsed->bufferBytes, 64U << 20);
+    EXPECT_FALSE(parsed->gapNs);
+    EXPECT_FALSE(parsed->realtime);
+    EXPECT_EQ(parsed->cpu, -1);
 }
 
 TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"--base", "0xd010", "--period", "1000", "--count", "7", "--duration", "2.5",
-              "--format", "csv", "--levels"},
+              "--format", "csv", "--levels", "--gap", "3s", "--buffer", "1GiB", "--realtime",
+              "--cpu", "3"},
              {"--base=53264", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
-              "--levels"}}) {
+              "--levels", "--gap=3s", "--buffer=1G", "--realtime", "--cpu=3"}}) {
         const base::Result<watch::Options> parsed = parseArguments(words);
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
         EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Base);
@@ -37,6 +42,10 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
         EXPECT_EQ(parsed->durationS, 2.5);
         EXPECT_EQ(parsed->format, watch::Format::Csv);
         EXPECT_TRUE(parsed->levels);
+        EXPECT_EQ(parsed->gapNs, 3'000'000'000);
+        EXPECT_EQ(parsed->bufferBytes, std::size_t{1} << 30);
+        EXPECT_TRUE(parsed->realtime);
+        EXPECT_EQ(parsed->cpu, 3);
     }
     const base::Result<watch::Options> device =
         parseArguments({"--device", "/dev/parport1", "--format", "jsonl", "--period", "1"});
@@ -132,6 +141,21 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"--device"}, "--device needs"},
         {{"--base", "0xd010", "--device", "/dev/parport0"}, "give one"},
         {{"--list", "--period", "5"}, "--list takes no other option"},
+        {{"--gap", "4"}, "--gap '4': give a whole number and a unit"},
+        {{"--gap", "0us"}, "--gap '0us': not a time"},
+        {{"--gap", "2.5us"}, "--gap '2.5us': give a whole number"},
+        {{"--gap", "5min"}, "the units are s, ms, us and ns"},
+        {{"--gap", "1001s"}, "more than the most it may be"},
+        {{"--gap", "3ms"}, "at least twice the period"},
+        {{"--gap", "3us", "--period", "2us"}, "at least twice the period"},
+        {{"--gap"}, "--gap needs"},
+        {{"--buffer", "64"}, "--buffer '64': give a whole number and a unit"},
+        {{"--buffer", "64MB"}, "the units are KiB, MiB and GiB"},
+        {{"--buffer", "127KiB"}, "the buffer takes 128KiB to"},
+        {{"--buffer", "5GiB"}, "more than the most"},
+        {{"--buffer", "99999999999999999999K"}, "more than the most"},
+        {{"--cpu", "x"}, "--cpu takes a CPU's number, 0 to 1023, not 'x'"},
+        {{"--cpu", "1024"}, "not '1024'"},
     };
     for (const Case& c : cases) {
         std::string shown;

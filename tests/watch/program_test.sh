@@ -6,8 +6,9 @@
 # stderr, status 1), a non-blocking output is waited for, a run ends at its duration, a full disk
 # is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, the
 # demo finds the programs where make demo builds them and keeps the simulator's lines out of a
-# saved record, fast mode stopped for a while records the gap in every format, and a set-user-id
-# start refuses --base, --device and fast periods.
+# saved record, fast mode stopped for a while records the gap in every format, real-time priority
+# is the sampler's alone and only when asked, and a set-user-id start refuses --base, --device,
+# --realtime and fast periods.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -46,6 +47,11 @@ done <<'ARGS'
 --format yaml
 --device /dev/null
 --base 0xd010 --device /dev/parport0
+--gap 1ms
+--gap 4
+--buffer 64
+--buffer 1KiB
+--cpu many
 positional
 ARGS
 "$watch" --help | grep -q '^usage: quorin-watch' || fail "--help shows no usage"
@@ -165,8 +171,9 @@ for signal in INT TERM; do
 done
 set +m
 
-# --- A stop request while the output's reader has stopped reading; a non-blocking output -------
-for args in "stop TERM text" "stop INT jsonl" "nonblocking"; do
+# --- A stop request while the output's reader has stopped reading; a non-blocking output; a ------
+# --- reader that never reads; a buffer that fills ------------------------------------------------
+for args in "stop TERM text" "stop INT jsonl" "nonblocking" "duration" "overflow"; do
     # shellcheck disable=SC2086  # the words on purpose
     python3 "$(dirname "$0")/slow_reader.py" "$demo" "$simport" "$watch" "$work/slow-port" $args ||
         failed=1
@@ -274,6 +281,50 @@ PY
 done
 set +m
 
+# --- Real-time priority only when asked: the sampler's thread alone, on the CPU asked for -------
+# Each task's policy (field 41 of /proc/PID/task/TID/stat: 1 is SCHED_FIFO) and CPUs, read while
+# the watch runs. Fast mode unasked takes none, even as root; asked (at 2 ms: a sampler that spins
+# at SCHED_FIFO would own its CPU), the sampler's thread is given it where the user may have it,
+# and one line says what it was given, or why not.
+tasks() {
+    local pid task
+    for _ in $(seq 100); do
+        pid=$(pgrep -n -f -- "$watch --duration 1.5") && [ -s "$work/rt.out" ] && break
+        sleep 0.05
+    done
+    for task in /proc/"$pid"/task/*; do
+        echo "$(awk '{ print $41 }' "$task/stat") $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' "$task/status")"
+    done | sort
+}
+may_realtime=$( [ "$(id -u)" -eq 0 ] || [ "$(ulimit -r)" != 0 ] && echo yes)
+for asked in "--period 0" "--period 2ms --realtime --cpu 0"; do
+    # shellcheck disable=SC2086  # the words on purpose
+    on_port --file "$work/rt-port" --pattern 'set 0x58' "$watch" --duration 1.5 $asked \
+        >"$work/rt.out" 2>"$work/rt.err" &
+    pid=$!
+    seen=$(tasks)
+    wait "$pid" || fail "$asked: status $?: $(cat "$work/rt.err")"
+    fifo=$(echo "$seen" | grep -c '^1 ')
+    case "$asked:$may_realtime" in
+        *--realtime*:yes)
+            [ "$fifo" -eq 1 ] && echo "$seen" | grep -qx '1 0' ||
+                fail "$asked: the tasks' policies and CPUs: $seen"
+            echo "$seen" | grep -q '^0 ' || fail "$asked: every task at real-time priority: $seen"
+            grep -qx 'quorin-watch: the sampler runs at real-time priority 1 (SCHED_FIFO), on CPU 0' \
+                "$work/rt.err" || fail "$asked said: $(cat "$work/rt.err")"
+            ;;
+        *--realtime*)
+            [ "$fifo" -eq 0 ] || fail "$asked without the right: $seen"
+            grep -q '^quorin-watch: --realtime: not permitted' "$work/rt.err" ||
+                fail "$asked without the right said: $(cat "$work/rt.err")"
+            ;;
+        *)
+            [ "$fifo" -eq 0 ] || fail "$asked took real-time priority unasked: $seen"
+            [ ! -s "$work/rt.err" ] || fail "$asked said: $(cat "$work/rt.err")"
+            ;;
+    esac
+done
+
 # --- A full disk is told, whether the header or a later line finds it --------------------------
 for format in text csv; do
     on_port --pattern 'set 0x58' "$watch" --format "$format" --duration 0.2 >/dev/full \
@@ -333,7 +384,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
     cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
     if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
-        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us"; do
+        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us" \
+            "--realtime"; do
             # shellcheck disable=SC2086
             setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \
                 >/dev/null 2>"$work/suid.err"; status=$?

@@ -365,13 +365,13 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
 }
 
 // A path holding a newline and a byte that is not UTF-8 (a --device path is the user's): the
-// text header stays three lines of '#', CSV's note one, and the JSON header valid UTF-8.
+// text header stays five lines of '#', CSV's note one, and the JSON header valid UTF-8.
 TEST(RecorderLines, APathCannotBreakTheHeader) {
     const std::string path = "/tmp/x\n0x58   1  0  0  1  1\xff/parport0";
     const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2 * kMs, {}};
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> textLines = lines(text.header(port));
-    ASSERT_EQ(textLines.size(), 4U) << text.header(port);
+    ASSERT_EQ(textLines.size(), 5U) << text.header(port);
     for (const std::string& line : textLines) EXPECT_EQ(line.substr(0, 2), "# ") << line;
     EXPECT_NE(textLines[0].find("/tmp/x\\x0a0x58   1  0  0  1  1\\xff/parport0"), std::string::npos)
         << textLines[0];
@@ -442,16 +442,26 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     figures.intervalMaxNs = 12'345'678;
     figures.gaps = 2;
     figures.gapThresholdNs = 50'000;
+    figures.usualIntervalNs = 480;
+    figures.bufferBytes = 64 << 20;
+    figures.bufferPeakBytes = 3 << 20;
+    figures.overflows = 1;
+    figures.changesSeen = 9;
+    figures.changesDropped = 4;
+    figures.changesWaiting = 5;
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> said = lines(text.summary(figures));
-    ASSERT_GE(said.size(), 2U);
+    ASSERT_GE(said.size(), 3U);
     EXPECT_EQ(said[0],
-              "# summary: 1.500000 s, 3000000 samples (2000000 a second), 0 changes, 0 failed "
+              "# summary: 1.500000 s, 3000000 samples (2000000 a second), 9 changes, 0 failed "
               "reads");
     EXPECT_EQ(said[1],
               "# from sample to sample: median 0.480 us, 99th percentile 1.234 us (each within "
               "0.8 %), largest 12.346 ms; 2 gaps (longer than 50.000 us: changes inside may be "
-              "lost)");
+              "lost): a pulse of 50.480 us or longer is either recorded or inside a recorded gap");
+    EXPECT_EQ(said[2],
+              "# buffer: 64.0 MiB, at most 3.0 MiB held; full 1 time: 4 changes not recorded; 5 "
+              "changes stored but not written (the output stopped taking them)");
 
     Recorder jsonl(Format::Jsonl, false, kStart);
     const std::string summary = jsonl.summary(figures);
@@ -461,6 +471,12 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     EXPECT_EQ(jsonMember(summary, "interval_max_us"), "12345.678");
     EXPECT_EQ(jsonMember(summary, "gaps"), "2");
     EXPECT_EQ(jsonMember(summary, "gap_threshold_us"), "50.000");
+    EXPECT_EQ(jsonMember(summary, "pulse_guarantee_us"), "50.480");
+    EXPECT_EQ(jsonMember(summary, "changes"), "9");
+    EXPECT_EQ(jsonMember(summary, "changes_dropped"), "4");
+    EXPECT_EQ(jsonMember(summary, "overflows"), "1");
+    EXPECT_EQ(jsonMember(summary, "changes_waiting"), "5");
+    EXPECT_EQ(jsonMember(summary, "buffer_peak_bytes"), std::to_string(3 << 20));
 }
 
 TEST(RecorderTime, IsoStampCarriesMicrosecondsAndTheZone) {

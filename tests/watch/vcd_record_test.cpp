@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "record_text.h"
 #include "watch/record.h"
 #include "watch/vcd_record.h"
 
@@ -147,12 +148,16 @@ TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_LE(times[i - 1], times[i]) << "stamp " << i << " of\n" << got;
-    // The end: a last stamp, never before the last change, then the summary as a comment.
-    EXPECT_EQ(times.back(), 60000);
-    const std::size_t end = got.rfind("#60000\n$comment\n  summary: ");
+    // The end: a last stamp, a tick after the last change at least, then the summary as comments,
+    // each on one line.
+    EXPECT_EQ(times.back(), 60001);
+    const std::size_t end = got.rfind("#60001\n$comment summary: ");
     ASSERT_NE(end, std::string::npos) << got;
-    EXPECT_NE(got.find("\n  pin 15 (nFault): 2 changes", end), std::string::npos) << got;
-    EXPECT_EQ(got.substr(got.size() - 5), "$end\n");
+    EXPECT_NE(got.find("\n$comment pin 15 (nFault): 2 changes", end), std::string::npos) << got;
+    for (const std::string& line : watch::testing::lines(got.substr(end + 7))) {
+        EXPECT_EQ(line.rfind("$comment ", 0), 0U) << line;
+        EXPECT_EQ(line.substr(line.size() - 5), " $end") << line;
+    }
 }
 
 TEST(VcdRecord, TheEndStampsTheRunsLength) {
@@ -160,7 +165,7 @@ TEST(VcdRecord, TheEndStampsTheRunsLength) {
     (void)recorder.sample(0, 0x00);
     watch::RunFigures run;
     run.elapsedNs = 1'234'567'890;
-    EXPECT_EQ(recorder.summary(run).rfind("#1234568\n$comment\n  summary: 1.234568 s,", 0), 0U);
+    EXPECT_EQ(recorder.summary(run).rfind("#1234568\n$comment summary: 1.234568 s,", 0), 0U);
 }
 
 TEST(VcdRecord, NamesBecomeIdentifiersAndNoNameEndsAComment) {

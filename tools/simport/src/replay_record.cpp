@@ -343,7 +343,8 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
     // A gap says when nothing was seen; it changes no line.
     if (kind == "header" || kind == "summary" || kind == "gap") return true;
-    if (kind != "state" && kind != "change")
+    // An overflow (the recorder's buffer was full) ends with the register as it then was: a step.
+    if (kind != "state" && kind != "change" && kind != "overflow")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
         return refuse("a " + kind + " without \"seconds\", a number");

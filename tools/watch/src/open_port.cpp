@@ -23,11 +23,15 @@ port::PortOpening openWatchedPort(const Options& options, port::Syscalls& calls,
                                   port::PrivilegeCalls& privileges) {
     // So started, the port is read by a process of its own, a request over a pipe each sample:
     // far too slow for fast mode, which would claim a rate it cannot reach.
-    if (isFast(options.periodNs) && privileges.secureExecution()) {
+    // Nor is real-time priority what the privilege was granted for.
+    const char* refused = isFast(options.periodNs) ? "--period below 1ms"
+                          : options.realtime       ? "--realtime"
+                                                   : nullptr;
+    if (refused != nullptr && privileges.secureExecution()) {
         const port::DropResult drop = port::dropPrivileges(privileges);
         return port::PortRefusal{
-            2, std::string{kName} +
-                   ": --period below 1ms not while running with elevated privilege (set-user-id, "
+            2, std::string{kName} + ": " + refused +
+                   " not while running with elevated privilege (set-user-id, "
                    "set-group-id or file capabilities): start a copy without it, with the port's "
                    "own permission (a user in group lp reads ppdev: --device /dev/parport0)\n" +
                    (drop ? std::string{} : port::dropFailureMessage(drop.failure(), kName) + "\n")};

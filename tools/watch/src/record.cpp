@@ -2,6 +2,7 @@
 // The lines quorin-watch prints, in its three formats.
 #include "watch/record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -9,6 +10,7 @@
 #include "base/numbers.h"
 #include "pin_table.h"
 #include "watch/escaping.h"
+#include "watch/sampler.h"
 
 namespace watch {
 namespace {
@@ -34,6 +36,7 @@ constexpr std::uint8_t kWatchedMask = [] {
 
 using base::hexByte;
 using base::hexNumber;
+using base::microsecondsText;
 using base::millisecondsText;
 using base::secondsText;
 
@@ -43,14 +46,6 @@ std::string periodText(std::int64_t ns) {
     if (ns % 1'000'000 == 0) return "every " + std::to_string(ns / 1'000'000) + " ms";
     if (ns % 1000 == 0) return "every " + std::to_string(ns / 1000) + " us";
     return "every " + std::to_string(ns) + " ns";
-}
-
-// "12.345": microseconds to the nanosecond.
-std::string microsecondsText(std::int64_t ns) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ns / 1000),
-                  static_cast<long long>(ns % 1000));
-    return text;
 }
 
 std::string describePort(const PortHeader& port) {
@@ -83,6 +78,25 @@ std::string perSecond(const RunFigures& run) {
     char text[40];
     std::snprintf(text, sizeof text, "%.0f",
                   static_cast<double>(run.samples) * 1e9 / static_cast<double>(run.elapsedNs));
+    return text;
+}
+
+// What the gap threshold promises.
+std::string guaranteeText(std::int64_t gapNs, std::int64_t usualNs) {
+    return "a pulse of " + durationText(pulseGuaranteeNs(gapNs, usualNs)) +
+           " or longer is either recorded or inside a recorded gap";
+}
+
+// "64 MiB", "1.2 KiB", "120 bytes".
+std::string bytesText(std::size_t bytes) {
+    char text[40];
+    if (bytes < 1024) {
+        std::snprintf(text, sizeof text, "%zu bytes", bytes);
+    } else if (bytes < kMebibyte) {
+        std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / kMebibyte);
+    }
     return text;
 }
 
@@ -130,6 +144,10 @@ std::string Recorder::header(const PortHeader& port) const {
                     "; one line for every change of pins 10, 11, 12, 13, 15 (register bits 6, 7, "
                     "5, 4, 3)\n";
             text += "# " + describePin10(port.pin10) + "\n";
+            text +=
+                "# a gap is an interval over " + durationText(port.gapThresholdNs) +
+                " without a sample: " + guaranteeText(port.gapThresholdNs, port.usualIntervalNs) +
+                "\n";
             text += "# time                                 seconds  reg   10 11 12 13 15";
             if (m_levels) text += "  levels 10 11 12 13 15";
             return text + "  changed         previous state lasted   previous sample\n";
@@ -153,14 +171,21 @@ std::string Recorder::header(const PortHeader& port) const {
                    ",\"via\":" + jsonString(port.method) +
                    ",\"period_ms\":" + periodMsJson(port.periodNs) +
                    ",\"period_ns\":" + std::to_string(port.periodNs) + ",\"started\":\"" +
-                   isoTime(m_startRealtimeNs) + "\",\"pin10_interrupt\":" +
+                   isoTime(m_startRealtimeNs) +
+                   "\",\"gap_threshold_us\":" + microsecondsText(port.gapThresholdNs) +
+                   ",\"pulse_guarantee_us\":" +
+                   microsecondsText(pulseGuaranteeNs(port.gapThresholdNs, port.usualIntervalNs)) +
+                   ",\"pin10_interrupt\":" +
                    (port.pin10.irq
                         ? std::to_string(*port.pin10.irq)
                         : "null,\"pin10_sampled_only\":" + jsonString(port.pin10.sampledOnlyWhy)) +
                    "}\n";
         case Format::Vcd:
             return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
-                                describePort(port) + "; " + describePin10(port.pin10));
+                                describePort(port) + "; " + describePin10(port.pin10) +
+                                    "; a gap is an interval over " +
+                                    durationText(port.gapThresholdNs) + " without a sample: " +
+                                    guaranteeText(port.gapThresholdNs, port.usualIntervalNs));
     }
     return {};
 }
@@ -168,7 +193,8 @@ std::string Recorder::header(const PortHeader& port) const {
 std::string Recorder::note(const PortHeader& port) const {
     if (m_format != Format::Csv) return {};
     return "# " + port.program + ": " + describePort(port) + ", started " +
-           isoTime(m_startRealtimeNs) + "; " + describePin10(port.pin10) + "\n";
+           isoTime(m_startRealtimeNs) + "; " + describePin10(port.pin10) + "; " +
+           guaranteeText(port.gapThresholdNs, port.usualIntervalNs) + "\n";
 }
 
 std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
@@ -342,21 +368,85 @@ std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
     return {};
 }
 
+std::string Recorder::overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped,
+                               std::uint8_t value) {
+    // The record takes up from the state at the overflow's end, as from the start: a spell that
+    // began inside it has no known beginning.
+    m_last = value;
+    m_lastChangeNs = toNs;
+    m_changedOnce = false;
+    for (LineStats& line : m_lines) line.lastChangeNs.reset();
+    const std::string from = secondsText(fromNs);
+    const std::string to = secondsText(toNs);
+    const std::string count = std::to_string(dropped);
+    switch (m_format) {
+        case Format::Text:
+            return "# overflow: the buffer was full for " + millisecondsText(toNs - fromNs) +
+                   " ms from " + from + " s to " + to + " s: " + count +
+                   (dropped == 1 ? " change was" : " changes were") +
+                   " not recorded; the register read " + hexByte(value) + " at its end\n";
+        case Format::Csv: {
+            // As a pulses row: its kind in the register's column, the count in pin 10's; the
+            // length in previous_ms, the start in previous_sample_seconds.
+            std::string text = isoTime(m_startRealtimeNs + toNs) + "," + to + ",overflow," + count;
+            text.append(csvLineColumns(m_levels) - 1, ',');
+            return text + ",," + millisecondsText(toNs - fromNs) + ",," + from + ",overflow\n";
+        }
+        case Format::Jsonl:
+            return "{\"kind\":\"overflow\",\"time\":\"" + isoTime(m_startRealtimeNs + toNs) +
+                   "\",\"seconds\":" + to + ",\"previous_sample_seconds\":" + from +
+                   ",\"overflow_ms\":" + millisecondsText(toNs - fromNs) +
+                   ",\"changes_dropped\":" + count + ",\"register\":\"" + hexByte(value) + "\"}\n";
+        case Format::Vcd:
+            return m_vcd.overflow(fromNs, toNs, dropped) + m_vcd.change(toNs, wires(value));
+    }
+    return {};
+}
+
+std::string Recorder::event(const CaptureEvent& event) {
+    switch (event.kind) {
+        case CaptureEvent::Kind::State:
+            return sample(event.atNs, event.value);
+        case CaptureEvent::Kind::Change:
+            // The change line names the sample before it, which the sampler gave with it.
+            m_lastSampleNs = event.sinceNs;
+            return sample(event.atNs, event.value);
+        case CaptureEvent::Kind::Gap:
+            return gap(event.sinceNs, event.atNs);
+        case CaptureEvent::Kind::Pulses:
+            m_sampleBeforeLastNs = event.sinceNs;
+            return pulses(event.atNs, event.count);
+        case CaptureEvent::Kind::Overflow:
+            return overflow(event.sinceNs, event.atNs, event.count, event.value);
+        default:
+            return {};
+    }
+}
+
 std::string Recorder::summary(const RunFigures& run) const {
     const auto orNone = [](const std::optional<std::int64_t>& ns, const char* none) {
         return ns ? millisecondsText(*ns) : std::string{none};
     };
+    const unsigned long long changes = std::max(m_changes, run.changesSeen);
     if (m_format == Format::Jsonl) {
-        std::string text = "{\"kind\":\"summary\",\"seconds\":" + secondsText(run.elapsedNs) +
-                           ",\"samples\":" + std::to_string(run.samples) +
-                           ",\"failed_reads\":" + std::to_string(run.failedReads) +
-                           ",\"samples_per_second\":" + perSecond(run) +
-                           ",\"interval_median_us\":" + microsecondsText(run.intervalMedianNs) +
-                           ",\"interval_p99_us\":" + microsecondsText(run.intervalP99Ns) +
-                           ",\"interval_max_us\":" + microsecondsText(run.intervalMaxNs) +
-                           ",\"gaps\":" + std::to_string(run.gaps) +
-                           ",\"gap_threshold_us\":" + microsecondsText(run.gapThresholdNs) +
-                           ",\"changes\":" + std::to_string(m_changes) + ",\"lines\":{";
+        std::string text =
+            "{\"kind\":\"summary\",\"seconds\":" + secondsText(run.elapsedNs) +
+            ",\"samples\":" + std::to_string(run.samples) +
+            ",\"failed_reads\":" + std::to_string(run.failedReads) +
+            ",\"samples_per_second\":" + perSecond(run) +
+            ",\"interval_median_us\":" + microsecondsText(run.intervalMedianNs) +
+            ",\"interval_p99_us\":" + microsecondsText(run.intervalP99Ns) +
+            ",\"interval_max_us\":" + microsecondsText(run.intervalMaxNs) +
+            ",\"gaps\":" + std::to_string(run.gaps) +
+            ",\"gap_threshold_us\":" + microsecondsText(run.gapThresholdNs) +
+            ",\"pulse_guarantee_us\":" +
+            microsecondsText(pulseGuaranteeNs(run.gapThresholdNs, run.usualIntervalNs)) +
+            ",\"changes\":" + std::to_string(changes) +
+            ",\"changes_dropped\":" + std::to_string(run.changesDropped) +
+            ",\"overflows\":" + std::to_string(run.overflows) +
+            ",\"changes_waiting\":" + std::to_string(run.changesWaiting) +
+            ",\"buffer_bytes\":" + std::to_string(run.bufferBytes) +
+            ",\"buffer_peak_bytes\":" + std::to_string(run.bufferPeakBytes) + ",\"lines\":{";
         for (std::size_t i = 0; i < kPinTable.size(); ++i) {
             const LineStats& line = m_lines[i];
             // Appended piece by piece: one long chain of temporaries trips GCC 12's -Wrestrict
@@ -384,13 +474,28 @@ std::string Recorder::summary(const RunFigures& run) const {
     }
     std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
                        std::to_string(run.samples) + " samples (" + perSecond(run) +
-                       " a second), " + std::to_string(m_changes) + " changes, " +
+                       " a second), " + std::to_string(changes) + " changes, " +
                        std::to_string(run.failedReads) + " failed reads\n";
-    text += "# from sample to sample: median " + durationText(run.intervalMedianNs) +
-            ", 99th percentile " + durationText(run.intervalP99Ns) +
-            " (each within 0.8 %), largest " + durationText(run.intervalMaxNs) + "; " +
-            std::to_string(run.gaps) + (run.gaps == 1 ? " gap" : " gaps") + " (longer than " +
-            durationText(run.gapThresholdNs) + ": changes inside may be lost)\n";
+    text +=
+        "# from sample to sample: median " + durationText(run.intervalMedianNs) +
+        ", 99th percentile " + durationText(run.intervalP99Ns) + " (each within 0.8 %), largest " +
+        durationText(run.intervalMaxNs) + "; " + std::to_string(run.gaps) +
+        (run.gaps == 1 ? " gap" : " gaps") + " (longer than " + durationText(run.gapThresholdNs) +
+        ": changes inside may be lost): " + guaranteeText(run.gapThresholdNs, run.usualIntervalNs) +
+        "\n";
+    text += "# buffer: " + bytesText(run.bufferBytes) + ", at most " +
+            bytesText(run.bufferPeakBytes) + " held";
+    if (run.overflows != 0) {
+        text += "; full " + std::to_string(run.overflows) +
+                (run.overflows == 1 ? " time: " : " times: ") + std::to_string(run.changesDropped) +
+                (run.changesDropped == 1 ? " change" : " changes") + " not recorded";
+    }
+    if (run.changesWaiting != 0) {
+        text += "; " + std::to_string(run.changesWaiting) +
+                (run.changesWaiting == 1 ? " change" : " changes") +
+                " stored but not written (the output stopped taking them)";
+    }
+    text += "\n";
     text +=
         "# shortest high and low are whole spells between two changes, at the line's level "
         "(pin 11, Busy, is high while bit 7 reads 0)\n";

@@ -124,6 +124,14 @@ std::string VcdWriter::gap(std::int64_t fromNs, std::int64_t toNs) const {
                    " s; changes inside it may be lost");
 }
 
+std::string VcdWriter::overflow(std::int64_t fromNs, std::int64_t toNs,
+                                unsigned long dropped) const {
+    return comment("overflow: the buffer was full from " + base::secondsText(fromNs) + " s to " +
+                   base::secondsText(toNs) + " s: " + std::to_string(dropped) +
+                   (dropped == 1 ? " change was" : " changes were") +
+                   " not recorded; the values after it are those at its end");
+}
+
 std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
     if (count == 0) return {};
     std::string text = comment(
@@ -143,19 +151,22 @@ std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
 }
 
 std::string VcdWriter::end(std::int64_t atNs, std::string_view summary) const {
-    // Written even when it is the last stamp already: the dump's length is then plain to see.
-    std::string text = stampLine(std::max(ticks(atNs), m_lastTick)) + "$comment\n";
-    // The summary's lines as the text record writes them, without their "# ".
+    // At least a tick after the last change: a viewer that turns the dump into samples (sigrok-cli)
+    // shows a change only once a later time stamp says how long it held.
+    std::string text = stampLine(std::max(ticks(atNs), m_lastTick + 1));
+    // The summary's lines as the text record writes them, without their "# ", a comment each:
+    // GTKWave's vcd2fst reads the lines of a comment that spans several after the definitions as
+    // value changes, and one that begins like a vector's ("buffer: ...") crashes it.
     std::size_t at = 0;
     while (at < summary.size()) {
         std::size_t lineEnd = summary.find('\n', at);
         if (lineEnd == std::string_view::npos) lineEnd = summary.size();
         std::string_view line = summary.substr(at, lineEnd - at);
         if (line.rfind("# ", 0) == 0) line.remove_prefix(2);
-        text += "  " + commentText(line) + "\n";
+        text += comment(line);
         at = lineEnd + 1;
     }
-    return text + "$end\n";
+    return text;
 }
 
 }  // namespace watch

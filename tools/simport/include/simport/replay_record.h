@@ -33,8 +33,9 @@ inline constexpr std::size_t kLongestRecordLine = 64 * 1024;
 
 // Reads a record in pieces of any size, one line at a time, so that nothing but the line being
 // read is kept. A record whose first non-blank byte is '$' is a VCD record (VcdReplayRecord says
-// what it holds); otherwise each line is one JSON object. Those whose "kind" is "state" or "change"
-// are steps: "seconds" (a number from 0 to 10^9, never less than the step before) and "register"
+// what it holds); otherwise each line is one JSON object. Those whose "kind" is "state", "change"
+// or "overflow" (the register at its end) are steps: "seconds" (a number from 0 to 10^9, never less
+// than the step before) and "register"
 // ("0xNN"); "header" and "summary" lines are passed over, as are blank lines. Anything else is
 // malformed, and named by its line. The first malformed line ends the reading.
 class ReplayRecordReader {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "port/status_register.h"
+#include "watch/capture_event.h"
 #include "watch/options.h"
 #include "watch/vcd_record.h"
 
@@ -22,6 +23,8 @@ struct PortHeader {
     std::string method;         // the way in: "/dev/port", "ioperm", "/dev/parport1"
     std::int64_t periodNs = 0;  // the period asked for; 0: as fast as the port answers
     port::PulseCounting pin10;  // whether Pin 10's pulses between samples are counted, or why not
+    std::int64_t gapThresholdNs = 0;   // an interval longer than this is a gap
+    std::int64_t usualIntervalNs = 0;  // the port's usual interval, measured in fast mode
 };
 
 // The figures of the whole run, for the summary.
@@ -30,12 +33,22 @@ struct RunFigures {
     unsigned long long failedReads = 0;  // reads that failed (nothing was recorded for them)
     unsigned long long gaps = 0;         // intervals between samples longer than the threshold
     std::int64_t gapThresholdNs = 0;
+    std::int64_t usualIntervalNs = 0;
     // The intervals from one sample to the next: the median and 99th percentile within 0.8 %
     // (watch/interval_histogram.h), the largest exact.
     std::int64_t intervalMedianNs = 0;
     std::int64_t intervalP99Ns = 0;
     std::int64_t intervalMaxNs = 0;
-    std::int64_t elapsedNs = 0;  // from the first sample to the end
+    std::int64_t elapsedNs = 0;  // from the start to the sampler's end
+    // Changes seen but not recorded: dropped while the buffer was full (in `overflows` spells),
+    // or stored but not written when the output stopped taking them.
+    unsigned long long changesSeen = 0;
+    unsigned long long changesDropped = 0;
+    unsigned long long overflows = 0;
+    unsigned long long changesWaiting = 0;
+    // The buffer between the sampler and the writer: its size, and the most it held at once.
+    std::size_t bufferBytes = 0;
+    std::size_t bufferPeakBytes = 0;
 };
 
 // "2026-03-01T14:03:12.123456+01:00": local time, microseconds, the zone's offset.
@@ -67,6 +80,13 @@ class Recorder {
     std::string gap(std::int64_t fromNs, std::int64_t toNs);
     // Pin 10 pulses counted by interrupt between the previous sample and the one at `atNs`.
     std::string pulses(std::int64_t atNs, unsigned long count);
+    // The buffer was full from `fromNs` to `toNs`: `dropped` changes were not recorded, and the
+    // register read `value` at its end, where the record takes up again.
+    std::string overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped,
+                         std::uint8_t value);
+    // The lines for one of the sampler's events: the state, a change, a gap, pulses or an
+    // overflow (nothing for the others, which go to standard error).
+    std::string event(const CaptureEvent& event);
 
     // The summary: for text, JSON Lines and VCD (a comment after the last time stamp) on the
     // output, for CSV on standard error.

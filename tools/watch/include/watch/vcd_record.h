@@ -47,10 +47,13 @@ class VcdWriter {
     std::string change(std::int64_t atNs, const WireValues& wires);
     // A gap between two samples, in place, as a comment.
     std::string gap(std::int64_t fromNs, std::int64_t toNs) const;
+    // A spell when the buffer was full, in place, as a comment; `change` then writes the state
+    // at its end.
+    std::string overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped) const;
     // `count` pulses of pin 10 counted by interrupt, drawn one tick each (to the other value and
     // back) right after the sample at `atNs`, with a comment saying they were counted, not seen.
     std::string pulses(std::int64_t atNs, unsigned long count);
-    // The last time stamp, at the end of the run, and the summary as a comment.
+    // The last time stamp, at the end of the run, and the summary as comments, one a line.
     std::string end(std::int64_t atNs, std::string_view summary) const;
 
   private:
