@@ -72,6 +72,46 @@ TEST(ReplayVcd, StatesAtEachStampAsRegisterValues) {
               "");
 }
 
+// The marks: a gap changes no line; while pin10_counted is 1, pin 10's drawn pulses are not
+// replayed. An older record wrote both as comments among the values: its drawn pulses replay.
+TEST(ReplayVcd, GapsAndCountedPulsesInEitherForm) {
+    std::string marked = definitions("pin11_nBusy");
+    marked.replace(marked.find("$upscope"), 0,
+                   "$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n");
+    const std::string start = "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0'\n$end\n";
+    const std::string body =
+        "#2000\n1&\n#52000\n0&\n0!\n#52001\n1!\n1'\n#52002\n0!\n#52003\n1!\n#52004\n0!\n0'\n"
+        "#53000\n1#\n#60000\n";
+    const Steps sampled = {{0, 0x58}, {52'000'000, 0x18}, {53'000'000, 0x38}};
+    const simport::ReplayRecord record = simport::parseReplayRecord(marked + start + body, "r");
+    EXPECT_EQ(record.error, "");
+    EXPECT_EQ(stepsOf(record), sampled);
+
+    // As sigrok-cli writes it back: the marks' values on the stamps' lines.
+    const std::string sigrok = marked +
+                               "#0 1! 0\" 0# 1$ 1% 0& 0'\n#2000 1&\n#52000 0! 0&\n#52001 1! 1'\n"
+                               "#52002 0!\n#52003 1!\n#52004 0! 0'\n#53000 1#\n#60000\n";
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(sigrok, "r")), sampled);
+
+    const std::string older =
+        definitions("pin11_nBusy") + kStart +
+        "$comment gap: no sample for 50.000 ms, from 0.002000 s to 0.052000 s $end\n#52000\n0!\n"
+        "$comment 1 pulse of pin10_nAck counted by interrupt $end\n#52001\n1!\n#52002\n0!\n"
+        "#53000\n1#\n#60000\n";
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(older, "r")), (Steps{{0, 0x58},
+                                                                      {52'000'000, 0x18},
+                                                                      {52'001'000, 0x58},
+                                                                      {52'002'000, 0x18},
+                                                                      {53'000'000, 0x38}}));
+
+    // A mark declared twice is refused as a pin is.
+    std::string twice = marked;
+    twice.replace(twice.find("$upscope"), 0, "$var wire 1 ( gap $end\n");
+    EXPECT_EQ(simport::parseReplayRecord(twice + start, "r")
+                  .error.rfind("r:14: the wire gap repeats a pin or a code declared before", 0),
+              0U);
+}
+
 TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
     struct Case {
         std::string text;
@@ -91,7 +131,8 @@ TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
         {replaced("1 # pin12", "8 # pin12"), "9: the wire pin12_PError is 8 bits wide"},
         {replaced("# pin12_PError", "! pin12_PError"), "9: the wire pin12_PError repeats"},
         {replaced("pin12_PError", "pin10_nAck"), "9: the wire pin10_nAck repeats"},
-        {replaced("$var wire 1 % pin15_nFault $end\n", ""), "12: $enddefinitions after 4 of"},
+        {replaced("$var wire 1 % pin15_nFault $end\n", "$var wire 1 % gap $end\n"),
+         "13: $enddefinitions after 4 of the five pins' wires"},
         {ok + "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n$end\n#5\n",
          "21: the state at #0 gives no value to the wire pin15_nFault"},
         {ok + kStart + "#5\nx!\n", "23: 'x!': an unknown level"},

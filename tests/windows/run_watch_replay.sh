@@ -43,7 +43,7 @@ import vcd_changes
 made, watched = sys.argv[1], sys.argv[2]
 # The record's states as (ms since its first, register's five bits).
 if made.endswith(".vcd"):
-    states = [(ns / 1e6, reg & 0xF8) for ns, reg in vcd_changes.read_vcd(made)[0]]
+    states = [(ns / 1e6, reg & 0xF8) for ns, reg in vcd_changes.sampled(vcd_changes.read_vcd(made)[0])]
 else:
     states = [(l["seconds"] * 1e3, int(l["register"], 16) & 0xF8)
               for l in map(json.loads, open(made)) if l["kind"] in ("state", "change")]

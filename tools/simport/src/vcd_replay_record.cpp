@@ -2,6 +2,7 @@
 // Reading a VCD record's wires back as the status register's states.
 #include "simport/vcd_replay_record.h"
 
+#include <algorithm>
 #include <array>
 
 #include "simport/replay_record.h"
@@ -9,21 +10,28 @@
 namespace simport {
 namespace {
 
+using Role = VcdReplayRecord::Role;
+
 struct WireName {
     const char* name;
-    std::uint8_t mask;
+    std::uint8_t mask;  // 0 for a mark
     bool inverted;
+    Role role;
 };
-constexpr std::array<WireName, 6> kWireNames{{
-    {"pin10_nAck", 0x40, false},
-    {"pin11_nBusy", 0x80, false},
-    {"pin11_Busy", 0x80, true},
-    {"pin12_PError", 0x20, false},
-    {"pin13_Select", 0x10, false},
-    {"pin15_nFault", 0x08, false},
+// The pins' wires, then the marks quorin-watch writes beside them (watch/vcd_record.h).
+constexpr std::array<WireName, 8> kWireNames{{
+    {"pin10_nAck", 0x40, false, Role::Pin},
+    {"pin11_nBusy", 0x80, false, Role::Pin},
+    {"pin11_Busy", 0x80, true, Role::Pin},
+    {"pin12_PError", 0x20, false, Role::Pin},
+    {"pin13_Select", 0x10, false, Role::Pin},
+    {"pin15_nFault", 0x08, false, Role::Pin},
+    {"gap", 0, false, Role::Gap},
+    {"pin10_counted", 0, false, Role::Counted},
 }};
 constexpr const char* kWireList =
-    "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault";
+    "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault, and the "
+    "marks gap and pin10_counted";
 
 bool isValueBlock(std::string_view word) {
     return word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" || word == "$dumpoff";
@@ -150,15 +158,19 @@ VcdReplayRecord::Read VcdReplayRecord::endOfBlock() {
             return refuse("a wire named " + cut(name) + ", which is none of quorin-watch's (" +
                           kWireList + ")");
         for (const Wire& wire : m_wires) {
-            if (wire.mask == known->mask || wire.id == code)
+            const bool samePin = known->role == Role::Pin && wire.mask == known->mask;
+            const bool sameMark = known->role != Role::Pin && wire.role == known->role;
+            if (samePin || sameMark || wire.id == code)
                 return refuse("the wire " + cut(name) + " repeats a pin or a code declared before");
         }
-        m_wires.push_back({code, name, known->mask, known->inverted, std::nullopt});
+        m_wires.push_back({code, name, known->mask, known->inverted, known->role, std::nullopt});
     } else if (block == "$enddefinitions") {
         if (!m_tickNs) return refuse("$enddefinitions before any $timescale");
-        if (m_wires.size() != 5)
-            return refuse("$enddefinitions after " + std::to_string(m_wires.size()) +
-                          " of the five wires (" + kWireList + ")");
+        const auto pins = std::count_if(m_wires.begin(), m_wires.end(),
+                                        [](const Wire& wire) { return wire.role == Role::Pin; });
+        if (pins != 5)
+            return refuse("$enddefinitions after " + std::to_string(pins) +
+                          " of the five pins' wires (" + kWireList + ")");
         m_definitionsEnded = true;
     }
     return Read::Ok;
@@ -205,6 +217,10 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
 VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
     std::uint8_t state = 0;
     for (const Wire& wire : m_wires) {
+        // Pulses counted by interrupt are drawn, not sampled: no state is replayed inside them,
+        // and pin 10 is back where it was when they end. A gap changes no line.
+        if (wire.role == Role::Counted && wire.high.value_or(false)) return Read::Ok;
+        if (wire.role != Role::Pin) continue;
         if (!wire.high)
             return refuse("the state at " + stampText(std::to_string(m_nowTicks)) +
                           " gives no value to the wire " + wire.name);

@@ -122,7 +122,7 @@ WireValues Recorder::wires(std::uint8_t value) const {
     return wires;
 }
 
-std::string Recorder::header(const PortHeader& port) const {
+std::string Recorder::header(const PortHeader& port) {
     switch (m_format) {
         case Format::Text: {
             std::string text = "# " + port.program + ": " + describePort(port) + "\n";
@@ -160,7 +160,8 @@ std::string Recorder::header(const PortHeader& port) const {
                    "}\n";
         case Format::Vcd:
             return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
-                                describePort(port) + "; " + describePin10(port.pin10));
+                                describePort(port) + "; " + describePin10(port.pin10),
+                                port.pin10.irq.has_value());
     }
     return {};
 }
