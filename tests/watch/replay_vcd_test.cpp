@@ -156,6 +156,37 @@ TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
               "r.vcd: holds no state or change to replay");
 }
 
+// A declaration spanning lines is held to a line's bound (64 KiB of words) and refused in one line
+// naming where it began and where it passed it; a comment's words are not kept, and any length
+// of them is read.
+TEST(ReplayVcd, ADeclarationSpanningLinesIsBoundedAsALineIs) {
+    // Line 2 opens the block; each line after it holds a word of 7 bytes, 8 counted with its
+    // space: the 8193rd, on line 8195, passes 65536 bytes.
+    std::string words;
+    for (int i = 0; i < 9000; ++i) words += "abcdefg\n";
+    for (const char* block : {"$scope", "$var", "$timescale", "$upscope", "$attrbegin"}) {
+        const std::string text = "$date 2026 $end\n" + std::string{block} + "\n" + words + "$end\n";
+        EXPECT_EQ(simport::parseReplayRecord(text, "r").error,
+                  "r:8195: the " + std::string{block} +
+                      " begun on line 2 runs past 65536 bytes without its $end (a declaration is "
+                      "a few words)");
+    }
+    // Up to the bound it is read: an unknown declaration's words are passed over.
+    std::string within;
+    for (int i = 0; i < 8192; ++i) within += "abcdefg\n";
+    std::string record = definitions("pin11_nBusy");
+    record.replace(record.find("$scope"), 0, "$attrbegin\n" + within + "$end\n");
+    EXPECT_EQ(simport::parseReplayRecord(record + kStart, "r").error, "");
+    // A comment of any length, among the declarations or the values.
+    std::string comment = "$comment\n";
+    for (int i = 0; i < 20; ++i) comment += words;
+    comment += "$end\n";
+    const simport::ReplayRecord commented = simport::parseReplayRecord(
+        comment + definitions("pin11_nBusy") + kStart + comment + "#5\n0!\n", "r");
+    EXPECT_EQ(commented.error, "");
+    EXPECT_EQ(commented.steps.size(), 2U);
+}
+
 // Fed a byte at a time, a sink that says stop gets no more states.
 TEST(ReplayVcd, PiecesAndAStoppingSink) {
     const std::string text = definitions("pin11_nBusy") + kStart + "#3000\n0!\n#4000\n1!\n#5000\n";

@@ -6,12 +6,15 @@ the comparisons vcd_viewers_test.sh makes with them.
                                            pin10_counted) and the same end in every dump, and the
                                            same states as the text record T, at times close to its
                                            own
-  compare A.vcd --same-states B.vcd        B (a watch of A replayed) holds A's states after its own
-                                           first, spaced as A's
+  compare A --same-states B.vcd            B (a watch of A replayed) holds A's states after its own
+                                           first, spaced as A's; A is a record in any format, told
+                                           by its name's ending (.txt, .csv, .jsonl, .vcd)
   marks A.vcd                              prints how often each mark rises, "gap 2 pin10_counted 1"
   first-change                             reads a dump on stdin until its first change after the
                                            start, prints it, and fails if it takes 10 s
 """
+import csv
+import json
 import select
 import sys
 import time
@@ -112,6 +115,21 @@ def read_text(path):
     return rows
 
 
+def read_states(path):
+    """[(ns, register's five bits)] of the states a record in any format holds, as replay reads
+    them: the sampled ones, gaps and counted pulses left out."""
+    if path.endswith(".vcd"):
+        return sampled(read_vcd(path)[0])
+    if path.endswith(".txt"):
+        return read_text(path)
+    if path.endswith(".csv"):
+        rows = [row for row in csv.DictReader(l for l in open(path) if not l.startswith("#"))
+                if row["kind"] in ("state", "change")]
+    else:
+        rows = [row for row in map(json.loads, open(path)) if row["kind"] in ("state", "change")]
+    return [(round(float(row["seconds"]) * 1e9), int(row["register"], 16) & 0xF8) for row in rows]
+
+
 def shown(states):
     """"0.040000:0x18+gap ...": each state's time, register and the marks that are 1."""
     return " ".join("%.6f:0x%02X%s" % (ns / 1e9, register, "".join("+" + m for m in marks[0] if marks))
@@ -121,7 +139,7 @@ def shown(states):
 def compare(args):
     bad = []
     if "--same-states" in args:
-        first, replayed = sampled(read_vcd(args[0])[0]), sampled(read_vcd(args[2])[0])[1:]
+        first, replayed = read_states(args[0]), sampled(read_vcd(args[2])[0])[1:]
         if [r for _, r in replayed] != [r for _, r in first]:
             bad.append("the replay's watch saw %s, not %s" % (shown(replayed), shown(first)))
         else:

@@ -102,7 +102,7 @@ for levels in "" --levels; do
     marks "$work/scripted.vcd" "gap 2 pin10_counted 2"
     # quorin-simport reads it, and the viewers' VCDs of it (sigrok-cli's with its META line), as
     # the same five states: the counted pulses are not replayed.
-    for record in "$work/scripted.vcd" "$work/scripted.vcd.gtkwave"; do
+    for record in "$work/scripted.vcd" "$work/scripted.vcd.sigrok" "$work/scripted.vcd.gtkwave"; do
         "$simport" --check "$work/scripted-port" replay "$record" >"$work/check.out" 2>&1 ||
             fail "replay refused ${record##*/} $levels: $(cat "$work/check.out")"
         "$simport" "$work/scripted-port" replay "$record" >"$work/replay.out" 2>&1 &&

@@ -92,7 +92,9 @@ VcdReplayRecord::Read VcdReplayRecord::refuse(std::string why) {
     return Read::Malformed;
 }
 
-VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, const StateSink& onState) {
+VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, std::size_t number,
+                                            const StateSink& onState) {
+    m_lineNumber = number;
     std::size_t at = 0;
     while (at < line.size()) {
         const std::size_t start = line.find_first_not_of(" \t\r", at);
@@ -109,8 +111,15 @@ VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, const StateSi
 VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateSink& onState) {
     if (!m_block.empty()) {
         if (word == "$end") return endOfBlock();
-        if (m_block != "$comment" && m_block != "$date" && m_block != "$version")
-            m_blockWords.emplace_back(word);
+        if (m_block == "$comment" || m_block == "$date" || m_block == "$version") return Read::Ok;
+        m_blockBytes += word.size() + 1;
+        if (m_blockBytes > kLongestRecordLine) {
+            return refuse("the " + cut(m_block) + " begun on line " + std::to_string(m_blockLine) +
+                          " runs past " + std::to_string(kLongestRecordLine) +
+                          " bytes without its $end (a declaration is a few words)");
+        }
+        // Only these are read; the words of any other are counted, not kept.
+        if (m_block == "$var" || m_block == "$timescale") m_blockWords.emplace_back(word);
         return Read::Ok;
     }
     if (m_inValues && word == "$end") {
@@ -120,6 +129,8 @@ VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateS
     if (word == "$comment" || (!m_definitionsEnded && word.front() == '$')) {
         if (word == "$end") return refuse("$end with nothing open before it");
         m_block = word;
+        m_blockLine = m_lineNumber;
+        m_blockBytes = 0;
         m_blockWords.clear();
         return Read::Ok;
     }
@@ -232,7 +243,10 @@ VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
 }
 
 VcdReplayRecord::Read VcdReplayRecord::finish(const StateSink& onState) {
-    if (!m_block.empty()) return refuse("the record ends inside " + m_block + " (no $end)");
+    if (!m_block.empty()) {
+        return refuse("the record ends inside " + cut(m_block) + ", begun on line " +
+                      std::to_string(m_blockLine) + ", with no $end");
+    }
     if (!m_definitionsEnded) return refuse("the record ends before $enddefinitions");
     return m_stampOpen ? emit(onState) : Read::Ok;
 }

@@ -20,7 +20,9 @@ namespace simport {
 // shows pulses that were counted, not sampled: nothing is replayed). Bits 0 to 2 replay as 0.
 // A state is complete at the next time stamp or at the end; one equal to the state before it is
 // no step. An older record's gaps and counted pulses, `$comment`s among the values, read as
-// before: the comments are passed over and the drawn pulses replayed.
+// before: the comments are passed over and the drawn pulses replayed. A declaration (everything
+// but a `$comment`, `$date` or `$version`) may span lines, but no more bytes than a line may hold,
+// so that a record's memory stays bounded whatever it declares.
 class VcdReplayRecord {
   public:
     enum class Role { Pin, Gap, Counted };
@@ -28,7 +30,8 @@ class VcdReplayRecord {
     using StateSink = std::function<bool(std::int64_t atNs, std::uint8_t value)>;
     enum class Read { Ok, Malformed, Stopped };
 
-    Read line(std::string_view line, const StateSink& onState);
+    // Line `number` of the record (the reader's count, which the refusals name).
+    Read line(std::string_view line, std::size_t number, const StateSink& onState);
     // The end of the record: the last state, and the check that the dump was complete.
     Read finish(const StateSink& onState);
     // Why the line was malformed.
@@ -54,8 +57,11 @@ class VcdReplayRecord {
     std::string m_why;
     std::vector<Wire> m_wires;
     bool m_definitionsEnded = false;
-    std::string m_block;  // the keyword of an open `$...` declaration or comment, or empty
-    std::vector<std::string> m_blockWords;
+    std::string m_block;           // the keyword of an open `$...` declaration or comment, or empty
+    std::size_t m_blockLine = 0;   // where it began
+    std::size_t m_blockBytes = 0;  // its words' so far: a declaration's are bounded, as a line is
+    std::vector<std::string> m_blockWords;  // kept for $var and $timescale only
+    std::size_t m_lineNumber = 0;
     bool m_inValues = false;               // inside $dumpvars, $dumpall, $dumpon or $dumpoff
     std::optional<std::int64_t> m_tickNs;  // the time scale; fs and ps stamps are not taken
     std::int64_t m_nowTicks = 0;
