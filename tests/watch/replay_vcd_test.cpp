@@ -72,6 +72,20 @@ TEST(ReplayVcd, StatesAtEachStampAsRegisterValues) {
               "");
 }
 
+// Each unit and factor of a time scale: a change at #3 falls at three ticks.
+TEST(ReplayVcd, TimeScalesAsNanosecondsATick) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"1 s", 1'000'000'000}, {"100 ms", 100'000'000}, {"1 ms", 1'000'000}, {"10 ms", 10'000'000},
+        {"100 us", 100'000},    {"10 us", 10'000},       {"100 ns", 100},     {"1 ns", 1},
+    };
+    for (const auto& [timescale, tickNs] : cases) {
+        const simport::ReplayRecord record = simport::parseReplayRecord(
+            definitions("pin11_nBusy", timescale) + kStart + "#3\n0!\n", "r");
+        EXPECT_EQ(stepsOf(record), (Steps{{0, 0x58}, {3 * tickNs, 0x18}}))
+            << timescale << ": " << record.error;
+    }
+}
+
 TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
     struct Case {
         std::string text;

@@ -357,6 +357,44 @@ TEST(FastSampling, CountsEveryIntervalAndRecordsTheStallAsAGap) {
     }
 }
 
+// Back to back, on the test's clock, with the intervals scripted: 970 of 1 us and 3 % long ones,
+// of which 50 us is exactly the gap threshold (no gap) and 50.001 us one nanosecond over it (the
+// one gap). The 99th percentile is then a long interval and the median a short one.
+TEST(FastSampling, PercentilesAndTheGapThresholdOfScriptedIntervals) {
+    std::vector<std::int64_t> intervals(1000, 1'000);
+    for (std::size_t k = 0; k < 28; ++k) intervals[20 + 35 * k] = 40'000;
+    intervals[301] = 50'000;
+    intervals[700] = 50'001;
+    g_fakeNs = 1'000'000'000;
+    g_clockStep = 0;
+    std::vector<int> values(intervals.size() + 1, 0x00);
+    ScriptedRegister reg(values);
+    volatile std::sig_atomic_t stop = 0;
+    reg.stop = &stop;
+    reg.stopAfter = values.size();
+    // Read n is followed by the interval from sample n to sample n + 1.
+    reg.onRead = [&](unsigned long n) {
+        if (n <= intervals.size()) g_fakeNs += intervals[n - 1];
+    };
+    watch::LoopSettings settings;
+    settings.periodNs = 0;
+    const LoopRun got = run(reg, settings, stop, port::steadyClock(), {fakeNow});
+    const watch::RunFigures& figures = got.result.figures;
+
+    EXPECT_EQ(figures.samples, values.size());
+    EXPECT_NEAR(static_cast<double>(figures.intervalMedianNs), 1'000.0, 1'000.0 / 128);
+    EXPECT_NEAR(static_cast<double>(figures.intervalP99Ns), 40'000.0, 40'000.0 / 128);
+    EXPECT_EQ(figures.intervalMaxNs, 50'001);
+    EXPECT_EQ(figures.gapThresholdNs, 50'000);
+    EXPECT_EQ(figures.gaps, 1U);
+    const auto gaps = rowsOfKind(got.out, "gap");
+    ASSERT_EQ(gaps.size(), 1U) << got.out;
+    std::int64_t before = 0;  // since the start, to the sample before the long interval
+    for (std::size_t i = 0; i < 700; ++i) before += intervals[i];
+    EXPECT_NEAR(std::stod(gaps[0][gaps[0].size() - 2]), static_cast<double>(before) / 1e9, 1e-9)
+        << got.out;
+}
+
 // A stop request ends fast mode at once, also while it waits for the next tick.
 TEST(FastSampling, AStopEndsItWhileItWatchesTheClock) {
     g_fakeNs = 0;
