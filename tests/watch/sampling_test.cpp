@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -357,40 +359,42 @@ TEST(FastSampling, CountsEveryIntervalAndRecordsTheStallAsAGap) {
     }
 }
 
-// Back to back, on the test's clock, with the intervals scripted: 970 of 1 us and 3 % long ones,
-// of which 50 us is exactly the gap threshold (no gap) and 50.001 us one nanosecond over it (the
-// one gap). The 99th percentile is then a long interval and the median a short one.
-TEST(FastSampling, PercentilesAndTheGapThresholdOfScriptedIntervals) {
-    std::vector<std::int64_t> intervals(1000, 1'000);
-    for (std::size_t k = 0; k < 28; ++k) intervals[20 + 35 * k] = 40'000;
-    intervals[301] = 50'000;
-    intervals[700] = 50'001;
+// Back to back, on the test's clock, 1000 intervals scripted: the 500th in size is the median,
+// 3 % are long, so the 99th percentile is one of those, and of the longest two 50 us is exactly
+// the gap threshold (no gap) and 50.001 us one nanosecond over it (the one gap). The run lasts
+// to the time of one more sample, which is not taken.
+TEST(FastSampling, PercentilesTheGapThresholdAndTheEndOfScriptedIntervals) {
+    std::vector<std::int64_t> intervals;
+    for (const auto& [count, ns] : std::initializer_list<std::pair<std::size_t, std::int64_t>>{
+             {499, 1'000}, {1, 1'500}, {470, 2'000}, {28, 40'000}, {1, 50'000}, {1, 50'001}}) {
+        intervals.insert(intervals.end(), count, ns);
+    }
+    std::rotate(intervals.begin(), intervals.begin() + 600, intervals.end());  // not last
     g_fakeNs = 1'000'000'000;
     g_clockStep = 0;
-    std::vector<int> values(intervals.size() + 1, 0x00);
-    ScriptedRegister reg(values);
-    volatile std::sig_atomic_t stop = 0;
-    reg.stop = &stop;
-    reg.stopAfter = values.size();
-    // Read n is followed by the interval from sample n to sample n + 1.
+    ScriptedRegister reg({0x00});
+    // Read n is followed by the interval from sample n to sample n + 1; once they are all taken,
+    // by 1 us, so that a sample taken at the end costs time too.
     reg.onRead = [&](unsigned long n) {
-        if (n <= intervals.size()) g_fakeNs += intervals[n - 1];
+        g_fakeNs += n <= intervals.size() ? intervals[n - 1] : 1'000;
     };
     watch::LoopSettings settings;
     settings.periodNs = 0;
-    const LoopRun got = run(reg, settings, stop, port::steadyClock(), {fakeNow});
+    settings.durationNs = std::accumulate(intervals.begin(), intervals.end(), std::int64_t{0});
+    const LoopRun got = run(reg, settings, g_noStop, port::steadyClock(), {fakeNow});
     const watch::RunFigures& figures = got.result.figures;
 
-    EXPECT_EQ(figures.samples, values.size());
-    EXPECT_NEAR(static_cast<double>(figures.intervalMedianNs), 1'000.0, 1'000.0 / 128);
+    EXPECT_EQ(got.result.ending, watch::Ending::Limit);
+    EXPECT_EQ(figures.samples, intervals.size()) << "none at the end";
+    EXPECT_NEAR(static_cast<double>(figures.intervalMedianNs), 1'500.0, 1'500.0 / 128);
     EXPECT_NEAR(static_cast<double>(figures.intervalP99Ns), 40'000.0, 40'000.0 / 128);
     EXPECT_EQ(figures.intervalMaxNs, 50'001);
     EXPECT_EQ(figures.gapThresholdNs, 50'000);
     EXPECT_EQ(figures.gaps, 1U);
     const auto gaps = rowsOfKind(got.out, "gap");
     ASSERT_EQ(gaps.size(), 1U) << got.out;
-    std::int64_t before = 0;  // since the start, to the sample before the long interval
-    for (std::size_t i = 0; i < 700; ++i) before += intervals[i];
+    const auto over = std::find(intervals.begin(), intervals.end(), 50'001);
+    const std::int64_t before = std::accumulate(intervals.begin(), over, std::int64_t{0});
     EXPECT_NEAR(std::stod(gaps[0][gaps[0].size() - 2]), static_cast<double>(before) / 1e9, 1e-9)
         << got.out;
 }
