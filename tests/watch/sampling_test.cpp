@@ -359,10 +359,10 @@ TEST(FastSampling, CountsEveryIntervalAndRecordsTheStallAsAGap) {
     }
 }
 
-// Back to back, on the test's clock, 1000 intervals scripted: the 500th in size is the median,
-// 3 % are long, so the 99th percentile is one of those, and of the longest two 50 us is exactly
-// the gap threshold (no gap) and 50.001 us one nanosecond over it (the one gap). The run lasts
-// to the time of one more sample, which is not taken.
+// Back to back, on the test's clock, 1000 intervals scripted, the last of them ending exactly at
+// the run's end, where no sample is taken. Of the 999 between samples the 500th in size is the
+// median, 3 % are long, so the 99th percentile is one of those, and of the longest two 50 us is
+// exactly the gap threshold (no gap) and 50.001 us one nanosecond over it (the one gap).
 TEST(FastSampling, PercentilesTheGapThresholdAndTheEndOfScriptedIntervals) {
     std::vector<std::int64_t> intervals;
     for (const auto& [count, ns] : std::initializer_list<std::pair<std::size_t, std::int64_t>>{
