@@ -8,7 +8,7 @@ the comparisons vcd_viewers_test.sh makes with them.
                                            own
   compare A --same-states B.vcd            B (a watch of A replayed) holds A's states after its own
                                            first, spaced as A's; A is a record in any format, told
-                                           by its name's ending (.txt, .csv, .jsonl, .vcd)
+                                           by its name's ending (.txt or .text, .csv, .jsonl, .vcd)
   marks A.vcd                              prints how often each mark rises, "gap 2 pin10_counted 1"
   first-change                             reads a dump on stdin until its first change after the
                                            start, prints it, and fails if it takes 10 s
@@ -120,7 +120,7 @@ def read_states(path):
     them: the sampled ones, gaps and counted pulses left out."""
     if path.endswith(".vcd"):
         return sampled(read_vcd(path)[0])
-    if path.endswith(".txt"):
+    if path.endswith((".txt", ".text")):
         return read_text(path)
     if path.endswith(".csv"):
         rows = [row for row in csv.DictReader(l for l in open(path) if not l.startswith("#"))
