@@ -55,7 +55,7 @@ class VcdWriter {
     // `pin10Counted`).
     std::string header(std::string_view date, std::string_view version, std::string_view port,
                        std::string_view description, bool pin10Counted);
-    // The state at start: `#0` and `$dumpvars` with the five values.
+    // The state at start: `#0` and `$dumpvars` with the five values, and the marks at 0.
     std::string start(const WireValues& wires);
     // A change seen at `atNs`: its time stamp and the wires that differ from the last values.
     std::string change(std::int64_t atNs, const WireValues& wires);
