@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -203,6 +205,71 @@ TEST(FastSampling, CountsEveryIntervalAndRecordsTheStallAsAGap) {
         EXPECT_NEAR(changedAt, to, 1e-9);
         EXPECT_LT(run.record.find(",gap\n"), run.record.find(",change\n"));
     }
+}
+
+// Back to back, on the test's clock, 1000 intervals scripted after the reads that measure the
+// usual interval (1 us each), the last of them ending exactly at the run's end, where no sample is
+// taken. Of the 999 between samples the 500th in size is the median, 3 % are long, so the 99th
+// percentile is one of those, and of the longest two 50 us is exactly the gap threshold (no gap)
+// and 50.001 us one nanosecond over it (the one gap).
+TEST(FastSampling, PercentilesTheGapThresholdAndTheEndOfScriptedIntervals) {
+    std::vector<std::int64_t> intervals;
+    for (const auto& [count, ns] : std::initializer_list<std::pair<std::size_t, std::int64_t>>{
+             {499, 1'000}, {1, 1'500}, {470, 2'000}, {28, 40'000}, {1, 50'000}, {1, 50'001}}) {
+        intervals.insert(intervals.end(), count, ns);
+    }
+    std::rotate(intervals.begin(), intervals.begin() + 600, intervals.end());  // not last
+    constexpr std::size_t kMeasuring = watch::kIntervalsMeasured + 1;
+    constexpr std::int64_t kMeasuringNs = kMeasuring * 1'000;
+    FakeClock clock(0, 1'000'000'000);
+    ScriptedRegister reg({0x00});
+    // Read n of the loop is followed by the interval from sample n to sample n + 1; once they are
+    // all taken, by 1 us, so that a sample taken at the end costs time too.
+    reg.onRead = [&](unsigned long n) {
+        const std::size_t sample = n - kMeasuring;
+        clock.ns += n > kMeasuring && sample <= intervals.size() ? intervals[sample - 1] : 1'000;
+    };
+    watch::SamplerSettings settings;
+    settings.periodNs = 0;
+    settings.durationNs =
+        kMeasuringNs + std::accumulate(intervals.begin(), intervals.end(), std::int64_t{0});
+    const watch::testing::EngineRun run = runEngine(reg, settings, clock);
+    const watch::SamplerFigures& figures = run.figures;
+
+    EXPECT_EQ(run.drained.ending, watch::Ending::Limit);
+    EXPECT_EQ(figures.samples, intervals.size()) << "none at the end";
+    EXPECT_EQ(figures.usualIntervalNs, 1'000);
+    EXPECT_NEAR(static_cast<double>(figures.intervalMedianNs), 1'500.0, 1'500.0 / 128);
+    EXPECT_NEAR(static_cast<double>(figures.intervalP99Ns), 40'000.0, 40'000.0 / 128);
+    EXPECT_EQ(figures.intervalMaxNs, 50'001);
+    EXPECT_EQ(figures.gapThresholdNs, 50'000);
+    EXPECT_EQ(figures.gaps, 1U);
+    const auto gaps = rowsOfKind(run.record, "gap");
+    ASSERT_EQ(gaps.size(), 1U) << run.record;
+    const auto over = std::find(intervals.begin(), intervals.end(), 50'001);
+    const std::int64_t before =
+        kMeasuringNs + std::accumulate(intervals.begin(), over, std::int64_t{0});
+    EXPECT_NEAR(std::stod(gaps[0][gaps[0].size() - 2]), static_cast<double>(before) / 1e9, 1e-9)
+        << run.record;
+}
+
+// A stop request ends fast mode at once, also while it waits for the next tick.
+TEST(FastSampling, AStopEndsItWhileItWatchesTheClock) {
+    FakeClock clock(10);
+    ScriptedRegister reg({0x00});
+    volatile std::sig_atomic_t stop = 0;
+    reg.stop = &stop;
+    reg.stopAfter = watch::kIntervalsMeasured + 1 + 3;  // the third read of the loop
+    watch::SamplerSettings settings;
+    settings.periodNs = 500'000;
+    const std::int64_t start = clock.ns;
+    const watch::testing::EngineRun run =
+        runEngine(reg, settings, clock, watch::Format::Csv, nullptr, &stop);
+    EXPECT_EQ(run.drained.ending, watch::Ending::Stopped);
+    EXPECT_EQ(reg.reads, watch::kIntervalsMeasured + 1 + 3);
+    EXPECT_EQ(run.figures.samples, 3U);
+    // The third read came at 1 ms, on the grid: the next period is not waited for.
+    EXPECT_LT(clock.ns - start, 1'100'000);
 }
 
 // A port whose every read takes 40 us (as a test DLL under Wine): the default threshold keeps 4

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch's VCD record, written through the Recorder: the header's shape, the state at start
-// in $dumpvars, the changes with their stamps, --levels, gaps, counted pulses and the end.
+// in $dumpvars, the changes with their stamps, --levels, gaps and counted pulses as wires of their
+// own (no comment among the values, where sigrok-cli would stop reading), and the end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "record_text.h"
+#include "simport/replay_record.h"
 #include "watch/record.h"
 #include "watch/vcd_record.h"
 
@@ -20,6 +22,8 @@ constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;  // 2026-03-01T14:03:12 UTC
 
 const watch::PortHeader kPort{"quorin-watch 1.0", "LPT1", 0x379, "/dev/port", 2'000'000, {}};
+const watch::PortHeader kCountingPort{"quorin-watch 1.0", "LPT1",    0x379,
+                                      "/dev/parport0",    2'000'000, {7, {}}};
 
 // What comes after `$enddefinitions $end`.
 std::string body(const std::string& dump) {
@@ -50,7 +54,7 @@ std::string recordSteps(Recorder& recorder) {
     return out;
 }
 
-TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
+TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePortAndTheMarks) {
     Recorder recorder(Format::Vcd, false, kStart);
     const std::string header = recorder.header(kPort);
     // In the order a reader needs: no value before the definitions end.
@@ -65,6 +69,8 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
         "$var wire 1 # pin12_PError $end\n",
         "$var wire 1 $ pin13_Select $end\n",
         "$var wire 1 % pin15_nFault $end\n",
+        "$var wire 1 & gap $end\n",
+        "$var wire 1 ( overflow $end\n",
         "$upscope $end\n$enddefinitions $end\n",
     };
     std::size_t at = 0;
@@ -76,6 +82,18 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
     }
     EXPECT_EQ(at, header.size()) << "nothing after $enddefinitions";
     EXPECT_EQ(recorder.note(kPort), "") << "VCD has no separate note";
+    EXPECT_EQ(header.find("pin10_counted"), std::string::npos) << "Pin 10 is not counted";
+
+    // Pin 10 counted by interrupt: its mark too, described in the header.
+    const std::string counting = Recorder(Format::Vcd, false, kStart).header(kCountingPort);
+    EXPECT_NE(counting.find("$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n"
+                            "$var wire 1 ( overflow $end\n$upscope"),
+              std::string::npos)
+        << counting;
+    EXPECT_NE(counting.find("pin10_counted is 1 while pin10_nAck shows pulses counted by "
+                            "interrupt, not sampled"),
+              std::string::npos)
+        << counting;
 
     // With --levels pin 11's wire is the Busy line itself.
     EXPECT_NE(Recorder(Format::Vcd, true, kStart).header(kPort).find(" pin11_Busy $end"),
@@ -90,9 +108,11 @@ TEST(VcdRecord, ChangesCarryTheirStampsAndOnlyTheWiresThatChanged) {
     // Busy's wire is bit 7 as it reads, or with --levels the line's level: the inverse.
     const Case cases[] = {
         {false,
-         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0(\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!"
+         "\n"},
         {true,
-         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n0&\n0(\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!"
+         "\n"},
     };
     for (const Case& c : cases) {
         Recorder recorder(Format::Vcd, c.levels, kStart);
@@ -112,12 +132,13 @@ TEST(VcdRecord, TheTickFollowsThePeriod) {
     out += recorder.sample(700, 0x00);
     out += recorder.sample(10'350, 0x40);
     out += recorder.sample(10'351, 0x00);
-    EXPECT_EQ(body(out), "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n$end\n#10350\n1!\n#10351\n0!\n");
+    EXPECT_EQ(body(out),
+              "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n0&\n0(\n$end\n#10350\n1!\n#10351\n0!\n");
 }
 
-TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
+TEST(VcdRecord, GapsAndCountedPulsesAreWiresAndTimeNeverGoesBack) {
     Recorder recorder(Format::Vcd, false, kStart);
-    std::string out = recorder.header(kPort);
+    std::string out = recorder.header(kCountingPort);
     out += recorder.sample(0, 0x40);  // pin 10 high
     out += recorder.sample(2 * kMs, 0x40);
     out += recorder.gap(2 * kMs, 52 * kMs);
@@ -128,21 +149,25 @@ TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
     EXPECT_EQ(recorder.pulses(56 * kMs, 0), "") << "no pulse, nothing written";
     // A sample that rounds into the pulses' ticks is stamped after them, never before.
     out += recorder.sample(54 * kMs + 2'600, 0x08);
-    out += recorder.sample(60 * kMs, 0x00);
+    // A gap that starts inside the pulses' ticks and would end there: a tick long at least.
+    out += recorder.gap(54 * kMs + 2'600, 54 * kMs + 2'700);
+    out += recorder.sample(54 * kMs + 2'700, 0x00);
+    out += recorder.sample(60 * kMs, 0x08);
     out += recorder.summary({});
     const std::string got = body(out);
 
-    const std::string gap =
-        "$comment gap: no sample for 50.000 ms, from 0.002000 s to 0.052000 s; changes inside "
-        "it may be lost $end\n#52000\n0!\n";
-    EXPECT_NE(got.find(gap), std::string::npos) << got;
-    const std::string pulses =
-        "$comment 2 pulses of pin10_nAck counted by interrupt since the sample before, not "
-        "sampled: drawn one tick each after the sample at 0.054000 s $end\n"
-        "#54001\n1!\n#54002\n0!\n#54003\n1!\n#54004\n0!\n"
-        // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick instead.
-        "1%\n#60000\n0%\n";
-    EXPECT_NE(got.find(pulses), std::string::npos) << got;
+    EXPECT_EQ(got.rfind("#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n$end\n"
+                        // The gap: up at the sample before it, down with the one after.
+                        "#2000\n1&\n#52000\n0&\n0!\n"
+                        "#54001\n1!\n1'\n#54002\n0!\n#54003\n1!\n#54004\n0!\n0'\n"
+                        // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick.
+                        "1%\n"
+                        "1&\n#54005\n0&\n0%\n#60000\n1%\n#60001\n$comment summary: ",
+                        0),
+              0U)
+        << got;
+    EXPECT_EQ(got.find("$comment"), got.find("#60001\n$comment") + 7)
+        << "the summary's are the only ones";
 
     const std::vector<long long> times = stamps("\n" + got);
     ASSERT_FALSE(times.empty());
@@ -153,11 +178,30 @@ TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
     EXPECT_EQ(times.back(), 60001);
     const std::size_t end = got.rfind("#60001\n$comment summary: ");
     ASSERT_NE(end, std::string::npos) << got;
-    EXPECT_NE(got.find("\n$comment pin 15 (nFault): 2 changes", end), std::string::npos) << got;
+    EXPECT_NE(got.find("\n$comment pin 15 (nFault): 3 changes", end), std::string::npos) << got;
     for (const std::string& line : watch::testing::lines(got.substr(end + 7))) {
         EXPECT_EQ(line.rfind("$comment ", 0), 0U) << line;
         EXPECT_EQ(line.substr(line.size() - 5), " $end") << line;
     }
+}
+
+// The buffer full from 10 ms to 20 ms, pin 10 and 13 having fallen inside: the overflow mark over
+// it, then the pins as they were at its end; replay takes them there, and nothing inside.
+TEST(VcdRecord, AnOverflowIsAMarkAndThePinsTakeTheirValuesAtItsEnd) {
+    Recorder recorder(Format::Vcd, false, kStart);
+    std::string out = recorder.header(kPort);
+    out += recorder.sample(0, 0x58);
+    out += recorder.overflow(10 * kMs, 20 * kMs, 7, 0x08);
+    out += recorder.sample(25 * kMs, 0x48);
+    EXPECT_EQ(body(out),
+              "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0(\n$end\n"
+              "#10000\n1(\n#20000\n0(\n0!\n0$\n#25000\n1!\n");
+    const simport::ReplayRecord replay = simport::parseReplayRecord(out, "r.vcd");
+    ASSERT_EQ(replay.error, "");
+    ASSERT_EQ(replay.steps.size(), 3U);
+    EXPECT_EQ(replay.steps[1].atNs, 20 * kMs);
+    EXPECT_EQ(replay.steps[1].value, 0x08);
+    EXPECT_EQ(replay.steps[2].value, 0x48);
 }
 
 TEST(VcdRecord, TheEndStampsTheRunsLength) {

@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "base/clock.h"
+#include "base/escaping.h"
 #include "base/numbers.h"
 #include "pin_table.h"
-#include "watch/escaping.h"
 #include "watch/sampler.h"
 
 namespace watch {
@@ -36,8 +36,10 @@ constexpr std::uint8_t kWatchedMask = [] {
 
 using base::hexByte;
 using base::hexNumber;
+using base::jsonString;
 using base::microsecondsText;
 using base::millisecondsText;
+using base::printableText;
 using base::secondsText;
 
 // "every 2 ms", "every 500 us", "as fast as the port answers": the period as it was asked for.
@@ -54,7 +56,7 @@ std::string describePort(const PortHeader& port) {
                                   ? " status register (base address unknown)"
                                   : " status register " + hexNumber(port.statusPort) + " (base " +
                                         hexNumber(port.statusPort - 1U) + ")";
-    return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled " +
+    return printableText(port.port) + where + " via " + printableText(port.method) + ", sampled " +
            periodText(port.periodNs);
 }
 
@@ -106,7 +108,7 @@ std::string describePin10(const port::PulseCounting& pin10) {
         return "Pin 10 is counted by interrupt (irq " + std::to_string(*pin10.irq) +
                "): pulses between samples are recorded";
     }
-    return "Pin 10 is sampled only: " + headerText(pin10.sampledOnlyWhy);
+    return "Pin 10 is sampled only: " + printableText(pin10.sampledOnlyWhy);
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ WireValues Recorder::wires(std::uint8_t value) const {
     return wires;
 }
 
-std::string Recorder::header(const PortHeader& port) const {
+std::string Recorder::header(const PortHeader& port) {
     switch (m_format) {
         case Format::Text: {
             std::string text = "# " + port.program + ": " + describePort(port) + "\n";
@@ -185,7 +187,8 @@ std::string Recorder::header(const PortHeader& port) const {
                                 describePort(port) + "; " + describePin10(port.pin10) +
                                     "; a gap is an interval over " +
                                     durationText(port.gapThresholdNs) + " without a sample: " +
-                                    guaranteeText(port.gapThresholdNs, port.usualIntervalNs));
+                                    guaranteeText(port.gapThresholdNs, port.usualIntervalNs),
+                                port.pin10.irq.has_value());
     }
     return {};
 }
@@ -397,8 +400,11 @@ std::string Recorder::overflow(std::int64_t fromNs, std::int64_t toNs, unsigned 
                    "\",\"seconds\":" + to + ",\"previous_sample_seconds\":" + from +
                    ",\"overflow_ms\":" + millisecondsText(toNs - fromNs) +
                    ",\"changes_dropped\":" + count + ",\"register\":\"" + hexByte(value) + "\"}\n";
-        case Format::Vcd:
-            return m_vcd.overflow(fromNs, toNs, dropped) + m_vcd.change(toNs, wires(value));
+        case Format::Vcd: {
+            // In this order: each writes the stamps it needs, and they never go back.
+            std::string text = m_vcd.overflow(fromNs, toNs);
+            return text + m_vcd.change(toNs, wires(value));
+        }
     }
     return {};
 }

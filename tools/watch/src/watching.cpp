@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/escaping.h"
 #include "watch/drain.h"
 #include "watch/event_buffer.h"
 #include "watch/record.h"
@@ -51,8 +52,9 @@ RunFigures runFigures(const SamplerFigures& sampled, const BufferFigures& buffer
 
 std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version) {
     if (!parsed) {
+        // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
-                     parsed.failure().words.c_str());
+                     base::printableText(parsed.failure().words).c_str());
         return 2;
     }
     if (parsed->asked == Asked::Help) {
