@@ -485,7 +485,8 @@ TEST(Engine, TheSamplerAndTheWriterTogetherKeepTheRecordInOrder) {
 }
 
 // The output's reader gone ends the watch, also while nothing changes: the writer's wait for the
-// buffer sees it.
+// buffer sees it. (The pipe is made once the sampler runs: its thread's descriptor table is a copy
+// of the process's as it started, and a read end copied there would keep the pipe read.)
 TEST(Engine, AClosedOutputEndsItEvenWhileNothingChanges) {
     std::signal(SIGPIPE, SIG_IGN);
     ScriptedRegister reg({0x00});
@@ -494,16 +495,16 @@ TEST(Engine, AClosedOutputEndsItEvenWhileNothingChanges) {
     settings.periodNs = 10 * kMs;
     settings.durationNs = 5000 * kMs;
     watch::Sampler sampler(reg, buffer, watch::systemClock(), settings, base::monotonicNs());
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    watch::LineOutput out(fds[1], watch::stopRequest(watch::testing::g_noStop, {}));
     watch::Recorder recorder(watch::Format::Text, false, 0);
-    watch::Drain drain(buffer, sampler, recorder, out, reg, [](const std::string&) {});
     const std::int64_t before = base::monotonicNs();
     watch::DrainResult result;
+    int fds[2] = {-1, -1};
     {
         auto thread = watch::SamplingThread::start(sampler, -1);
         ASSERT_TRUE(thread.ok());
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        watch::LineOutput out(fds[1], watch::stopRequest(watch::testing::g_noStop, {}));
+        watch::Drain drain(buffer, sampler, recorder, out, reg, [](const std::string&) {});
         // The state at start is written; then nothing comes, and the reader goes.
         std::thread reader([&fds] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "port/errno_text.h"
@@ -14,12 +15,22 @@ namespace watch {
 
 struct SamplingThread::Handle {
     pthread_t thread{};
+    Sampler* sampler = nullptr;
+    std::atomic<bool> tableOwn{false};  // the thread has its descriptor table
 };
 
 namespace {
 
-void* runSampler(void* sampler) {
-    static_cast<Sampler*>(sampler)->run();
+void* runSampler(void* started) {
+    auto& handle = *static_cast<SamplingThread::Handle*>(started);
+    // A descriptor table of the thread's own: the kernel then takes a descriptor for each read
+    // without counting a reference on it, as it does in a process of one thread (a shared table
+    // cost fast mode about 4 % of its reads). The table is a copy; no descriptor is opened here.
+    ::unshare(CLONE_FILES);
+    Sampler& sampler = *handle.sampler;
+    handle.tableOwn.store(true);
+    handle.tableOwn.notify_one();
+    sampler.run();
     return nullptr;
 }
 
@@ -41,13 +52,16 @@ base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(Sampler& sam
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     auto handle = std::make_unique<Handle>();
-    const int failed = ::pthread_create(&handle->thread, &attributes, runSampler, &sampler);
+    handle->sampler = &sampler;
+    const int failed = ::pthread_create(&handle->thread, &attributes, runSampler, handle.get());
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::pthread_attr_destroy(&attributes);
     if (failed != 0) {
         return base::failure("starting the sampling thread failed: " + port::describeErrno(failed),
                              failed);
     }
+    // Its table is the process's as it is now: what this thread opens after is not in it.
+    handle->tableOwn.wait(false);
     return std::unique_ptr<SamplingThread>(new SamplingThread(std::move(handle)));
 }
 

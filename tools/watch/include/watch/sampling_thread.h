@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The sampler's own thread: started with every signal blocked (the writer's thread takes the
-// stop requests), pinned to one CPU when asked; each platform's own file.
+// stop requests), pinned to one CPU when asked; each platform's own file. On Linux it reads
+// through a descriptor table of its own, a copy of the process's when start() returns (the kernel
+// then counts no reference a read, as in a process of one thread): a descriptor open by then stays
+// open in that copy until the thread ends, whatever the other thread closes.
 #pragma once
 
 #include <memory>
