@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,17 +112,19 @@ struct EngineRun {
 inline EngineRun runEngine(port::StatusRegister& reg, const SamplerSettings& settings,
                            SamplerClock& clock, Format format = Format::Csv,
                            EventBuffer* buffer = nullptr,
-                           const volatile std::sig_atomic_t* stopFlag = &g_noStop) {
+                           const volatile std::sig_atomic_t* stopFlag = &g_noStop,
+                           const std::optional<Trigger>& trigger = std::nullopt) {
     EventBuffer own(kDefaultBufferBytes);
     EventBuffer& events = buffer != nullptr ? *buffer : own;
     Sampler sampler(reg, events, clock, settings, clock.now(), stopFlag);
     sampler.run();
     RecordFile file;
     LineOutput out(file.fd(), stopRequest(*stopFlag, {}));
-    Recorder recorder(format, false, 0, settings.periodNs);
+    Recorder recorder(format, false, 0, settings.periodNs, trigger.has_value());
     EngineRun run;
-    Drain drain(events, sampler, recorder, out, reg,
-                [&run](const std::string& line) { run.told.push_back(line); });
+    Drain drain(
+        events, sampler, recorder, out, reg,
+        [&run](const std::string& line) { run.told.push_back(line); }, trigger);
     run.drained = drain.run();
     run.record = file.text();
     run.figures = sampler.figures();

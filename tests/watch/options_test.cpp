@@ -113,6 +113,29 @@ TEST(Arguments, PeriodTakesUnitsAndRefusesWhatMeansNothing) {
     }
 }
 
+// --trigger: a watched pin and an edge, the window around each firing (100 ms each side unless
+// asked), once or every time.
+TEST(Arguments, TriggerTakesAPinAnEdgeAndItsWindow) {
+    EXPECT_FALSE(parseArguments({})->trigger);
+    const base::Result<watch::Options> plain = parseArguments({"--trigger", "11:rise"});
+    ASSERT_TRUE(plain.ok()) << plain.failure().words;
+    ASSERT_TRUE(plain->trigger);
+    EXPECT_EQ(plain->trigger->row, 1U) << "pin 11";
+    EXPECT_EQ(plain->trigger->edge, watch::Edge::Rise);
+    EXPECT_EQ(plain->trigger->beforeNs, 100'000'000);
+    EXPECT_EQ(plain->trigger->afterNs, 100'000'000);
+    EXPECT_FALSE(plain->trigger->once);
+    const base::Result<watch::Options> asked =
+        parseArguments({"--after=2ms", "--trigger=15:change", "--before", "0", "--trigger-once"});
+    ASSERT_TRUE(asked.ok()) << asked.failure().words;
+    EXPECT_EQ(asked->trigger->row, 4U) << "pin 15";
+    EXPECT_EQ(asked->trigger->edge, watch::Edge::Change);
+    EXPECT_EQ(asked->trigger->beforeNs, 0);
+    EXPECT_EQ(asked->trigger->afterNs, 2'000'000);
+    EXPECT_TRUE(asked->trigger->once);
+    EXPECT_EQ(parseArguments({"--trigger", "10:fall"})->trigger->edge, watch::Edge::Fall);
+}
+
 TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
     struct Case {
         std::vector<std::string> words;
@@ -156,6 +179,14 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"--buffer", "99999999999999999999K"}, "more than the most"},
         {{"--cpu", "x"}, "--cpu takes a CPU's number, 0 to 1023, not 'x'"},
         {{"--cpu", "1024"}, "not '1024'"},
+        {{"--trigger", "14:fall"}, "--trigger '14:fall': give a pin and an edge"},
+        {{"--trigger", "15"}, "give a pin and an edge, such as 15:fall"},
+        {{"--trigger", "15:down"}, "the edges are rise, fall and change"},
+        {{"--trigger"}, "--trigger needs"},
+        {{"--trigger", "15:fall", "--before", "-1ms"}, "--before '-1ms': give a whole number"},
+        {{"--trigger", "15:fall", "--after", "3601s"}, "--after '3601s': more than the most"},
+        {{"--before", "10ms"}, "need a --trigger"},
+        {{"--trigger-once"}, "need a --trigger"},
     };
     for (const Case& c : cases) {
         std::string shown;

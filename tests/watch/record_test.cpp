@@ -392,9 +392,10 @@ TEST(RecorderLines, APathCannotBreakTheHeader) {
 }
 
 // Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
-// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
-TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
-    Recorder recorder(Format::Jsonl, false, kStart);
+// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms. Each line's changes,
+// edges a second over the run, its high and low pulses counted with their shortest, median and
+// longest widths, in JSON Lines and in text.
+TEST(RecorderSummary, EachLinesPulsesAreWholeSpellsAtTheLinesLevel) {
     const std::vector<Step> steps = {
         {0, 0x40},         // pin 10 high from before the start: not a whole spell
         {5 * kMs, 0x00},   // low 4 ms follows
@@ -404,10 +405,11 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
         {18 * kMs, 0x00},   {20 * kMs, 0x80},  // Busy low (bit 7 set) for 0.5 ms
         {20'500'000, 0x00}, {30 * kMs, 0x00},  // the current spell is not whole either
     };
-    for (const Step& step : steps) recorder.sample(step.atNs, step.value);
     watch::RunFigures figures;
     figures.samples = 4000;
     figures.elapsedNs = 30 * kMs;
+    Recorder recorder(Format::Jsonl, false, kStart);
+    for (const Step& step : steps) recorder.sample(step.atNs, step.value);
     const std::string summary = recorder.summary(figures);
     EXPECT_EQ(jsonMember(summary, "changes"), "7");
     const std::size_t at10 = summary.find("\"10\":{");
@@ -415,19 +417,41 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
     const std::size_t at12 = summary.find("\"12\":{");
     const std::string line10 = summary.substr(at10, at11 - at10);
     const std::string line11 = summary.substr(at11, at12 - at11);
-    EXPECT_EQ(jsonMember(line10, "changes"), "5");
-    EXPECT_EQ(jsonMember(line10, "shortest_high_ms"), "2.000");
-    EXPECT_EQ(jsonMember(line10, "shortest_low_ms"), "1.000");
-    EXPECT_EQ(jsonMember(line10, "last_change_seconds"), "0.018000");
+    const std::map<std::string, std::string> want10 = {{"changes", "5"},
+                                                       {"edges_per_second", "166.667"},
+                                                       {"high_pulses", "2"},
+                                                       {"shortest_high_ms", "2.000"},
+                                                       {"longest_high_ms", "6.000"},
+                                                       {"low_pulses", "2"},
+                                                       {"shortest_low_ms", "1.000"},
+                                                       {"longest_low_ms", "4.000"},
+                                                       {"last_change_seconds", "0.018000"}};
+    for (const auto& [member, value] : want10)
+        EXPECT_EQ(jsonMember(line10, member), value) << member;
+    // The median of two is the lower, within the table's 0.8 %.
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_high_ms")), 2.0, 2.0 / 128);
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_low_ms")), 1.0, 1.0 / 128);
+    EXPECT_EQ(jsonMember(line11, "low_pulses"), "1");
     EXPECT_EQ(jsonMember(line11, "shortest_low_ms"), "0.500");
+    EXPECT_EQ(jsonMember(line11, "median_low_ms"), "0.500") << "one pulse: its own width";
+    EXPECT_EQ(jsonMember(line11, "high_pulses"), "0");
     EXPECT_EQ(jsonMember(line11, "shortest_high_ms"), "null");
+    EXPECT_EQ(jsonMember(line11, "median_high_ms"), "null");
 
     Recorder text(Format::Text, false, kStart);
     for (const Step& step : steps) text.sample(step.atNs, step.value);
     const std::string said = text.summary(figures);
-    EXPECT_NE(
-        said.find("# pin 10 (nAck): 5 changes, shortest high 2.000 ms, shortest low 1.000 ms"),
-        std::string::npos)
+    EXPECT_NE(said.find("# pin 10 (nAck): 5 changes, 166.667 a second; high 2 (shortest 2.000 "
+                        "ms, median 2.0"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("longest 6.000 ms), low 2 (shortest 1.000 ms, median 1.0"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("# pin 11 (Busy): 2 changes, 66.667 a second; high 0, low 1 (shortest "
+                        "500.000 us, median 500.000 us, longest 500.000 us); last change "
+                        "2026-03-01T14:03:12.020500+00:00 (0.020500 s)"),
+              std::string::npos)
         << said;
 }
 

@@ -248,10 +248,14 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
     const std::string& kind = members.kind.text;
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
-    // A gap says when nothing was seen; it changes no line. Counted pulses were not seen.
-    if (kind == "header" || kind == "summary" || kind == "gap" || kind == "pulses") return true;
-    // An overflow (the recorder's buffer was full) ends with the register as it then was: a step.
-    if (kind != "state" && kind != "change" && kind != "overflow")
+    // A gap says when nothing was seen; it changes no line. Counted pulses were not seen. A
+    // trigger's firing and its window's end change no line either.
+    if (kind == "header" || kind == "summary" || kind == "gap" || kind == "pulses" ||
+        kind == "trigger" || kind == "window_end")
+        return true;
+    // An overflow (the recorder's buffer was full) ends with the register as it then was, a
+    // trigger's window begins with it: each a step.
+    if (kind != "state" && kind != "change" && kind != "overflow" && kind != "window")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
         return refuse("a " + kind + " without \"seconds\", a number");

@@ -19,7 +19,7 @@ struct WireName {
     Role role;
 };
 // The pins' wires, then the marks quorin-watch writes beside them (watch/vcd_record.h).
-constexpr std::array<WireName, 9> kWireNames{{
+constexpr std::array<WireName, 11> kWireNames{{
     {"pin10_nAck", 0x40, false, Role::Pin},
     {"pin11_nBusy", 0x80, false, Role::Pin},
     {"pin11_Busy", 0x80, true, Role::Pin},
@@ -28,11 +28,13 @@ constexpr std::array<WireName, 9> kWireNames{{
     {"pin15_nFault", 0x08, false, Role::Pin},
     {"gap", 0, false, Role::Gap},
     {"overflow", 0, false, Role::Overflow},
+    {"window", 0, false, Role::Window},
+    {"trigger", 0, false, Role::Trigger},
     {"pin10_counted", 0, false, Role::Counted},
 }};
 constexpr const char* kWireList =
     "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault, and the "
-    "marks gap, overflow and pin10_counted";
+    "marks gap, overflow, pin10_counted, window and trigger";
 
 bool isValueBlock(std::string_view word) {
     return word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" || word == "$dumpoff";

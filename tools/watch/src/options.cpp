@@ -12,6 +12,7 @@
 
 #include "base/numbers.h"
 #include "base/option_value.h"
+#include "pin_table.h"
 #include "port/port_options.h"
 
 namespace watch {
@@ -122,15 +123,42 @@ base::Result<Number> withUnit(const std::string& text,
     return static_cast<Number>(*value) * unit->second;
 }
 
+// "15:fall": a watched pin and rise, fall or change.
+base::Result<Trigger> parseTriggerWord(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    const std::string pinText = text.substr(0, colon);
+    const std::string edgeText = colon == std::string::npos ? "" : text.substr(colon + 1);
+    const auto row = std::find_if(kPinTable.begin(), kPinTable.end(), [&](const PinRow& pin) {
+        return pinText == std::to_string(pin.pin);
+    });
+    if (row == kPinTable.end() || colon == std::string::npos) {
+        return base::failure("give a pin and an edge, such as 15:fall (pins 10, 11, 12, 13, 15)");
+    }
+    Trigger trigger;
+    trigger.row = static_cast<std::size_t>(row - kPinTable.begin());
+    if (edgeText == "rise") {
+        trigger.edge = Edge::Rise;
+    } else if (edgeText == "fall") {
+        trigger.edge = Edge::Fall;
+    } else if (edgeText == "change") {
+        trigger.edge = Edge::Change;
+    } else {
+        return base::failure("the edges are rise, fall and change");
+    }
+    return trigger;
+}
+
 }  // namespace
 
-base::Result<std::int64_t> parseTime(const std::string& text, std::int64_t maxNs) {
+base::Result<std::int64_t> parseTime(const std::string& text, std::int64_t maxNs,
+                                     bool zeroAllowed) {
+    if (zeroAllowed && text == "0") return std::int64_t{0};  // no unit needed for none
     static constexpr std::pair<const char*, std::int64_t> kUnits[] = {
         {"s", 1000 * kMillisecondNs}, {"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1}};
     const base::Result<std::int64_t> ns =
         withUnit<std::int64_t>(text, kUnits, maxNs, "4us or 2ms", "s, ms, us and ns");
     if (!ns) return ns;
-    if (*ns == 0) return base::failure("not a time: it must be more than 0");
+    if (*ns == 0 && !zeroAllowed) return base::failure("not a time: it must be more than 0");
     return ns;
 }
 
@@ -155,6 +183,10 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
     Options options;
     port::PortChoice portChoice;
     bool otherSeen = false;  // any option besides --list
+    std::optional<Trigger> triggerAsked;
+    std::optional<std::int64_t> before;
+    std::optional<std::int64_t> after;
+    bool once = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (word == "--help" || word == "-h") return asked(Asked::Help);
@@ -170,6 +202,11 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         }
         if (word == "--realtime") {
             options.realtime = true;
+            otherSeen = true;
+            continue;
+        }
+        if (word == "--trigger-once") {
+            once = true;
             otherSeen = true;
             continue;
         }
@@ -242,6 +279,20 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             const base::Result<std::int64_t> gap = parseTime(*text, kMaxGapNs);
             if (!gap) return refuse("--gap '" + *text + "': " + gap.failure().words);
             options.gapNs = *gap;
+        } else if (is("--trigger")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("--trigger", "a pin and an edge, such as 15:fall");
+            const base::Result<Trigger> trigger = parseTriggerWord(*text);
+            if (!trigger) return refuse("--trigger '" + *text + "': " + trigger.failure().words);
+            triggerAsked = *trigger;
+        } else if (const char* side = is("--before")  ? "--before"
+                                      : is("--after") ? "--after"
+                                                      : nullptr) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs(side, "a time, such as 10ms or 0");
+            const base::Result<std::int64_t> ns = parseTime(*text, kMaxWindowSideNs, true);
+            if (!ns) return refuse(std::string{side} + " '" + *text + "': " + ns.failure().words);
+            (std::string{side} == "--before" ? before : after) = *ns;
         } else if (is("--cpu")) {
             const std::optional<std::string>& text = option.value;
             if (!text) return needs("--cpu", "a CPU's number, such as 3");
@@ -265,6 +316,14 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
     // Every interval would be a gap: the period is the interval the port is read at.
     if (options.gapNs && *options.gapNs < 2 * options.periodNs) {
         return refuse("--gap must be at least twice the period: every interval would be a gap");
+    }
+    if (triggerAsked) {
+        triggerAsked->beforeNs = before.value_or(kDefaultWindowSideNs);
+        triggerAsked->afterNs = after.value_or(kDefaultWindowSideNs);
+        triggerAsked->once = once;
+        options.trigger = triggerAsked;
+    } else if (before || after || once) {
+        return refuse("--before, --after and --trigger-once need a --trigger");
     }
 #ifdef _WIN32
     if (options.realtime || options.cpu >= 0) {
@@ -311,7 +370,8 @@ std::string usageText() {
 #endif
     return std::string{synopsis} +
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
-           "                    [--levels] [--gap T] [--buffer SIZE]" +
+           "                    [--levels] [--gap T] [--buffer SIZE]\n"
+           "                    [--trigger PIN:EDGE [--before T] [--after T] [--trigger-once]]" +
            (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") +
            "\n"
            "       quorin-watch --list | --help | --version\n"

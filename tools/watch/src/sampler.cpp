@@ -6,17 +6,10 @@
 #include <cstdint>
 
 #include "base/clock.h"
-#include "pin_table.h"
+#include "watched_bits.h"
 
 namespace watch {
 namespace {
-
-// The five shown bits: a change of the others (bits 0 to 2) is none.
-constexpr std::uint8_t kWatchedMask = [] {
-    std::uint8_t mask = 0;
-    for (const PinRow& row : kPinTable) mask = static_cast<std::uint8_t>(mask | row.mask);
-    return mask;
-}();
 
 // Reads spent measuring the port's usual interval at most, for a port whose reads fail.
 constexpr int kMeasuringTries = 1000;
@@ -128,7 +121,9 @@ void Sampler::sampled(std::int64_t now, std::uint8_t value) {
         }
     }
     m_lastNs = now;
-    m_latestNs.store(now, std::memory_order_relaxed);
+    // After the sample's events: whoever sees this time sees them (a trigger's window closes by
+    // it).
+    m_latestNs.store(now, std::memory_order_release);
 }
 
 void Sampler::failed(std::int64_t now, const port::ReadFailure& failure) {

@@ -14,6 +14,8 @@ constexpr std::array<char, 5> kWireIds{'!', '"', '#', '$', '%'};
 constexpr char kGapId = '&';
 constexpr char kCountedId = '\'';
 constexpr char kOverflowId = '(';
+constexpr char kWindowId = ')';
+constexpr char kTriggerId = '*';
 
 std::string markValue(char id, bool high) { return std::string{high ? '1' : '0', id, '\n'}; }
 
@@ -78,8 +80,9 @@ std::string vcdWireName(std::size_t row, bool levels) {
 
 std::string VcdWriter::header(std::string_view date, std::string_view version,
                               std::string_view port, std::string_view description,
-                              bool pin10Counted) {
+                              bool pin10Counted, bool triggered) {
     m_counted = pin10Counted;
+    m_triggered = triggered;
     std::string text = "$date " + commentText(date) + " $end\n";
     text += "$version " + commentText(version) + " $end\n";
     text += m_tickNs == 1 ? "$timescale 1 ns $end\n" : "$timescale 1 us $end\n";
@@ -96,6 +99,11 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
                     kVcdOverflowWire +
                     " is 1 while the buffer was full (changes inside were not recorded; the "
                     "pins' values after it are those at its end)" +
+                    (triggered ? std::string{"; "} + kVcdWindowWire +
+                                     " is 1 inside a window around a trigger (nothing outside "
+                                     "them is recorded), " +
+                                     kVcdTriggerWire + " is 1 for a tick at each firing"
+                               : std::string{}) +
                     (pin10Counted ? std::string{"; "} + kVcdCountedWire + " is 1 while " +
                                         vcdWireName(0, m_levels) +
                                         " shows pulses counted by interrupt, not sampled (drawn "
@@ -110,6 +118,8 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
     text += varLine(kGapId, kVcdGapWire);
     if (m_counted) text += varLine(kCountedId, kVcdCountedWire);
     text += varLine(kOverflowId, kVcdOverflowWire);
+    if (m_triggered)
+        text += varLine(kWindowId, kVcdWindowWire) + varLine(kTriggerId, kVcdTriggerWire);
     return text + "$upscope $end\n$enddefinitions $end\n";
 }
 
@@ -133,6 +143,7 @@ std::string VcdWriter::start(const WireValues& wires) {
     text += markValue(kGapId, false);
     if (m_counted) text += markValue(kCountedId, false);
     text += markValue(kOverflowId, false);
+    if (m_triggered) text += markValue(kWindowId, false) + markValue(kTriggerId, false);
     return text + "$end\n";
 }
 
@@ -142,6 +153,11 @@ std::string VcdWriter::change(std::int64_t atNs, const WireValues& wires) {
         if (wires[row] != m_wires[row]) text += value(row, wires[row]);
     }
     m_wires = wires;
+    // The firing's own change is the one after its mark: the mark is down a tick after it.
+    if (m_triggerUp) {
+        m_triggerUp = false;
+        text += stamp(m_lastTick + 1) + markValue(kTriggerId, false);
+    }
     return text;
 }
 
@@ -154,6 +170,21 @@ std::string VcdWriter::gap(std::int64_t fromNs, std::int64_t toNs) {
 std::string VcdWriter::overflow(std::int64_t fromNs, std::int64_t toNs) {
     std::string text = stamp(ticks(fromNs)) + markValue(kOverflowId, true);
     return text + stamp(std::max(ticks(toNs), m_lastTick + 1)) + markValue(kOverflowId, false);
+}
+
+std::string VcdWriter::window(std::int64_t atNs, bool opens, const WireValues& wires) {
+    std::string text = stamp(ticks(atNs)) + markValue(kWindowId, opens);
+    if (!opens) return text;
+    for (std::size_t row = 0; row < wires.size(); ++row) {
+        if (wires[row] != m_wires[row]) text += value(row, wires[row]);
+    }
+    m_wires = wires;
+    return text;
+}
+
+std::string VcdWriter::trigger(std::int64_t atNs) {
+    m_triggerUp = true;
+    return stamp(ticks(atNs)) + markValue(kTriggerId, true);
 }
 
 std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {

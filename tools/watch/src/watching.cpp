@@ -72,7 +72,8 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
               const std::string& program, const std::string& granted,
               const std::function<void()>& samplerStarted) {
     const std::int64_t startNs = base::monotonicNs();
-    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs);
+    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs,
+                      options.trigger.has_value());
     LineOutput out(kStandardOutput, stop);
     LineOutput info(kStandardError, stop);
     const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
@@ -87,7 +88,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     settings.countPulses = opened.reg->pulseCounting().irq.has_value();
     auto sampler = std::make_unique<Sampler>(*opened.reg, *buffer, systemClock(), settings, startNs,
                                              stop.flag);
-    Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell);
+    Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell, options.trigger);
     out.whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
 
     base::Result<std::unique_ptr<SamplingThread>> thread =
@@ -106,6 +107,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
                       opened.statusPort, opened.reg->path(),
                       options.periodNs,  opened.reg->pulseCounting()};
     header.gapThresholdNs = sampler->gapThresholdNs();
+    header.trigger = options.trigger;
     header.usualIntervalNs = sampler->usualIntervalNs();
     if (options.gapNs && header.gapThresholdNs > *options.gapNs) {
         tell("quorin-watch: --gap raised to " + base::microsecondsText(header.gapThresholdNs) +
@@ -131,10 +133,12 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
 
     RunFigures figures = runFigures(sampler->figures(), buffer->figures());
     figures.changesWaiting = result.changesWaiting;
+    figures.triggered = options.trigger.has_value();
+    figures.triggers = drain.firings();
     const std::string summary = recorder.summary(figures);
     const bool batchDropped = out.stuck();
     if (!batchDropped) {
-        if (options.format == Format::Csv) {
+        if (recorder.summaryOnStandardError()) {
             info.write(summary);
             return 0;
         }

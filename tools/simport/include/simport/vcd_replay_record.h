@@ -16,9 +16,9 @@ namespace simport {
 // open `$comment`, the wires declared). The wires are found by name: pin10_nAck, pin11_nBusy
 // (register bit 7 as it reads) or pin11_Busy (the line's level: bit 7 inverted), pin12_PError,
 // pin13_Select and pin15_nFault, each of width 1; all five, and beside them no other than the
-// marks quorin-watch writes: `gap` and `overflow` (each changes no line) and `pin10_counted`
-// (while it is 1, pin 10 shows pulses that were counted, not sampled: nothing is replayed). Bits
-// 0 to 2 replay as 0.
+// marks quorin-watch writes: `gap`, `overflow`, `window` and `trigger` (each changes no line)
+// and `pin10_counted` (while it is 1, pin 10 shows pulses that were counted, not sampled: nothing
+// is replayed). Bits 0 to 2 replay as 0.
 // A state is complete at the next time stamp or at the end; one equal to the state before it is
 // no step. An older record's gaps and counted pulses, `$comment`s among the values, read as
 // before: the comments are passed over and the drawn pulses replayed. A declaration (everything
@@ -26,7 +26,7 @@ namespace simport {
 // so that a record's memory stays bounded whatever it declares.
 class VcdReplayRecord {
   public:
-    enum class Role { Pin, Gap, Overflow, Counted };
+    enum class Role { Pin, Gap, Overflow, Counted, Window, Trigger };
     // Takes each state with its time in nanoseconds since time 0; false stops the reading.
     using StateSink = std::function<bool(std::int64_t atNs, std::uint8_t value)>;
     enum class Read { Ok, Malformed, Stopped };

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "watch/line_output.h"
 #include "watch/record.h"
 #include "watch/sampler.h"
+#include "watch/trigger_filter.h"
 
 namespace watch {
 
@@ -37,9 +40,11 @@ struct DrainResult {
 class Drain {
   public:
     // `tell` takes the lines for standard error (failed reads, Pin 10's count failing); `reg`
-    // puts a failed read in words.
+    // puts a failed read in words. With `trigger`, only the windows around its firings are
+    // written, and with --trigger-once the watch ends after the first.
     Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, LineOutput& out,
           const port::StatusRegister& reg, port::FailureSink tell,
+          const std::optional<Trigger>& trigger = std::nullopt,
           std::int64_t wakeNs = kWriterWakeNs);
 
     // Until the sampler has ended and everything it stored is written, or the output ends it
@@ -47,6 +52,8 @@ class Drain {
     DrainResult run();
     // What the writer does between batches and while the output keeps it waiting.
     void keepReady() { m_buffer.prepare(); }
+    // With --trigger: its firings so far.
+    unsigned long long firings() const { return m_filter ? m_filter->firings() : 0; }
 
   private:
     void take(const CaptureEvent& event);
@@ -62,6 +69,7 @@ class Drain {
     std::int64_t m_reportNs = 0;  // the failure report's clock: the sampler's time
     port::ReadFailureReport m_failures;
     bool m_readsFailing = false;
+    std::unique_ptr<TriggerFilter> m_filter;
     std::string m_batch;
     std::vector<std::size_t> m_changeEnds;  // where each change's lines end in the batch
 };

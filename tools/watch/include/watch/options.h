@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "port/open_port.h"
+#include "watch/trigger.h"
 
 namespace watch {
 
@@ -31,6 +32,10 @@ inline constexpr std::size_t kMinBufferBytes = 128 * 1024;
 inline constexpr std::size_t kMaxBufferBytes =
     sizeof(void*) >= 8 ? 4096 * kMebibyte : 1024 * kMebibyte;
 inline constexpr std::int64_t kMaxGapNs = 1000 * 1000 * kMillisecondNs;
+// A trigger's window by default: 100 ms each side of a firing, as long as a glance at a slow signal
+// takes; at most an hour each side.
+inline constexpr std::int64_t kDefaultWindowSideNs = 100 * kMillisecondNs;
+inline constexpr std::int64_t kMaxWindowSideNs = 3600 * 1000 * kMillisecondNs;
 
 // What the command line asks for besides watching.
 enum class Asked { Watch, Help, Version };
@@ -48,6 +53,7 @@ struct Options {
     std::optional<std::int64_t> gapNs;              // --gap: longer intervals are gaps
     bool realtime = false;                          // --realtime: the sampler at SCHED_FIFO
     int cpu = -1;                                   // --cpu: the sampler on this CPU; -1 any
+    std::optional<Trigger> trigger;                 // --trigger, --before, --after, --trigger-once
 };
 
 // `arguments` without the program name. Options take their value as the next word or after '='.
@@ -58,9 +64,10 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments);
 // fast as the port answers, else 1 us to 1000 ms. The failure says why, without the value.
 base::Result<std::int64_t> parsePeriod(const std::string& text);
 
-// A time with its unit: a whole number and s, ms, us or ns ("4us"), from 1 ns to `maxNs`. The
-// failure says why, without the value.
-base::Result<std::int64_t> parseTime(const std::string& text, std::int64_t maxNs);
+// A time with its unit: a whole number and s, ms, us or ns ("4us"), from 1 ns (0 too, with
+// `zeroAllowed`, also as "0" alone) to `maxNs`. The failure says why, without the value.
+base::Result<std::int64_t> parseTime(const std::string& text, std::int64_t maxNs,
+                                     bool zeroAllowed = false);
 
 // A size with its unit: a whole number and KiB, MiB or GiB (K, M, G the same), from
 // kMinBufferBytes to kMaxBufferBytes.

@@ -98,8 +98,9 @@ class Sampler {
     bool thresholdSettled() const { return m_settled.load(std::memory_order_acquire); }
     std::int64_t gapThresholdNs() const { return m_gapNs.load(std::memory_order_acquire); }
     std::int64_t usualIntervalNs() const { return m_usualNs.load(std::memory_order_acquire); }
-    // The time of the latest sample, since the start (0 before the first).
-    std::int64_t latestSampleNs() const { return m_latestNs.load(std::memory_order_relaxed); }
+    // The time of the latest sample, since the start (0 before the first). The events it stored
+    // up to then are published when this says so.
+    std::int64_t latestSampleNs() const { return m_latestNs.load(std::memory_order_acquire); }
     // Once finished(): the figures, the overflow still open at the end (its record has not been
     // stored: the writer adds it after the rest), and why Pin 10's count failed.
     const SamplerFigures& figures() const { return m_figures; }
