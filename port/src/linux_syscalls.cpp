@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,17 +43,9 @@ class LinuxSyscalls final : public Syscalls {
         return static_cast<int>(status.st_mode & S_IFMT);
     }
 
-    // The system call itself, not the C library's pread: that one is a cancellation point, which
-    // in a process of more than one thread (quorin-watch's sampler and writer) costs two calls
-    // around every read, some 1.5 % of a read of the simulated port. Nothing here is cancelled.
-    // (Where a long holds the offset whole; a 32-bit system passes it in two halves.)
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
-#if defined(__LP64__)
-        const long got = ::syscall(SYS_pread64, fd, buffer, size, static_cast<long>(offset));
-#else
-        const long got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-#endif
-        return got >= 0 ? got : negatedErrno();
+        const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        return got >= 0 ? static_cast<long>(got) : negatedErrno();
     }
 
     int ioctl(int fd, unsigned long request, void* argument) override {

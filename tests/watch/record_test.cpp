@@ -428,9 +428,9 @@ TEST(RecorderSummary, EachLinesPulsesAreWholeSpellsAtTheLinesLevel) {
                                                        {"last_change_seconds", "0.018000"}};
     for (const auto& [member, value] : want10)
         EXPECT_EQ(jsonMember(line10, member), value) << member;
-    // The median of two is the lower, within the table's 0.8 %.
-    EXPECT_NEAR(std::stod(jsonMember(line10, "median_high_ms")), 2.0, 2.0 / 128);
-    EXPECT_NEAR(std::stod(jsonMember(line10, "median_low_ms")), 1.0, 1.0 / 128);
+    // The median of two is the lower, within the table's 1.6 %.
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_high_ms")), 2.0, 2.0 / 64);
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_low_ms")), 1.0, 1.0 / 64);
     EXPECT_EQ(jsonMember(line11, "low_pulses"), "1");
     EXPECT_EQ(jsonMember(line11, "shortest_low_ms"), "0.500");
     EXPECT_EQ(jsonMember(line11, "median_low_ms"), "0.500") << "one pulse: its own width";

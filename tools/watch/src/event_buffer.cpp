@@ -17,27 +17,33 @@ constexpr std::size_t kLeastAhead = 24;
 
 EventBuffer::EventBuffer(std::size_t capacityBytes)
     : m_maxChunks(std::max<std::size_t>(2, capacityBytes / kChunkBytes)),
+      m_slotCount(m_maxChunks + 1),
+      m_slots(new std::atomic<CaptureEvent*>[m_slotCount]),
       m_wantedAhead(kLeastAhead) {
+    for (std::size_t i = 0; i < m_slotCount; ++i) m_slots[i].store(nullptr);
     m_figures.capacityBytes = m_maxChunks * kChunkBytes;
-    Chunk* first = newChunk();
+    CaptureEvent* first = newChunk();
     if (first == nullptr) throw std::bad_alloc();
     m_chain.push_back(first);
-    m_writeChunk = first;
+    slot(0).store(first);
+    m_writeEvents = first;
     prepare();
 }
 
 EventBuffer::~EventBuffer() {
-    for (Chunk* chunk : m_chain) dropChunk(chunk);
+    for (CaptureEvent* chunk : m_chain) dropChunk(chunk);
 }
 
-EventBuffer::Chunk* EventBuffer::newChunk() {
-    void* memory = takeChunkMemory(kChunkBytes);
-    return memory == nullptr ? nullptr : new (memory) Chunk;
+CaptureEvent* EventBuffer::newChunk() {
+    // Trivial events: the memory is the array, nothing is written to it until events land there.
+    return static_cast<CaptureEvent*>(takeChunkMemory(kChunkBytes));
 }
 
-void EventBuffer::dropChunk(Chunk* chunk) {
-    chunk->~Chunk();
-    giveBackChunkMemory(chunk, kChunkBytes);
+void EventBuffer::dropChunk(CaptureEvent* chunk) { giveBackChunkMemory(chunk, kChunkBytes); }
+
+void EventBuffer::append(CaptureEvent* chunk) {
+    slot(m_chainStart + m_chain.size()).store(chunk, std::memory_order_release);
+    m_chain.push_back(chunk);
 }
 
 const CaptureEvent* EventBuffer::next() {
@@ -46,32 +52,29 @@ const CaptureEvent* EventBuffer::next() {
 }
 
 const CaptureEvent& EventBuffer::at(std::uint64_t seq) const {
-    const std::uint64_t offset = seq - m_chainStartSeq;
-    return m_chain[static_cast<std::size_t>(offset / kChunkEvents)]->events[offset % kChunkEvents];
+    const std::uint64_t offset = seq - m_chainStart * kChunkEvents;
+    return m_chain[static_cast<std::size_t>(offset / kChunkEvents)][offset % kChunkEvents];
 }
 
 std::size_t EventBuffer::chunksAhead() const {
     const std::uint64_t stored = published();
     // The producer's chunk holds its last event; with none yet, it is the first.
     const std::uint64_t producerChunk = stored == 0 ? 0 : (stored - 1) / kChunkEvents;
-    const std::uint64_t lastChunk = m_chainStartSeq / kChunkEvents + m_chain.size() - 1;
-    return static_cast<std::size_t>(lastChunk - producerChunk);
+    return static_cast<std::size_t>(m_chainStart + m_chain.size() - 1 - producerChunk);
 }
 
 void EventBuffer::release(std::uint64_t seq) {
     m_releasedSeq = std::max(m_releasedSeq, std::min(seq, m_readSeq));
     // A chunk goes once every event in it is released and the producer has moved past it: until
-    // it stores in the next chunk it still looks at this one's `next`.
-    while (m_chain.size() > 1 && m_chainStartSeq + kChunkEvents <= m_releasedSeq &&
-           published() > m_chainStartSeq + kChunkEvents) {
-        Chunk* done = m_chain.front();
+    // it stores in the next chunk it still looks for that one's slot.
+    while (m_chain.size() > 1 && (m_chainStart + 1) * kChunkEvents <= m_releasedSeq &&
+           published() > (m_chainStart + 1) * kChunkEvents) {
+        CaptureEvent* done = m_chain.front();
         m_chain.pop_front();
-        m_chainStartSeq += kChunkEvents;
+        slot(m_chainStart).store(nullptr, std::memory_order_relaxed);
+        ++m_chainStart;
         if (chunksAhead() < m_wantedAhead) {
-            // Written once already: ready again at no cost but the memory it keeps.
-            done->next.store(nullptr, std::memory_order_relaxed);
-            m_chain.back()->next.store(done, std::memory_order_release);
-            m_chain.push_back(done);
+            append(done);  // written once already: ready again at no cost but the memory it keeps
         } else {
             dropChunk(done);
         }
@@ -86,10 +89,9 @@ void EventBuffer::prepare() {
     const auto grownChunks = static_cast<std::size_t>((grown + kChunkEvents - 1) / kChunkEvents);
     m_wantedAhead = std::max(kLeastAhead, 2 * grownChunks);
     while (chunksAhead() < m_wantedAhead && m_chain.size() < m_maxChunks) {
-        Chunk* chunk = newChunk();
+        CaptureEvent* chunk = newChunk();
         if (chunk == nullptr) break;  // the system's memory is the limit then: the buffer is full
-        m_chain.back()->next.store(chunk, std::memory_order_release);
-        m_chain.push_back(chunk);
+        append(chunk);
     }
     m_figures.peakBytes = std::max(m_figures.peakBytes, m_chain.size() * kChunkBytes);
 }

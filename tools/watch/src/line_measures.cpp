@@ -7,7 +7,7 @@
 namespace watch {
 
 void SpellWidths::add(std::int64_t ns) {
-    if (!m_widths) m_widths = std::make_unique<IntervalHistogram>();
+    if (!m_widths) m_widths = std::make_unique<WidthHistogram>();
     m_widths->add(ns);
     m_shortest = m_count == 0 ? ns : std::min(m_shortest, ns);
     m_longest = std::max(m_longest, ns);

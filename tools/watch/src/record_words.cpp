@@ -181,7 +181,7 @@ std::string summaryText(const Summary& summary, std::int64_t startRealtimeNs) {
     }
     text +=
         "# high and low are whole spells between two changes, at the line's level (pin 11, Busy, "
-        "is high while bit 7 reads 0), medians within 0.8 %\n";
+        "is high while bit 7 reads 0), medians within 1.6 %\n";
     for (std::size_t i = 0; i < kPinTable.size(); ++i) {
         const LineMeasures& line = summary.lines[i];
         char rate[40];

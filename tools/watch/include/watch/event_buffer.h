@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "watch/capture_event.h"
 
@@ -33,12 +34,7 @@ struct BufferFigures {
 class EventBuffer {
   public:
     static constexpr std::size_t kChunkEvents = 2048;
-
-    struct Chunk {
-        std::atomic<Chunk*> next{nullptr};  // the chunk the producer moves on to
-        CaptureEvent events[kChunkEvents];
-    };
-    static constexpr std::size_t kChunkBytes = sizeof(Chunk);
+    static constexpr std::size_t kChunkBytes = kChunkEvents * sizeof(CaptureEvent);  // 48 KiB
 
     // At most `capacityBytes` (at least two chunks) taken at once. Throws std::bad_alloc when not
     // even the first chunk can be had.
@@ -51,19 +47,20 @@ class EventBuffer {
     // Stores `event`: false when the buffer is full (nothing stored).
     bool push(const CaptureEvent& event) {
         if (m_writeIndex == kChunkEvents) {
-            Chunk* next = m_writeChunk->next.load(std::memory_order_acquire);
+            CaptureEvent* next = slot(m_writeChunk + 1).load(std::memory_order_acquire);
             if (next == nullptr) return false;
-            m_writeChunk = next;
+            ++m_writeChunk;
+            m_writeEvents = next;
             m_writeIndex = 0;
         }
-        m_writeChunk->events[m_writeIndex++] = event;
+        m_writeEvents[m_writeIndex++] = event;
         m_published.store(++m_pushed, std::memory_order_release);
         return true;
     }
     // Whether two events would be stored now (an overflow's record and the event that found room).
     bool roomForTwo() const {
         return kChunkEvents - m_writeIndex >= 2 ||
-               m_writeChunk->next.load(std::memory_order_acquire) != nullptr;
+               slot(m_writeChunk + 1).load(std::memory_order_acquire) != nullptr;
     }
 
     // --- The consumer's --------------------------------------------------------------------
@@ -85,23 +82,33 @@ class EventBuffer {
     BufferFigures figures() const;
 
   private:
-    Chunk* newChunk();
-    void dropChunk(Chunk* chunk);
-    // Chunks at and after the producer's current one that it has not reached yet.
+    // Where the chunk of number `chunk` is found: a ring of pointers beside the chunks, so that a
+    // chunk made ready ahead stays untouched (uncommitted) until the producer stores in it.
+    std::atomic<CaptureEvent*>& slot(std::uint64_t chunk) const {
+        return m_slots[static_cast<std::size_t>(chunk % m_slotCount)];
+    }
+    CaptureEvent* newChunk();
+    void dropChunk(CaptureEvent* chunk);
+    void append(CaptureEvent* chunk);
+    // Chunks after the producer's current one that it has not reached yet.
     std::size_t chunksAhead() const;
 
+    const std::size_t m_maxChunks;
+    const std::size_t m_slotCount;  // more than a chain ever holds: a slot is cleared before reuse
+    std::unique_ptr<std::atomic<CaptureEvent*>[]> m_slots;
+
     // The producer's, on a cache line of their own: the consumer never touches them.
-    alignas(64) Chunk* m_writeChunk = nullptr;
+    alignas(64) CaptureEvent* m_writeEvents = nullptr;
+    std::uint64_t m_writeChunk = 0;  // the number of the chunk it stores in
     std::size_t m_writeIndex = 0;
     std::uint64_t m_pushed = 0;
     alignas(64) std::atomic<std::uint64_t> m_published{0};
 
     // The consumer's.
-    alignas(64) std::deque<Chunk*> m_chain;  // from the released one to the last made ready
-    std::uint64_t m_chainStartSeq = 0;       // the number of the front chunk's first event
+    alignas(64) std::deque<CaptureEvent*> m_chain;  // from the released one to the last made ready
+    std::uint64_t m_chainStart = 0;                 // the number of the front chunk
     std::uint64_t m_readSeq = 0;
     std::uint64_t m_releasedSeq = 0;
-    std::size_t m_maxChunks;
     std::uint64_t m_seenAtLastPrepare = 0;
     std::size_t m_wantedAhead;
     BufferFigures m_figures;

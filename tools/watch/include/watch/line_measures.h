@@ -12,7 +12,7 @@
 namespace watch {
 
 // The widths of a line's spells at one level. The shortest and longest exact, the median within
-// 0.8 % (watch/interval_histogram.h), its table taken with the first spell only: a line that never
+// 1.6 % (watch/interval_histogram.h), its table taken with the first spell only: a line that never
 // changes costs nothing.
 class SpellWidths {
   public:
@@ -26,7 +26,7 @@ class SpellWidths {
     unsigned long long m_count = 0;
     std::int64_t m_shortest = 0;
     std::int64_t m_longest = 0;
-    std::unique_ptr<IntervalHistogram> m_widths;
+    std::unique_ptr<WidthHistogram> m_widths;
 };
 
 struct LineMeasures {
