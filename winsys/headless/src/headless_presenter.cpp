@@ -3,6 +3,7 @@
 #include "winsys/headless/headless_presenter.h"
 
 #include "winsys/messages.h"
+#include "winsys/styles.h"
 
 namespace winsys::headless {
 
@@ -38,6 +39,24 @@ void HeadlessPresenter::takePendingInput() {
 }
 
 FontMetrics HeadlessPresenter::measureFont(const Font&) { return kFontMetrics; }
+
+int HeadlessPresenter::textWidth(const Window& control) {
+    const bool prefix = (control.style & SS_NOPREFIX) == 0;
+    int characters = 0;
+    for (std::size_t i = 0; i < control.text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(control.text[i]);
+        if ((byte & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
+        // "&" marks the mnemonic and is not drawn; "&&" draws one "&".
+        if (prefix && byte == '&') {
+            if (i + 1 < control.text.size() && control.text[i + 1] == '&')
+                ++i;
+            else
+                continue;
+        }
+        ++characters;
+    }
+    return characters * kCharacterWidth;
+}
 
 void HeadlessPresenter::click(WindowHandle dialog, int controlId) {
     system().click(system().dialogItem(dialog, controlId));

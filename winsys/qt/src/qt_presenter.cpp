@@ -97,6 +97,14 @@ FontMetrics QtPresenter::measureFont(const Font& font) {
     return FontMetrics{averageWidthFromExtent(metrics.horizontalAdvance(sample)), metrics.height()};
 }
 
+int QtPresenter::textWidth(const Window& control) {
+    // The label's own font where it has one: what it is drawn in.
+    const QWidget* label = m_state->mirror.find(control.handle);
+    const QFontMetrics metrics =
+        label != nullptr ? label->fontMetrics() : QFontMetrics(toQFont(control.font));
+    return metrics.horizontalAdvance(staticDisplayText(control.text, control.style));
+}
+
 void QtPresenter::windowCreated(const Window& window) { m_state->mirror.created(window); }
 
 void QtPresenter::windowChanged(const Window& window, Change change) {
