@@ -11,14 +11,14 @@
 namespace port {
 
 base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, std::size_t& i) {
-    if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base");
+    if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base", m_spelling);
         base.matched) {
-        if (!base.value) return base::failure("--base needs a base address, such as 0xd010");
+        if (!base.value) return base::failure(base.spelt + " needs a base address, such as 0xd010");
         const std::optional<std::uint16_t> address = base::parseBaseAddress(*base.value);
         if (!address) {
             return base::failure(
-                "--base takes an even base address below 0x10000, in hex (0xd010) or decimal, "
-                "not '" +
+                base.spelt +
+                " takes an even base address below 0x10000, in hex (0xd010) or decimal, not '" +
                 *base.value + "'");
         }
         m_request.kind = PortRequest::Kind::Base;
@@ -26,14 +26,16 @@ base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, s
         m_baseSeen = true;
         return true;
     }
-    if (const base::OptionValue device = base::takeOptionValue(arguments, i, "--device");
+    if (const base::OptionValue device =
+            base::takeOptionValue(arguments, i, "--device", m_spelling);
         device.matched) {
         if (!device.value)
-            return base::failure("--device needs a ppdev node, such as /dev/parport1");
+            return base::failure(device.spelt + " needs a ppdev node, such as /dev/parport1");
 #ifndef _WIN32
         // On Windows any node is refused when the port is opened: it has no ppdev.
         if (!parportNumber(*device.value)) {
-            return base::failure("--device takes a parallel port device, /dev/parportN, not '" +
+            return base::failure(device.spelt +
+                                 " takes a parallel port device, /dev/parportN, not '" +
                                  *device.value + "'");
         }
 #endif

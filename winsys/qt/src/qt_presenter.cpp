@@ -98,11 +98,13 @@ FontMetrics QtPresenter::measureFont(const Font& font) {
 }
 
 int QtPresenter::textWidth(const Window& control) {
-    // The label's own font where it has one: what it is drawn in.
+    // The label's own font where it has one: what it is drawn in. Laid out as a label lays out
+    // its text, fractional advances rounded up: their sum rounded down can be a pixel short, and
+    // the label would then break the text onto a second line.
     const QWidget* label = m_state->mirror.find(control.handle);
     const QFontMetrics metrics =
         label != nullptr ? label->fontMetrics() : QFontMetrics(toQFont(control.font));
-    return metrics.horizontalAdvance(staticDisplayText(control.text, control.style));
+    return metrics.size(Qt::TextSingleLine, staticDisplayText(control.text, control.style)).width();
 }
 
 void QtPresenter::windowCreated(const Window& window) { m_state->mirror.created(window); }
