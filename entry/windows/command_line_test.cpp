@@ -25,9 +25,9 @@ TEST(WindowsCommandLine, NoArgumentReadsLpt1) {
 
 TEST(WindowsCommandLine, EverySpellingOfBaseNamesThatBase) {
     const std::vector<Words> spellings = {
-        {"/base", "0xe010"}, {"-base", "0xE010"},   {"--base", "0XE010"},
-        {"/BASE", "57360"},  {"/base:0xe010"},      {"-base=0xe010"},
-        {"--base=0xE010"},   {"/Base:0xE010"},      {"/base", "0x378", "/base", "0xe010"},
+        {"/base", "0xe010"}, {"-base", "0xE010"}, {"--base", "0XE010"},
+        {"/BASE", "57360"},  {"/base:0xe010"},    {"-base=0xe010"},
+        {"--base=0xE010"},   {"/Base:0xE010"},    {"/base", "0x378", "/base", "0xe010"},
     };
     for (const Words& words : spellings) {
         SCOPED_TRACE(::testing::PrintToString(words));

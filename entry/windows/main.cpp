@@ -9,9 +9,9 @@
 
 #include "application_name.h"
 #include "command_line.h"
-#include "usage.h"
 #include "framework/application.h"
 #include "port/windows_port.h"
+#include "usage.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"
 

@@ -46,8 +46,8 @@ TEST(OptionValue, EachSpellingTakesItsWaysOfWritingAnOptionAndItsValue) {
         {windows, {"base", "0xe010"}, false, "", std::nullopt, 0},
     };
     for (const Case& c : cases) {
-        const std::string shown = ::testing::PrintToString(c.words) +
-                                  (c.spelling == windows ? " (Windows)" : " (Posix)");
+        const std::string shown =
+            ::testing::PrintToString(c.words) + (c.spelling == windows ? " (Windows)" : " (Posix)");
         std::size_t i = 0;
         const base::OptionValue option = base::takeOptionValue(c.words, i, "--base", c.spelling);
         EXPECT_EQ(option.matched, c.matched) << shown;

@@ -87,8 +87,7 @@ TEST(Arguments, WindowsSpellingsAreTheWindowProgramsAndUnknownWordsStayRefused) 
          }) {
         const base::Result<watch::Options> parsed = parseArguments(c.words, windows);
         ASSERT_FALSE(parsed.ok()) << ::testing::PrintToString(c.words);
-        EXPECT_NE(parsed.failure().words.find(c.says), std::string::npos)
-            << parsed.failure().words;
+        EXPECT_NE(parsed.failure().words.find(c.says), std::string::npos) << parsed.failure().words;
     }
     // The Linux program keeps its own spelling: a Windows one is an unknown word there.
     EXPECT_FALSE(parseArguments({"/base", "0xe010"}, base::OptionSpelling::Posix).ok());

@@ -165,8 +165,7 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
             } else if (*text == "vcd") {
                 options.format = Format::Vcd;
             } else {
-                return refuse(option.spelt + " takes text, csv, jsonl or vcd, not '" + *text +
-                              "'");
+                return refuse(option.spelt + " takes text, csv, jsonl or vcd, not '" + *text + "'");
             }
         } else if (base::looksLikeOption(word, spelling)) {
             return refuse("unknown option '" + word + "'");
