@@ -17,74 +17,54 @@ using entry::parseCommandLine;
 using Kind = port::PortRequest::Kind;
 using Words = std::vector<std::string>;
 
+const port::PortRequest lpt1{};
+port::PortRequest atBase(std::uint16_t base) { return {Kind::Base, base, ""}; }
+port::PortRequest atDevice(const char* node) { return {Kind::Device, 0x378, node}; }
+
 TEST(CommandLine, EachArgumentAsksForItsPortAndEveryOtherWordIsIgnored) {
+    using Asked = Command::Asked;
     struct Case {
         Words words;
-        Command::Asked asked;
-        Kind kind;
-        int base;            // for Kind::Base
-        const char* device;  // for Kind::Device
+        Asked asked;
+        port::PortRequest port;
         Words ignored;
     };
     const std::vector<Case> cases = {
-        {{}, Command::Asked::Run, Kind::Lpt1, 0x378, "", {}},
-        {{"--base", "0xE010"}, Command::Asked::Run, Kind::Base, 0xe010, "", {}},
-        {{"--base=0xd010"}, Command::Asked::Run, Kind::Base, 0xd010, "", {}},
-        {{"--base", "888"}, Command::Asked::Run, Kind::Base, 0x378, "", {}},
-        {{"--device", "/dev/parport1"},
-         Command::Asked::Run,
-         Kind::Device,
-         0x378,
-         "/dev/parport1",
-         {}},
-        {{"--device=/dev/parport12"},
-         Command::Asked::Run,
-         Kind::Device,
-         0x378,
-         "/dev/parport12",
-         {}},
+        {{}, Asked::Run, lpt1, {}},
+        {{"--base", "0xE010"}, Asked::Run, atBase(0xe010), {}},
+        {{"--base=0xd010"}, Asked::Run, atBase(0xd010), {}},
+        {{"--base", "888"}, Asked::Run, atBase(0x378), {}},
+        {{"--device", "/dev/parport1"}, Asked::Run, atDevice("/dev/parport1"), {}},
+        {{"--device=/dev/parport12"}, Asked::Run, atDevice("/dev/parport12"), {}},
         // The last of one option counts, as for quorin-watch.
-        {{"--base", "0xd010", "--base", "0xe010"}, Command::Asked::Run, Kind::Base, 0xe010, "", {}},
+        {{"--base", "0xd010", "--base", "0xe010"}, Asked::Run, atBase(0xe010), {}},
         // --help and --version win over anything after them.
-        {{"--help"}, Command::Asked::Help, Kind::Lpt1, 0x378, "", {}},
-        {{"-h"}, Command::Asked::Help, Kind::Lpt1, 0x378, "", {}},
-        {{"--base", "0xd010", "--version"}, Command::Asked::Version, Kind::Lpt1, 0x378, "", {}},
-        {{"--bogus", "--help", "--base", "zz"}, Command::Asked::Help, Kind::Lpt1, 0x378, "", {}},
+        {{"--help"}, Asked::Help, lpt1, {}},
+        {{"-h"}, Asked::Help, lpt1, {}},
+        {{"--base", "0xd010", "--version"}, Asked::Version, lpt1, {}},
+        {{"--bogus", "--help", "--base", "zz"}, Asked::Help, lpt1, {}},
         // Any other word changes nothing: LPT1, as if it were not there.
-        {{"--bogus"}, Command::Asked::Run, Kind::Lpt1, 0x378, "", {"--bogus"}},
-        {{"file.txt"}, Command::Asked::Run, Kind::Lpt1, 0x378, "", {"file.txt"}},
-        {{"--list", "--period", "5"},
-         Command::Asked::Run,
-         Kind::Lpt1,
-         0x378,
-         "",
-         {"--list", "--period", "5"}},
+        {{"--bogus"}, Asked::Run, lpt1, {"--bogus"}},
+        {{"file.txt"}, Asked::Run, lpt1, {"file.txt"}},
+        {{"--list", "--period", "5"}, Asked::Run, lpt1, {"--list", "--period", "5"}},
         // Qt's own options are ignored too: Qt is given none.
         {{"-platform", "offscreen", "-display", ":1"},
-         Command::Asked::Run,
-         Kind::Lpt1,
-         0x378,
-         "",
+         Asked::Run,
+         lpt1,
          {"-platform", "offscreen", "-display", ":1"}},
         // The Windows spellings are words like any other here.
         {{"/base", "0xe010", "--BASE=0xe010"},
-         Command::Asked::Run,
-         Kind::Lpt1,
-         0x378,
-         "",
+         Asked::Run,
+         lpt1,
          {"/base", "0xe010", "--BASE=0xe010"}},
         // Between known options an unknown word is ignored and the known ones still count.
         {{"--bogus", "--base", "0xe010", "-style=fusion"},
-         Command::Asked::Run,
-         Kind::Base,
-         0xe010,
-         "",
+         Asked::Run,
+         atBase(0xe010),
          {"--bogus", "-style=fusion"}},
         {{"extra", "--device", "/dev/parport2", "more"},
-         Command::Asked::Run,
-         Kind::Device,
-         0x378,
-         "/dev/parport2",
+         Asked::Run,
+         atDevice("/dev/parport2"),
          {"extra", "more"}},
     };
     for (const Case& c : cases) {
@@ -92,9 +72,9 @@ TEST(CommandLine, EachArgumentAsksForItsPortAndEveryOtherWordIsIgnored) {
         const base::Result<Command> parsed = parseCommandLine(c.words);
         ASSERT_TRUE(parsed.ok()) << shown << ": " << parsed.failure().words;
         EXPECT_EQ(parsed->asked, c.asked) << shown;
-        EXPECT_EQ(parsed->port.kind, c.kind) << shown;
-        EXPECT_EQ(parsed->port.base, c.base) << shown;
-        EXPECT_EQ(parsed->port.device, c.device) << shown;
+        EXPECT_EQ(parsed->port.kind, c.port.kind) << shown;
+        EXPECT_EQ(parsed->port.base, c.port.base) << shown;
+        EXPECT_EQ(parsed->port.device, c.port.device) << shown;
         EXPECT_EQ(parsed->ignored, c.ignored) << shown;
     }
 }
