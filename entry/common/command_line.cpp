@@ -2,6 +2,7 @@
 // Reading quorin's arguments.
 #include "command_line.h"
 
+#include "base/escaping.h"
 #include "port/port_options.h"
 
 namespace entry {
@@ -31,7 +32,8 @@ std::string ignoredWordsLine(const std::string& program, const std::string& help
     std::string words;
     for (std::size_t i = 0; i < ignored.size(); ++i) {
         if (i > 0) words += i + 1 == ignored.size() ? " and " : ", ";
-        words += "'" + ignored[i] + "'";
+        // A word's control bytes are shown, never sent to the terminal.
+        words += "'" + base::printableText(ignored[i]) + "'";
     }
     const bool one = ignored.size() == 1;
     return program + ": ignored " + words + (one ? ", not an option of " : ", not options of ") +

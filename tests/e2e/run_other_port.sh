@@ -39,7 +39,11 @@ for args in "--base 0x379" "--device /dev/lp0" "--base" "--base zz" "--bogus --b
     [ "$(wc -l <"$work/refused.err")" -eq 1 ] || fail "quorin $args: not one line: $(cat "$work/refused.err")"
     grep -q 'quorin --help' "$work/refused.err" || fail "quorin $args does not name quorin --help"
 done
-note "--help, --version; six refused options refused with status 2 in one line"
+# A refused value that would set the terminal's title is quoted with its control bytes shown.
+env -u DISPLAY -u WAYLAND_DISPLAY "$quorin" --base $'\e]0;owned\a' >/dev/null 2>"$work/refused.err"
+{ grep -qF '\x1b]0;owned\x07' "$work/refused.err" && ! grep -q $'[\e\a]' "$work/refused.err"; } ||
+    fail "quorin with an escape in its argument said: $(od -c "$work/refused.err" | head -3)"
+note "--help, --version; seven refused options refused with status 2 in one line"
 
 # --- The labels as Qt lays them out, from the probe plugin inside quorin -------------------------
 export QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=quorinprobe
@@ -114,6 +118,12 @@ for args in "--bogus" "-platform offscreen -display :999" "file.txt extra"; do
     close_monitor_with Escape
     note "quorin $args: the LPT1 window as without them; stderr: $err"
 done
+# An ignored word that would set the terminal's title is named with its control bytes shown.
+launch=("$quorin" $'--\e]0;owned\a')
+start_quorin escaped
+close_monitor_with Escape
+{ said | grep -qF "ignored '--\x1b]0;owned\x07'" && ! said | grep -q $'[\e\a]'; } ||
+    fail "quorin with an escape in a word it ignores said: $(said | od -c | head -3)"
 unset launch
 
 # --- Windows on the ports at 0xE010 and 0xDDDC: their status registers read 0x58 ---------------
