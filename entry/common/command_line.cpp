@@ -29,15 +29,18 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
 
 std::string ignoredWordsLine(const std::string& program, const std::string& helpCommand,
                              const std::vector<std::string>& ignored) {
-    std::string words;
+    // Appended, not concatenated: GCC 12 at -O3 takes libstdc++'s concatenation here for an
+    // overlapping copy (-Wrestrict).
+    std::string line = program;
+    line.append(": ignored ");
     for (std::size_t i = 0; i < ignored.size(); ++i) {
-        if (i > 0) words += i + 1 == ignored.size() ? " and " : ", ";
+        if (i > 0) line.append(i + 1 == ignored.size() ? " and " : ", ");
         // A word's control bytes are shown, never sent to the terminal.
-        words += "'" + base::printableText(ignored[i]) + "'";
+        line.append("'").append(base::printableText(ignored[i])).append("'");
     }
-    const bool one = ignored.size() == 1;
-    return program + ": ignored " + words + (one ? ", not an option of " : ", not options of ") +
-           program + " (" + helpCommand + " lists them)";
+    line.append(ignored.size() == 1 ? ", not an option of " : ", not options of ");
+    line.append(program).append(" (").append(helpCommand).append(" lists them)");
+    return line;
 }
 
 }  // namespace entry
