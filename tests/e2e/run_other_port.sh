@@ -75,20 +75,6 @@ expect_labels() { # name status
 # What quorin said on stderr in this run: without the probe plugin's line or scripts/demo's.
 said() { grep -v -e '^quorin-probe-plugin: ' -e '^demo: ' "$work/$run.err"; }
 
-# A screenshot once two taken 0.2 s apart are the same.
-settled_shot() { # file
-    local deadline=$((SECONDS + 10))
-    shoot "$win" "$1"
-    while :; do
-        sleep 0.2
-        shoot "$win" "$work/again.png"
-        [ "$(identify -format %k "$work/again.png")" -gt 2 ] &&
-            [ "$(differ "$1" "$work/again.png")" -eq 0 ] && return 0
-        ((SECONDS < deadline)) || fail "the window does not settle"
-        cp "$work/again.png" "$1"
-    done
-}
-
 start_xvfb
 
 # --- LPT1 without a word, then with words quorin does not know: the same window ---------------
@@ -96,7 +82,7 @@ rm -f "$QUORIN_PROBE_LABELS"
 launch=("$quorin")
 start_quorin lpt1
 expect_labels LPT1 "Status Port: 0x379"
-settled_shot "$out/monitor-lpt1.png"
+settled_shot "$win" "$out/monitor-lpt1.png"
 [ -z "$(said)" ] || fail "quorin said: $(said)"
 close_monitor_with Escape
 
@@ -106,7 +92,7 @@ for args in "--bogus" "-platform offscreen -display :999" "file.txt extra"; do
     launch=("$quorin" $args)
     start_quorin ignored
     expect_labels LPT1 "Status Port: 0x379"
-    settled_shot "$work/ignored.png"
+    settled_shot "$win" "$work/ignored.png"
     d=$(differ "$out/monitor-lpt1.png" "$work/ignored.png")
     [ "$d" -eq 0 ] || fail "quorin $args: $d pixels differ from the window without them"
     err=$(said)
@@ -157,7 +143,7 @@ for args in "--base 0xe010" "--bogus --base 0xdddc -style=fusion"; do
         *0xe010*) expect_labels 0xE010 "Status Port: 0xE011" ;;
         *) expect_labels 0xDDDC "Status Port: 0xDDDD" ;;
     esac
-    settled_shot "$out/monitor-${args// /_}.png"
+    settled_shot "$win" "$out/monitor-${args// /_}.png"
     case $args in
         --base\ 0xe010) [ -z "$(said)" ] || fail "quorin $args said: $(said)" ;;
         *) [ "$(said | wc -l)" -eq 1 ] && said | grep -qF "'--bogus' and '-style=fusion'" ||
