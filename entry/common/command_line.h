@@ -30,8 +30,8 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
                                        base::OptionSpelling spelling = base::kNativeSpelling);
 
 // The one line (without a newline) that names the words `program` ignored, their control bytes
-// shown as \xNN, and the command that lists its options: "quorin: ignored '--bogus', not an option of quorin (quorin --help lists
-// them)".
+// shown as \xNN, and the command that lists its options: "quorin: ignored '--bogus', not an option
+// of quorin (quorin --help lists them)".
 std::string ignoredWordsLine(const std::string& program, const std::string& helpCommand,
                              const std::vector<std::string>& ignored);
 
