@@ -36,7 +36,7 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
     const std::string dir = std::string{kParportProcDir} + "/" + port.name();
     const FileText base = calls.readFile(dir + "/base-addr");
     port.baseError = base.error;
-    if (base.error == 0) port.base = parseBaseAddress(base.text);
+    if (base.error == 0) port.base = parseBaseAddrFile(base.text);
     const FileText modes = calls.readFile(dir + "/modes");
     if (modes.error == 0) port.modes = trimmed(modes.text);
     const FileText active = calls.readFile(dir + "/devices/active");
@@ -98,7 +98,7 @@ std::optional<unsigned> parportNumber(const std::string& nameOrPath) {
     return static_cast<unsigned>(*number);
 }
 
-std::optional<unsigned long> parseBaseAddress(const std::string& text) {
+std::optional<unsigned long> parseBaseAddrFile(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     std::size_t end = i;

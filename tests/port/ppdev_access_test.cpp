@@ -69,11 +69,11 @@ TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
 }
 
 TEST(PpdevAccess, BaseAddressIsTheFirstDecimalNumberOfTheFile) {
-    EXPECT_EQ(parseBaseAddress("888\t1912\n"), 888u);
-    EXPECT_EQ(parseBaseAddress(" 632\n"), 632u);
-    EXPECT_EQ(parseBaseAddress("888"), 888u);
-    EXPECT_EQ(parseBaseAddress(""), std::nullopt);
-    EXPECT_EQ(parseBaseAddress("auto\n"), std::nullopt);
+    EXPECT_EQ(parseBaseAddrFile("888\t1912\n"), 888u);
+    EXPECT_EQ(parseBaseAddrFile(" 632\n"), 632u);
+    EXPECT_EQ(parseBaseAddrFile("888"), 888u);
+    EXPECT_EQ(parseBaseAddrFile(""), std::nullopt);
+    EXPECT_EQ(parseBaseAddrFile("auto\n"), std::nullopt);
 }
 
 TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {

@@ -47,8 +47,9 @@ std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number);
 // (/dev/parport1 -> 1); nothing for any other name.
 std::optional<unsigned> parportNumber(const std::string& nameOrPath);
 
-// The first number of a parportN/base-addr file ("888\t1912\n" -> 0x378), nothing if there is none.
-std::optional<unsigned long> parseBaseAddress(const std::string& text);
+// The first number of a parportN/base-addr file, which the kernel writes in decimal ("888\t1912\n"
+// -> 0x378); nothing if there is none. (A base given by a user is read by base::parseBaseAddress.)
+std::optional<unsigned long> parseBaseAddrFile(const std::string& text);
 
 // The interrupt line of a parportN/irq file ("7\n" -> 7); nothing for none ("-1", "none") or
 // anything that is not a number.
