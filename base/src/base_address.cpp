@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::uint64_t kLargest = 0xFFFF;
 
-bool isBase(std::uint64_t value) { return value >= kLowestPortBase && value % 2 == 0; }
-
 bool allDecimalDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -29,15 +27,16 @@ std::string whyNot(std::string_view text) {
         std::string why = ": decimal is not read, so that " + digits + " is never taken for 0x" +
                           digits + " or the other way round";
         std::vector<std::string> spellings;
-        if (asHex && isBase(*asHex)) spellings.push_back(hexNumber(*asHex) + " for hex " + digits);
+        if (asHex && isPortBase(*asHex))
+            spellings.push_back(hexNumber(*asHex) + " for hex " + digits);
         const std::optional<std::uint64_t> decimal = parseDigits(text, 10, kLargest);
-        if (decimal && isBase(*decimal))
+        if (decimal && isPortBase(*decimal))
             spellings.push_back(hexNumber(*decimal) + " for decimal " + digits);
         for (std::size_t i = 0; i < spellings.size(); ++i)
             why += (i == 0 ? "; write " : ", ") + spellings[i];
         return why;
     }
-    if (asHex) return isBase(*asHex) ? ": write it " + hexNumber(*asHex) : std::string{};
+    if (asHex) return isPortBase(*asHex) ? ": write it " + hexNumber(*asHex) : std::string{};
     if (text.size() <= 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return {};
     const std::optional<std::uint64_t> value = parseDigits(text.substr(2), 16);
     if (!value) return {};
@@ -52,10 +51,14 @@ std::string whyNot(std::string_view text) {
 
 }  // namespace
 
+bool isPortBase(std::uint64_t value) {
+    return value >= kLowestPortBase && value <= kLargest && value % 2 == 0;
+}
+
 Result<std::uint16_t> parseBaseAddress(std::string_view option, std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const std::optional<std::uint64_t> value = parseDigits(text.substr(2), 16, kLargest);
-        if (value && isBase(*value)) return static_cast<std::uint16_t>(*value);
+        if (value && isPortBase(*value)) return static_cast<std::uint16_t>(*value);
     }
     return failure(std::string{option} +
                    " takes a base address in hex with 0x, even, from 0x100 to 0xfffe (such as "

@@ -50,9 +50,10 @@ std::string otherPorts(const AccessSearch& search, const std::string& program) {
     std::string text = "This system has no parallel port at base 0x378, where " + program +
                        " looks for LPT1. The parallel ports it has:\n";
     for (const SystemPort& port : search.ports) {
-        text += "  " + port.name() + " (" + port.node() + ") at " + port.baseText() +
+        text += "  " + port.name() + " (" + port.node() + ") " + port.placeText() +
                 ": read it with " + program + " --device " + port.node();
-        if (port.base) text += " or " + program + " --base " + base::hexNumber(*port.base);
+        if (const std::optional<std::uint16_t> base = port.ioBase())
+            text += " or " + program + " --base " + base::hexNumber(*base);
         text += "\n";
     }
     text +=

@@ -82,11 +82,11 @@ PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscal
     if (ppdev.opening) {
         // The status register's number as the kernel lists the port; 0 when it does not.
         std::uint16_t statusPort = 0;
-        if (const std::optional<unsigned> number = parportNumber(device)) {
-            const std::optional<SystemPort> listed = readSystemPort(calls, *number);
-            if (listed && listed->base) {
-                statusPort = base::statusRegisterOf(static_cast<std::uint16_t>(*listed->base));
-            }
+        if (ppdev.number) {
+            const std::optional<SystemPort> listed = readSystemPort(calls, *ppdev.number);
+            // A USB adapter has no status register in I/O port space: 0 too.
+            if (const std::optional<std::uint16_t> base = listed ? listed->ioBase() : std::nullopt)
+                statusPort = base::statusRegisterOf(*base);
         }
         return OpenedPort{std::move(ppdev.opening).value(), device, statusPort};
     }

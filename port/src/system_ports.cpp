@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/base_address.h"
 #include "base/numbers.h"
 #include "base/parallel_port.h"
 #include "port/errno_text.h"
@@ -54,9 +55,18 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
 
 bool SystemPort::isLpt1() const { return base && *base == base::kLpt1Base; }
 
-std::string SystemPort::baseText() const {
-    if (base) return base::hexNumber(*base);
-    return baseError != 0 ? "unknown base (" + describeErrno(baseError) + ")" : "unknown base";
+bool SystemPort::isUsbAdapter() const { return base && *base == 0; }
+
+std::optional<std::uint16_t> SystemPort::ioBase() const {
+    if (!base || !base::isPortBase(*base)) return std::nullopt;
+    return static_cast<std::uint16_t>(*base);
+}
+
+std::string SystemPort::placeText() const {
+    if (isUsbAdapter()) return "(a USB adapter without I/O ports)";
+    if (base) return "at " + base::hexNumber(*base);
+    return baseError != 0 ? "at unknown base (" + describeErrno(baseError) + ")"
+                          : "at unknown base";
 }
 
 std::string SystemPort::noIrqText() const {

@@ -2,6 +2,7 @@
 // The parallel ports the kernel lists in /proc/sys/dev/parport: read in this one place.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,15 @@ struct SystemPort {
     std::string node() const { return "/dev/" + name(); }
     // Its base address is 0x378.
     bool isLpt1() const;
-    // "0x378", or why the base is not known: "unknown base (Permission denied (EACCES))".
-    std::string baseText() const;
+    // The kernel lists it at base 0: a USB-to-parallel adapter (uss720), which has no I/O
+    // ports; only ppdev (--device) reaches its status register, over USB.
+    bool isUsbAdapter() const;
+    // Its base where --base can read it: in I/O port space, as base::parseBaseAddress takes one.
+    // Nothing for a USB adapter or a base that is not known.
+    std::optional<std::uint16_t> ioBase() const;
+    // Where the port is, after its name: "at 0x378", "(a USB adapter without I/O ports)", or
+    // why the base is not known: "at unknown base (Permission denied (EACCES))".
+    std::string placeText() const;
     // Why the port has no interrupt line to count pulses on: "parport0 has no interrupt line",
     // "parport0's interrupt line is unknown (Permission denied (EACCES))".
     std::string noIrqText() const;
