@@ -109,6 +109,89 @@ TEST(WatchedPortOpening, BaseRefusedEverywhereSaysWhatWasTriedWithStatusOne) {
     EXPECT_TRUE(dropped(privileges));
 }
 
+// The advice after a refused --base fits the kernel and what the process holds: root is told to
+// run as root by no line, and where neither way exists (or lockdown refuses both) no privilege
+// is advised at all, only ppdev.
+TEST(WatchedPortOpening, BaseRefusalAdvisesOnlyWhatCouldHelp) {
+    constexpr std::uint64_t kRawio = 1ULL << 17;
+    struct Case {
+        const char* name;
+        int devPort;  // what opening /dev/port answers
+        int ioperm;   // what ioperm answers
+        const char* lockdown;
+        port::IdTriple uids;
+        std::uint64_t caps;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a user",
+         -EACCES,
+         -EPERM,
+         "none",
+         {1000, 1000, 1000},
+         0,
+         "Both ways need the capability CAP_SYS_RAWIO: run quorin-watch as root (sudo "
+         "quorin-watch --base 0xd010)."},
+        {"root on a kernel with neither way",
+         -ENOENT,
+         -ENOSYS,
+         "none",
+         {0, 0, 0},
+         kRawio,
+         "This kernel has neither /dev/port nor ioperm, so no base can be read here: only ppdev "
+         "can work."},
+        {"a user on a kernel with neither way",
+         -ENOENT,
+         -ENOSYS,
+         "none",
+         {1000, 1000, 1000},
+         0,
+         "This kernel has neither /dev/port nor ioperm"},
+        {"root under lockdown",
+         -EPERM,
+         -EPERM,
+         "integrity",
+         {0, 0, 0},
+         kRawio,
+         "The kernel is locked down (integrity): it refuses /dev/port and ioperm even to root"},
+        {"root with the capability",
+         -EIO,
+         -EIO,
+         "none",
+         {0, 0, 0},
+         kRawio,
+         "quorin-watch already holds CAP_SYS_RAWIO, which both ways need"},
+        {"root without the capability",
+         -EPERM,
+         -EPERM,
+         "none",
+         {0, 0, 0},
+         0,
+         "quorin-watch runs as root but without the capability CAP_SYS_RAWIO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        FakePrivilegeCalls privileges;
+        calls.opens["/dev/port"] = c.devPort;
+        calls.iopermResult = c.ioperm;
+        calls.lockdown(c.lockdown);
+        privileges.uids = c.uids;
+        privileges.caps = {c.caps, c.caps, 0};
+        const Opened opened = open(base(0xd010), calls, privileges);
+        ASSERT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 1);
+#if QUORIN_PORT_HAVE_IOPERM
+        EXPECT_NE(opened.message.find(c.says), std::string::npos) << opened.message;
+#endif
+        EXPECT_NE(opened.message.find("--device /dev/parportN"), std::string::npos)
+            << opened.message;
+        if (c.uids.effective == 0 || c.ioperm == -ENOSYS || std::string{c.lockdown} != "none") {
+            EXPECT_EQ(opened.message.find("as root ("), std::string::npos) << opened.message;
+        }
+    }
+}
+
 TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     FakeSyscalls calls;
     FakePrivilegeCalls privileges;
