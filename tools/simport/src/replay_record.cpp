@@ -296,7 +296,8 @@ bool ReplayRecordReader::finish(const StepSink& onStep) {
         })))
         return false;
     if (m_steps == 0) {
-        m_error = m_name + ": holds no state or change to replay";
+        m_error = m_name + (m_formatKnown ? ": holds no state or change to replay"
+                                          : ": is empty (no line but blanks): nothing to replay");
         return false;
     }
     return true;
