@@ -9,6 +9,7 @@
 
 #include "base/numbers.h"
 #include "port/dev_port_access.h"
+#include "port/node_check.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
 #endif
@@ -61,8 +62,6 @@ std::string otherPorts(const AccessSearch& search, const std::string& program) {
         "set to 0x378 in the firmware set-up.\n";
     return text;
 }
-
-bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
 
 // How to grant access, one item for each way that would help and that the process lacks.
 std::string grantAdvice(const AccessSearch& search, const std::string& executable,

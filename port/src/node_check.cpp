@@ -51,6 +51,8 @@ bool isPpdevNode(const NodeStatus& node) {
 
 }  // namespace
 
+bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
+
 std::string describeFileType(int type) {
     switch (type) {
         case S_IFCHR:

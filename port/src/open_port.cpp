@@ -11,6 +11,7 @@
 #include "port/credentials.h"
 #include "port/dev_port_access.h"
 #include "port/lockdown.h"
+#include "port/node_check.h"
 #include "port/port_reader_process.h"
 #include "port/ppdev_access.h"
 #include "port/privilege_drop.h"
@@ -44,8 +45,6 @@ PortOpening openLpt1(const OpenRules& rules, Syscalls& calls, PrivilegeCalls& pr
     }
     return OpenedPort{std::move(reg), "LPT1", base::kLpt1Status};
 }
-
-bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
 
 // What can make a base readable, after its ways were refused: only what this kernel offers and
 // the process lacks. `devPortError` and `iopermError` are the ways' errnos (ENOSYS: no ioperm).

@@ -126,10 +126,10 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, const Credentia
     const base::Result<NodeStatus> checked = checkPpdevPath(calls, path);
     if (!checked) {
         const int error = checked.failure().code;
-        const bool missing = error == ENOENT || error == ENXIO || error == ENODEV;
-        return refuse(checked.failure().words +
-                          (missing ? "; " + openRefusalHint(error, path, who) : std::string{}),
-                      error);
+        return refuse(
+            checked.failure().words +
+                (isMissingNode(error) ? "; " + openRefusalHint(error, path, who) : std::string{}),
+            error);
     }
     // The port the node opens, whatever its name says: ppdev's minor number is the port's.
     const unsigned number = checked->minor;

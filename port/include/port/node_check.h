@@ -17,6 +17,9 @@ namespace port {
 base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
                                  bool regularFileToo);
 
+// The errnos that say no node, or no device behind it, is there (ENOENT, ENXIO, ENODEV).
+bool isMissingNode(int error);
+
 // "a FIFO (named pipe)", "a directory", ... for an st_mode & S_IFMT value.
 std::string describeFileType(int type);
 
