@@ -44,17 +44,4 @@ std::optional<std::uint64_t> parseDigits(std::string_view text, int radix, std::
     return value;
 }
 
-std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t largest) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        return parseDigits(text.substr(2), 16, largest);
-    }
-    return parseDigits(text, 10, largest);
-}
-
-std::optional<std::uint16_t> parseBaseAddress(std::string_view text) {
-    const std::optional<std::uint64_t> value = parseUnsigned(text, 0xFFFF);
-    if (!value || *value % 2 != 0) return std::nullopt;
-    return static_cast<std::uint16_t>(*value);
-}
-
 }  // namespace base

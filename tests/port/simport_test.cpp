@@ -2,6 +2,7 @@
 // quorin-simport: its patterns and command line, the files it refuses, and what it writes as read
 // back through the real /dev/port reader code pointed at its file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -309,9 +310,29 @@ TEST_F(SimportTool, RefusedArgumentsEndWithStatus2BeforeAnyFileIsMade) {
             const ToolRun result = runOn(file_, std::string{check} + "FILE " + arguments);
             EXPECT_EQ(result.status, 2) << result.output;
             EXPECT_THAT(result.output, HasSubstr(says));
+            // One line, as the other programs refuse: the reason and where the help is.
+            EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+            EXPECT_THAT(result.output,
+                        ::testing::EndsWith("(quorin-simport --help lists the commands and "
+                                            "options)\n"));
             EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a file was made";
         }
     }
+}
+
+// The help is an answer like any other: one that cannot be written (a full disk) says so.
+TEST_F(SimportTool, HelpIntoAFullDiskSaysSoWithStatus1) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+    const ToolRun shown = runOn(file_, "--help FILE");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_THAT(shown.output, HasSubstr("usage: quorin-simport"));
+    const std::string said = dir_ + "/said";
+    const std::string command = std::string{QUORIN_SIMPORT} + " --help >/dev/full 2>'" + said + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contents(said),
+              "quorin-simport: writing the output failed: No space left on device\n");
 }
 
 TEST_F(SimportTool, AFileItCannotCreateEndsWithStatus1) {
@@ -363,7 +384,11 @@ TEST_F(SimportTool, ReplayRefusesTimesItCannotWaitForBeforeAnythingIsWritten) {
 TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
     ASSERT_EQ(::mkdir((dir_ + "/directory").c_str(), 0755), 0);
     putFile(dir_ + "/headers", "{\"kind\":\"header\",\"program\":\"quorin-watch 1\"}\n\n");
+    putFile(dir_ + "/empty", "");
+    putFile(dir_ + "/blank", "\n \r\n\t\n");
     const std::pair<const char*, const char*> cases[] = {
+        {"empty", "empty: the record is empty (it holds no line but blank ones)"},
+        {"blank", "blank: the record is empty (it holds no line but blank ones)"},
         {"missing", "missing: cannot open the record: No such file or directory"},
         {"directory", "directory: cannot read the record: it is a directory"},
         {"headers", "headers: holds no state or change to replay"},

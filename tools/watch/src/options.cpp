@@ -186,8 +186,8 @@ std::string usageText() {
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through InpOut32; also /base or -base; hex (0xd010) or decimal,\n"
-        "                     even, below 0x10000. Default: LPT1 at the base Windows gives it\n"
+        "                     through InpOut32; also /base or -base; hex after 0x, even,\n"
+        "                     from 0x100. Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* busy = "                     busy\n";
     const char* privilege = "";
@@ -198,8 +198,8 @@ std::string usageText() {
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
-        "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+        "                     through /dev/port or ioperm; hex after 0x (0xd010), even,\n"
+        "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
     const char* busy =
