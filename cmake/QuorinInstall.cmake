@@ -116,26 +116,17 @@ install(FILES ${_quorin_staged}/copyright ${_quorin_staged}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
 
 # --- The build tree as a prefix ---------------------------------------------------------------
-# bin/ and share/man/man1/ of every build tree link to the programs and manual pages just built,
+# bin/ and share/man/man1/ of every build tree link to the programs and manual pages built there,
 # so that after `export PATH="$PWD/build/demo/bin:$PATH"` they run by name and `man` finds their
-# pages (man-db looks beside each directory of PATH), with nothing installed on the system.
-set(_quorin_tree_bin ${PROJECT_BINARY_DIR}/bin)
-set(_quorin_tree_man ${PROJECT_BINARY_DIR}/share/man/man1)
-add_custom_target(
-  quorin_build_tree_prefix ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${_quorin_tree_bin} ${_quorin_tree_man}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:quorin> ${_quorin_tree_bin}/quorin
-  COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:quorin-watch>
-          ${_quorin_tree_bin}/quorin-watch
-  COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:quorin-simport>
-          ${_quorin_tree_bin}/quorin-simport
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${_quorin_staged}/quorin.1 ${_quorin_tree_man}/quorin.1
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${_quorin_staged}/quorin-watch.1
-          ${_quorin_tree_man}/quorin-watch.1
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${_quorin_staged}/quorin-simport.1
-          ${_quorin_tree_man}/quorin-simport.1
-  COMMENT "Linking the programs into bin/ and their manual pages into share/man/man1/"
-  VERBATIM)
+# pages (man-db looks beside each directory of PATH), with nothing installed on the system. Made
+# when CMake runs, as the pages are; a link leads nowhere until its program is built.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/bin ${PROJECT_BINARY_DIR}/share/man/man1)
+foreach(_program quorin quorin-watch quorin-simport)
+  get_target_property(_program_dir ${_program} BINARY_DIR)
+  file(CREATE_LINK ${_program_dir}/${_program} ${PROJECT_BINARY_DIR}/bin/${_program} SYMBOLIC)
+  file(CREATE_LINK ${_quorin_staged}/${_program}.1
+       ${PROJECT_BINARY_DIR}/share/man/man1/${_program}.1 SYMBOLIC)
+endforeach()
 
 # --- The Debian package -----------------------------------------------------------------------
 
