@@ -47,15 +47,21 @@ std::string statusByteRefusal(const std::string& text) {
     return why;
 }
 
+// "--count N" at rest[i], N counting `what`: nothing when taken (i then at N), else why not.
+std::optional<std::string> takeCount(const std::vector<std::string>& rest, std::size_t& i,
+                                     Command& command, const std::string& what) {
+    if (i + 1 == rest.size()) return "--count needs a number of " + what;
+    command.count = parsePositive<unsigned long>(rest[++i]);
+    if (!command.count) return "--count needs a positive whole number, not '" + rest[i] + "'";
+    return std::nullopt;
+}
+
 // walk / alternate: [PERIOD_MS] [--count N] in either order.
 base::Result<Command> parseTimed(Command command, const std::vector<std::string>& rest) {
     bool periodSeen = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--count") {
-            if (i + 1 == rest.size()) return refuse("--count needs a number of changes");
-            command.count = parsePositive<unsigned long>(rest[++i]);
-            if (!command.count)
-                return refuse("--count needs a positive whole number, not '" + rest[i] + "'");
+            if (auto why = takeCount(rest, i, command, "changes")) return refuse(std::move(*why));
         } else if (!periodSeen) {
             const std::optional<unsigned> period = parsePositive<unsigned>(rest[i]);
             if (!period)
@@ -77,10 +83,7 @@ base::Result<Command> parsePulses(Command command, const std::vector<std::string
     std::size_t durationsSeen = 0;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--count") {
-            if (i + 1 == rest.size()) return refuse("--count needs a number of pulses");
-            command.count = parsePositive<unsigned long>(rest[++i]);
-            if (!command.count)
-                return refuse("--count needs a positive whole number, not '" + rest[i] + "'");
+            if (auto why = takeCount(rest, i, command, "pulses")) return refuse(std::move(*why));
             continue;
         }
         if (durationsSeen == 2) return refuse("unexpected argument '" + rest[i] + "'");
