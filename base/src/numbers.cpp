@@ -32,6 +32,10 @@ std::string hexCode(std::uint32_t value) {
     return text;
 }
 
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
+}
+
 std::optional<std::uint64_t> parseDigits(std::string_view text, int radix, std::uint64_t largest) {
     // from_chars takes no sign, space or prefix for an unsigned type: digits only, all of them.
     std::uint64_t value = 0;

@@ -17,6 +17,8 @@ std::string hexUpper(std::uint64_t value);
 std::string hexByte(std::uint8_t value);
 // "0xC0000096": a platform's 32-bit code, eight upper-case digits.
 std::string hexCode(std::uint32_t value);
+// "1 sample", "0 samples", "2 samples": a count and its noun, singular for one.
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many);
 
 // Digits only, in `radix` 10 or 16 (no sign, no space, no prefix), at most `largest`.
 std::optional<std::uint64_t> parseDigits(std::string_view text, int radix,

@@ -192,7 +192,7 @@ std::string usageText() {
     const char* busy = "                     busy\n";
     const char* privilege = "";
     const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
-    const char* manual = "The README's Windows section has the rest.\n";
+    const char* manual = "docs/windows.md in quorin's sources has the rest.\n";
 #else
     const char* synopsis =
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
