@@ -33,7 +33,7 @@ TEST(CommandLine, EachArgumentAsksForItsPortAndEveryOtherWordIsIgnored) {
         {{}, Asked::Run, lpt1, {}},
         {{"--base", "0xE010"}, Asked::Run, atBase(0xe010), {}},
         {{"--base=0xd010"}, Asked::Run, atBase(0xd010), {}},
-        {{"--base", "888"}, Asked::Run, atBase(0x378), {}},
+        {{"--base", "0x0378"}, Asked::Run, atBase(0x378), {}},
         {{"--device", "/dev/parport1"}, Asked::Run, atDevice("/dev/parport1"), {}},
         {{"--device=/dev/parport12"}, Asked::Run, atDevice("/dev/parport12"), {}},
         // The last of one option counts, as for quorin-watch.
@@ -88,9 +88,14 @@ TEST(CommandLine, EveryRefusedOptionIsOneLineNamingIt) {
     };
     const std::vector<Case> cases = {
         {{"--base"}, "--base needs a base address"},
-        {{"--base", "0x379"}, "--base takes an even base address below 0x10000"},
+        {{"--base", "0x379"}, "--base takes a base address in hex with 0x, even, from 0x100"},
         {{"--base=0x10000"}, "not '0x10000'"},
         {{"--base", "zz"}, "not 'zz'"},
+        // Decimal is never read, however it looks: 378 is not 0x378, nor 0x17a.
+        {{"--base", "378"}, "not '378': decimal is not read"},
+        {{"--base=0378"}, "not '0378': decimal is not read"},
+        {{"--base", "0"}, "not '0': decimal is not read"},
+        {{"--base", "0x0"}, "below 0x100"},
         {{"--device"}, "--device needs a ppdev node"},
         {{"--device", "/dev/lp0"},
          "--device takes a parallel port device, /dev/parportN, not '/dev/lp0'"},

@@ -26,7 +26,7 @@ TEST(WindowsCommandLine, NoArgumentReadsLpt1) {
 TEST(WindowsCommandLine, EverySpellingOfBaseNamesThatBase) {
     const std::vector<Words> spellings = {
         {"/base", "0xe010"}, {"-base", "0xE010"}, {"--base", "0XE010"},
-        {"/BASE", "57360"},  {"/base:0xe010"},    {"-base=0xe010"},
+        {"/BASE", "0xe010"}, {"/base:0xe010"},    {"-base=0xe010"},
         {"--base=0xE010"},   {"/Base:0xE010"},    {"/base", "0x378", "/base", "0xe010"},
     };
     for (const Words& words : spellings) {
@@ -82,8 +82,8 @@ TEST(WindowsCommandLine, EveryOtherWordIsIgnored) {
               "quorin: ignored '/some-word', not an option of quorin (quorin.exe /? lists them)");
 }
 
-// The same checks as quorin-watch's --base: even, below 0x10000, hex after 0x or decimal. A known
-// option that cannot take its value is refused, in the spelling it was written in.
+// The same checks as quorin-watch's --base: hex after 0x only, even, from 0x100. A known option
+// that cannot take its value is refused, in the spelling it was written in.
 TEST(WindowsCommandLine, MalformedOptionsAreRefusedSayingWhatIsWrong) {
     struct Case {
         Words words;
@@ -91,10 +91,13 @@ TEST(WindowsCommandLine, MalformedOptionsAreRefusedSayingWhatIsWrong) {
     };
     const std::vector<Case> cases = {
         {{"/base", "0xe011"},
-         "/base takes an even base address below 0x10000, in hex (0xd010) or decimal, not "
-         "'0xe011'"},
+         "/base takes a base address in hex with 0x, even, from 0x100 to 0xfffe (such as "
+         "0xd010), not '0xe011'"},
         {{"/base", "0x10000"}, "not '0x10000'"},
-        {{"/base", "e010"}, "not 'e010'"},
+        {{"/base", "e010"}, "not 'e010': write it 0xe010"},
+        {{"/base", "57360"}, "not '57360': decimal is not read"},
+        {{"/base:378"}, "not '378': decimal is not read"},
+        {{"/base", "0x0"}, "below 0x100"},
         {{"/base", "-2"}, "not '-2'"},
         {{"/base:"}, "not ''"},
         {{"/BASE"}, "/BASE needs a base address"},

@@ -12,7 +12,7 @@ std::string windowsUsage(const std::string& program) {
            "                port)\n"
            "  /base 0xNNNN  the port whose registers start at 0xNNNN, such as a PCI or PCIe\n"
            "                card's (Device Manager, Ports, the port's Resources: the first I/O\n"
-           "                range); hex or decimal, even, below 0x10000\n"
+           "                range); hex after 0x, even, from 0x100\n"
            "  /version      the version\n"
            "  /?            this text\n"
            "An option is also written -name or --name, in any letter case, its value after ':'\n"

@@ -187,7 +187,7 @@ std::string usageText() {
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through InpOut32; hex (0xd010) or decimal, even, below 0x10000.\n"
+        "                     through InpOut32; hex after 0x (0xd010), even, from 0x100.\n"
         "                     Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* busy = "                     busy\n";
@@ -196,14 +196,14 @@ std::string usageText() {
     const char* manual =
         "Every option is also written /name or -name, in any letter case, its value after ':'\n"
         "or '=' or in the next word (/base:0xe010, /BASE 0xe010); /? is --help.\n"
-        "The README's Windows section has the rest.\n";
+        "docs/windows.md in quorin's sources has the rest.\n";
 #else
     const char* synopsis =
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
-        "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+        "                     through /dev/port or ioperm; hex after 0x (0xd010), even,\n"
+        "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
     const char* busy =
