@@ -3,7 +3,6 @@
 #include "winsys/headless/headless_presenter.h"
 
 #include "winsys/messages.h"
-#include "winsys/styles.h"
 
 namespace winsys::headless {
 
@@ -41,19 +40,10 @@ void HeadlessPresenter::takePendingInput() {
 FontMetrics HeadlessPresenter::measureFont(const Font&) { return kFontMetrics; }
 
 int HeadlessPresenter::textWidth(const Window& control) {
-    const bool prefix = (control.style & SS_NOPREFIX) == 0;
     int characters = 0;
-    for (std::size_t i = 0; i < control.text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(control.text[i]);
-        if ((byte & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
-        // "&" marks the mnemonic and is not drawn; "&&" draws one "&".
-        if (prefix && byte == '&') {
-            if (i + 1 < control.text.size() && control.text[i + 1] == '&')
-                ++i;
-            else
-                continue;
-        }
-        ++characters;
+    for (const char byte : control.text) {
+        // Every byte but a UTF-8 continuation byte begins a character.
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
     }
     return characters * kCharacterWidth;
 }

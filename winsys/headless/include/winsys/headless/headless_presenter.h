@@ -97,7 +97,8 @@ class HeadlessPresenter : public Presenter {
     void waitForInput(std::optional<Nanoseconds> deadline) override;
     void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
-    // kCharacterWidth a character (a code point), every character alike.
+    // kCharacterWidth a character (a code point), every character alike, "&" too: nothing here
+    // is drawn, so no mnemonic mark is taken out.
     int textWidth(const Window& control) override;
     void windowCreated(const Window&) override {}
     void windowChanged(const Window& window, Change change) override {
