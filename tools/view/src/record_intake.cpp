@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The record reader's steps handed on as the view's events.
+#include "view/record_intake.h"
+
+#include "simport/replay_record.h"
+
+namespace view {
+
+RecordIntake::RecordIntake(std::string name, RecordEventSink& sink)
+    : m_sink(sink), m_reader(std::make_unique<simport::ReplayRecordReader>(std::move(name))) {}
+
+RecordIntake::~RecordIntake() = default;
+
+bool RecordIntake::feed(std::string_view bytes) {
+    return m_reader->feed(bytes, [this](const simport::ReplayStep& step) {
+        m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
+        return true;
+    });
+}
+
+bool RecordIntake::finish() {
+    return m_reader->finish([this](const simport::ReplayStep& step) {
+        m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
+        return true;
+    });
+}
+
+const std::string& RecordIntake::error() const { return m_reader->error(); }
+
+}  // namespace view
