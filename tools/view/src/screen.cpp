@@ -14,7 +14,7 @@ namespace {
 
 // The keys most used, in the 80 columns of a usual terminal (--help and the manual list all).
 constexpr const char* kHelp =
-    "q quit  space pause  +/- zoom  z fit  \u2190\u2192 cursor  PgUp/PgDn pan  \u2191\u2193 line  "
+    "q quit  space pause  +/- zoom  z fit  \u2190\u2192 cursor  PgUp/Dn pan  \u2191\u2193 line  "
     "n/N edge";
 
 // The width of a label in columns (each character of ours takes one).
@@ -116,7 +116,10 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
         char text[96];
         std::snprintf(text, sizeof text, "terminal too small (%zux%zu): quorin-view needs %zux%zu",
                       width, height, kSmallestWidth, kSmallestHeight);
-        frame.write(0, 0, text, Role::Warning);
+        // Folded over the rows there are, so that even a very narrow terminal shows it whole.
+        const std::string_view message = text;
+        for (std::size_t row = 0, at = 0; row < height && at < message.size(); ++row, at += width)
+            frame.write(row, 0, message.substr(at, width), Role::Warning);
         return frame;
     }
     const Viewport viewport = viewer.viewport(width - kLabelWidth, newestNs);
