@@ -25,7 +25,7 @@ TEST(Screen, NamesTheLanesCountsTheirEdgesAndLabelsTheAxis) {
                     i % 2 ? std::uint8_t{0x18} : std::uint8_t{0}, 0});
     store.take({RecordEvent::Kind::Gap, 41 * ms, 43 * ms, 0, 0});
     Viewer viewer(9);
-    const SourceStatus source{"walk.jsonl", false, 1234, ""};
+    const SourceStatus source{"/records/walk.jsonl", false, 1234, ""};
     const Frame frame = composeScreen(store, viewer, source, 80, 24, 50 * ms);
     const std::string text = frame.text();
     for (const char* name :
@@ -33,7 +33,8 @@ TEST(Screen, NamesTheLanesCountsTheirEdgesAndLabelsTheAxis) {
         EXPECT_TRUE(contains(text, name)) << name << "\n" << text;
     EXPECT_TRUE(contains(text, "40 edges")) << text;
     EXPECT_TRUE(contains(text, "0 edges")) << text;
-    EXPECT_TRUE(contains(text, "following  1 ms a column  41 states, 1 gaps")) << text;
+    EXPECT_EQ(frame.rowText(0),
+              "quorin-view  walk.jsonl  following  1 ms a column  41 states, 1 gaps");
     EXPECT_TRUE(contains(text, "0.01 s")) << text;  // ticks every 10 ms, labelled in seconds
     EXPECT_TRUE(contains(text, "cursor 0.050000 s  10:0 11:0 12:0 13:0 15:0")) << text;
     EXPECT_TRUE(contains(text, "Pin 10 nAck: low, no edge before")) << text;
@@ -54,11 +55,12 @@ TEST(Screen, SaysWhenTheTerminalIsTooSmallOrTheRecordStopped) {
     Viewer viewer(9);
     const Frame small = composeScreen(store, viewer, {}, 30, 10, 0);
     EXPECT_EQ(small.rowText(0) + small.rowText(1) + small.rowText(2),
-              "terminal too small (30x10): quorin-view needs 40x16");
+              "terminal too small (30x10): quorin-view needs 40x18");
     const SourceStatus stopped{"bad.jsonl", true, 10, "bad.jsonl:3: not one JSON object"};
-    const std::string text = composeScreen(store, viewer, stopped, 120, 20, 0).text();
-    EXPECT_TRUE(contains(text, "(end of record)  bad.jsonl:3: not one JSON object")) << text;
-    EXPECT_TRUE(contains(text, "waiting for the record's first state")) << text;
+    EXPECT_EQ(composeScreen(store, viewer, stopped, 120, 20, 0).rowText(1),
+              "reading stopped: bad.jsonl:3: not one JSON object");
+    EXPECT_EQ(composeScreen(store, viewer, {}, 120, 20, 0).rowText(1),
+              "waiting for the record's first state");
 }
 
 TEST(TimeText, WritesDurationsWithUnitsAndReadsTheUsersOnes) {

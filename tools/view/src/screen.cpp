@@ -125,24 +125,30 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
     const Viewport viewport = viewer.viewport(width - kLabelWidth, newestNs);
     const std::size_t cursorColumn = viewer.cursorColumn(viewport.columns, newestNs);
 
-    // The status line.
-    std::string status = "quorin-view  " + source.name + "  " +
-                         (viewer.following() ? "following" : "paused") + "  " +
-                         durationText(viewport.columnNs) + " a column  " +
-                         countText(store.states()) + " states";
+    // The status line, and under it what the reading of the record has to say.
+    const std::size_t slash = source.name.rfind('/');
+    const std::string shortName =
+        slash == std::string::npos ? source.name : source.name.substr(slash + 1);
+    std::string status =
+        "quorin-view  " + shortName + "  " + (viewer.following() ? "following" : "paused") + "  " +
+        durationText(viewport.columnNs) + " a column  " + countText(store.states()) + " states";
     if (store.gaps() > 0) status += ", " + countText(store.gaps()) + " gaps";
     if (store.droppedChanges() > 0)
         status += ", " + countText(store.droppedChanges()) + " changes dropped";
     if (store.forgotten() && store.firstNs())
         status += ", kept from " + secondsAt(*store.firstNs(), 3);
-    status += source.ended ? "  (end of record)" : "";
-    std::size_t column = frame.write(0, 0, status, Role::Status);
-    if (!source.error.empty()) frame.write(0, column + 2, source.error, Role::Warning);
+    frame.write(0, 0, status, Role::Status);
+    if (!source.error.empty())
+        frame.write(1, 0, "reading stopped: " + source.error, Role::Warning);
+    else if (store.empty())
+        frame.write(1, 0, "waiting for the record's first state", Role::Warning);
+    else if (source.ended)
+        frame.write(1, 0, "end of the record", Role::Label);
 
     // The lanes, two rows each, a blank row between them where the height allows.
     const bool spaced = height >= kSmallestHeight + kLaneCount;
     const LaneColumns lanes = renderLanes(store, viewport, newestNs);
-    std::size_t row = spaced ? 2 : 1;
+    std::size_t row = 2;
     for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
         frame.write(row, 0, laneName(lane), Role::Label);
         if (lane == viewer.lane()) {
@@ -175,7 +181,7 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
     }
     drawAxis(frame, row + 1, viewport, cursorColumn);
 
-    // The cursor's line and the keys, at the bottom.
+    // The measured lane, the cursor's line and the keys, at the bottom.
     const std::int64_t cursor = viewer.cursorNs(newestNs);
     std::string line = "cursor " + secondsAt(cursor, 6) + " ";
     if (const std::optional<std::uint8_t> state = store.stateAt(cursor)) {
@@ -184,12 +190,9 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
                     ((*state & laneMask(lane)) != 0 ? "1" : "0");
         }
     }
-    line += "  " + measureText(store, viewer.lane(), cursor);
+    frame.write(height - 3, 0, measureText(store, viewer.lane(), cursor), Role::Label);
     frame.write(height - 2, 0, line, Role::Status);
     frame.write(height - 1, 0, kHelp, Role::Help);
-    if (store.empty())
-        frame.write(row - 4 > 2 ? 4 : 2, kLabelWidth, "waiting for the record's first state",
-                    Role::Warning);
     return frame;
 }
 

@@ -27,7 +27,7 @@ std::string laneName(std::size_t lane);
 
 inline constexpr std::size_t kLabelWidth = 14;
 inline constexpr std::size_t kSmallestWidth = 40;
-inline constexpr std::size_t kSmallestHeight = 16;
+inline constexpr std::size_t kSmallestHeight = 18;
 
 // "12", "123456", "1.23M": a count in at most 6 characters.
 std::string countText(std::uint64_t count);
