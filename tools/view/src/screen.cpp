@@ -183,11 +183,15 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
 
     // The measured lane, the cursor's line and the keys, at the bottom.
     const std::int64_t cursor = viewer.cursorNs(newestNs);
-    std::string line = "cursor " + secondsAt(cursor, 6) + " ";
+    // Appended piece by piece: chains of temporaries trip GCC 12's -Wrestrict at -O3.
+    std::string line = "cursor ";
+    line += secondsAt(cursor, 6);
+    line += ' ';
     if (const std::optional<std::uint8_t> state = store.stateAt(cursor)) {
         for (std::size_t lane = 0; lane < kLaneCount; ++lane) {
-            line += " " + std::to_string(kPinTable[lane].pin) + ":" +
-                    ((*state & laneMask(lane)) != 0 ? "1" : "0");
+            line += ' ';
+            line += std::to_string(kPinTable[lane].pin);
+            line += (*state & laneMask(lane)) != 0 ? ":1" : ":0";
         }
     }
     frame.write(height - 3, 0, measureText(store, viewer.lane(), cursor), Role::Label);

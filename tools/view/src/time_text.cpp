@@ -37,11 +37,22 @@ std::size_t zoomStepFor(std::int64_t ns) {
 
 std::string durationText(std::int64_t ns) {
     const double magnitude = static_cast<double>(ns < 0 ? -ns : ns);
-    const char* sign = ns < 0 ? "-" : "";
-    if (magnitude >= 1e9) return sign + significant(magnitude / 1e9) + " s";
-    if (magnitude >= 1e6) return sign + significant(magnitude / 1e6) + " ms";
-    if (magnitude >= 1e3) return sign + significant(magnitude / 1e3) + " us";
-    return sign + std::to_string(static_cast<long long>(magnitude)) + " ns";
+    // Appended piece by piece: chains of temporaries trip GCC 12's -Wrestrict at -O3.
+    std::string text = ns < 0 ? "-" : "";
+    if (magnitude >= 1e9) {
+        text += significant(magnitude / 1e9);
+        text += " s";
+    } else if (magnitude >= 1e6) {
+        text += significant(magnitude / 1e6);
+        text += " ms";
+    } else if (magnitude >= 1e3) {
+        text += significant(magnitude / 1e3);
+        text += " us";
+    } else {
+        text += std::to_string(static_cast<long long>(magnitude));
+        text += " ns";
+    }
+    return text;
 }
 
 std::string secondsAt(std::int64_t ns, int decimals) {
