@@ -61,6 +61,7 @@ void LiveRecord::run() {
             for (const RecordEvent& event : batch.events) m_store.take(event);
             if (!batch.events.empty()) m_lastArrivalNs = base::monotonicNs();
             m_status.bytes += bytes;
+            if (bytes > 0) m_status.caughtUp = false;
             m_status.ended = ended;
             m_status.error = error;
         }
@@ -85,6 +86,11 @@ void LiveRecord::run() {
             if (m_regularFile) {
                 // The end of what was written so far: look again later, as a record that is
                 // still being written grows.
+                if (!m_status.caughtUp) {
+                    std::lock_guard lock(m_mutex);
+                    m_status.caughtUp = true;
+                    m_generation.fetch_add(1, std::memory_order_acq_rel);
+                }
                 ::usleep(kPollMs * 1000);
                 continue;
             }

@@ -92,6 +92,13 @@ std::string measureText(const EventStore& store, std::size_t lane, std::int64_t 
     return text;
 }
 
+// "12.3 MB": bytes in millions, as files are measured.
+std::string megabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
 }  // namespace
 
 std::string laneName(std::size_t lane) {
@@ -144,6 +151,9 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
         frame.write(1, 0, "waiting for the record's first state", Role::Warning);
     else if (source.ended)
         frame.write(1, 0, "end of the record", Role::Label);
+    else if (source.caughtUp)
+        frame.write(1, 0, "read to the end of the file (" + megabytes(source.bytes) +
+                              "), watching it for more", Role::Label);
 
     // The lanes, two rows each, a blank row between them where the height allows.
     const bool spaced = height >= kSmallestHeight + kLaneCount;

@@ -17,6 +17,7 @@ namespace view {
 struct SourceStatus {
     std::string name;         // the file, or "standard input"
     bool ended = false;       // a pipe closed, or the reader stopped at an error
+    bool caughtUp = false;    // a file read to its end, watched for what is appended
     std::uint64_t bytes = 0;  // read so far
     std::string error;        // why the reading stopped, or empty
 };
