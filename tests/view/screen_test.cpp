@@ -25,7 +25,8 @@ TEST(Screen, NamesTheLanesCountsTheirEdgesAndLabelsTheAxis) {
                     i % 2 ? std::uint8_t{0x18} : std::uint8_t{0}, 0});
     store.take({RecordEvent::Kind::Gap, 41 * ms, 43 * ms, 0, 0});
     Viewer viewer(9);
-    const SourceStatus source{.name = "/records/walk.jsonl", .bytes = 1234};
+    SourceStatus source;
+    source.name = "/records/walk.jsonl";
     const Frame frame = composeScreen(store, viewer, source, 80, 24, 50 * ms);
     const std::string text = frame.text();
     for (const char* name :
@@ -56,10 +57,10 @@ TEST(Screen, SaysWhenTheTerminalIsTooSmallOrTheRecordStopped) {
     const Frame small = composeScreen(store, viewer, {}, 30, 10, 0);
     EXPECT_EQ(small.rowText(0) + small.rowText(1) + small.rowText(2),
               "terminal too small (30x10): quorin-view needs 40x18");
-    const SourceStatus stopped{.name = "bad.jsonl",
-                               .ended = true,
-                               .bytes = 10,
-                               .error = "bad.jsonl:3: not one JSON object"};
+    SourceStatus stopped;
+    stopped.name = "bad.jsonl";
+    stopped.ended = true;
+    stopped.error = "bad.jsonl:3: not one JSON object";
     EXPECT_EQ(composeScreen(store, viewer, stopped, 120, 20, 0).rowText(1),
               "reading stopped: bad.jsonl:3: not one JSON object");
     EXPECT_EQ(composeScreen(store, viewer, {}, 120, 20, 0).rowText(1),
