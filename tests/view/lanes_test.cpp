@@ -3,6 +3,7 @@
 // pulses narrower than a column, gaps and dropped spans, at several zoom levels.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct LaneCase {
     const char* lower;
     const char* unseen;  // the row under the lanes
 };
+
+// A failing case is named by what it draws.
+void PrintTo(const LaneCase& c, std::ostream* out) { *out << c.what; }
 
 class Lanes : public testing::TestWithParam<LaneCase> {};
 
