@@ -67,9 +67,34 @@ TEST(ReplayVcd, StatesAtEachStampAsRegisterValues) {
         definitions("pin11_nBusy", "10 ns") + "#5 1! 0\" 0# 1$ 1%\n#7 0!\n", "r");
     EXPECT_EQ(stepsOf(ns), (Steps{{0, 0x58}, {20, 0x18}})) << ns.error;
 
+    // A stamp written again is the same time, not one going back.
+    const simport::ReplayRecord again =
+        simport::parseReplayRecord(definitions("pin11_nBusy") + kStart + "#5\n0!\n#5\n1#\n", "r");
+    ASSERT_EQ(again.error, "");
+    EXPECT_EQ(stepsOf(again).back(), (std::pair<std::int64_t, unsigned>{5'000, 0x38}));
+
     // A record is told from JSON Lines by its first non-blank byte.
     EXPECT_EQ(simport::parseReplayRecord("\n  \n" + definitions("pin11_nBusy") + kStart, "r").error,
               "");
+}
+
+// Each unit and factor of a time scale: a change at #3 falls at three ticks.
+TEST(ReplayVcd, TimeScalesAsNanosecondsATick) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"1 s", 1'000'000'000}, {"100 ms", 100'000'000}, {"1 ms", 1'000'000}, {"10 ms", 10'000'000},
+        {"100 us", 100'000},    {"10 us", 10'000},       {"100 ns", 100},     {"1 ns", 1},
+    };
+    for (const auto& [timescale, tickNs] : cases) {
+        const simport::ReplayRecord record = simport::parseReplayRecord(
+            definitions("pin11_nBusy", timescale) + kStart + "#3\n0!\n", "r");
+        EXPECT_EQ(stepsOf(record), (Steps{{0, 0x58}, {3 * tickNs, 0x18}}))
+            << timescale << ": " << record.error;
+    }
+    // The latest stamp a replay takes, 10^9 s.
+    const simport::ReplayRecord latest = simport::parseReplayRecord(
+        definitions("pin11_nBusy", "1 us") + kStart + "#1000000000000000\n0!\n", "r");
+    EXPECT_EQ(stepsOf(latest), (Steps{{0, 0x58}, {simport::kLatestReplayNs, 0x18}}))
+        << latest.error;
 }
 
 TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
