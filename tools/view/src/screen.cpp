@@ -152,8 +152,10 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
     else if (source.ended)
         frame.write(1, 0, "end of the record", Role::Label);
     else if (source.caughtUp)
-        frame.write(1, 0, "read to the end of the file (" + megabytes(source.bytes) +
-                              "), watching it for more", Role::Label);
+        frame.write(
+            1, 0,
+            "read to the end of the file (" + megabytes(source.bytes) + "), watching it for more",
+            Role::Label);
 
     // The lanes, two rows each, a blank row between them where the height allows.
     const bool spaced = height >= kSmallestHeight + kLaneCount;
