@@ -15,8 +15,10 @@ trap 'rm -rf "$work"' EXIT
 bin=$work/prefix/bin/quorin-view
 [ -x "$bin" ] || fail "bin/quorin-view is not installed"
 "$bin" --version | grep -qE '^quorin-view [0-9.]+$' || fail "the installed program: $("$bin" --version 2>&1)"
-ldd "$bin" | grep -qiE 'libQt|libxcb' && fail "quorin-view links a toolkit: $(ldd "$bin")"
-ldd "$bin" | grep -q 'libncursesw' || fail "quorin-view does not draw through ncursesw: $(ldd "$bin")"
+# (Read whole first: grep -q ending the pipe early would fail it under pipefail.)
+libraries=$(ldd "$bin")
+grep -qiE 'libQt|libxcb' <<<"$libraries" && fail "quorin-view links a toolkit: $libraries"
+grep -q 'libncursesw' <<<"$libraries" || fail "quorin-view does not draw through ncursesw: $libraries"
 page=$work/prefix/share/man/man1/quorin-view.1.gz
 [ -f "$page" ] || fail "share/man/man1/quorin-view.1.gz is not installed"
 LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
