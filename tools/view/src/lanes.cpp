@@ -61,47 +61,24 @@ LaneColumns renderLanes(const EventStore& store, const Viewport& viewport, std::
     return out;
 }
 
-char32_t upperRow(Glyph glyph) {
-    switch (glyph) {
-        case Glyph::Blank:
-        case Glyph::Low:
-            return U' ';
-        case Glyph::High:
-            return U'─';
-        case Glyph::Rise:
-            return U'┌';
-        case Glyph::Fall:
-            return U'┐';
-        case Glyph::Narrow:
-            return U'│';
-        case Glyph::Gap:
-            return U'░';
-        case Glyph::Dropped:
-            return U'▒';
-    }
-    return U' ';
-}
+// Each glyph's two rows, in the order of Glyph.
+struct Rows {
+    char32_t upper;
+    char32_t lower;
+};
+constexpr Rows kRows[] = {
+    {U' ', U' '},  // Blank
+    {U'─', U' '},  // High
+    {U' ', U'─'},  // Low
+    {U'┌', U'┘'},  // Rise
+    {U'┐', U'└'},  // Fall
+    {U'│', U'│'},  // Narrow
+    {U'░', U'░'},  // Gap
+    {U'▒', U'▒'},  // Dropped
+};
 
-char32_t lowerRow(Glyph glyph) {
-    switch (glyph) {
-        case Glyph::Blank:
-        case Glyph::High:
-            return U' ';
-        case Glyph::Low:
-            return U'─';
-        case Glyph::Rise:
-            return U'┘';
-        case Glyph::Fall:
-            return U'└';
-        case Glyph::Narrow:
-            return U'│';
-        case Glyph::Gap:
-            return U'░';
-        case Glyph::Dropped:
-            return U'▒';
-    }
-    return U' ';
-}
+char32_t upperRow(Glyph glyph) { return kRows[static_cast<std::size_t>(glyph)].upper; }
+char32_t lowerRow(Glyph glyph) { return kRows[static_cast<std::size_t>(glyph)].lower; }
 
 std::string rowText(const std::vector<Glyph>& glyphs, bool upper) {
     std::string text;
