@@ -4,6 +4,8 @@
 
 #include "view/frame.h"
 
+#include <iterator>
+
 namespace view {
 namespace {
 
@@ -76,6 +78,7 @@ constexpr Rows kRows[] = {
     {U'░', U'░'},  // Gap
     {U'▒', U'▒'},  // Dropped
 };
+static_assert(std::size(kRows) == static_cast<std::size_t>(Glyph::Dropped) + 1);
 
 char32_t upperRow(Glyph glyph) { return kRows[static_cast<std::size_t>(glyph)].upper; }
 char32_t lowerRow(Glyph glyph) { return kRows[static_cast<std::size_t>(glyph)].lower; }
