@@ -2,9 +2,9 @@
 // Drawing the lanes' columns from the store.
 #include "view/lanes.h"
 
-#include "view/frame.h"
-
 #include <iterator>
+
+#include "view/frame.h"
 
 namespace view {
 namespace {
