@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application_name.h"
+#include "base/escaping.h"
 #include "base/standard_descriptors.h"
 #include "command_line.h"
 #include "descriptor_limit.h"
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
     const base::Result<entry::Command> command =
         entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command) {
+        // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin: %s (quorin --help lists the options)\n",
-                     command.failure().words.c_str());
+                     base::printableText(command.failure().words).c_str());
         return 2;
     }
     if (command->asked == entry::Command::Asked::Help) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "application_name.h"
+#include "base/escaping.h"
 #include "command_line.h"
 #include "framework/application.h"
 #include "port/windows_port.h"
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     const base::Result<entry::WindowsCommand> command =
         entry::parseWindowsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command) {
-        tell(name + ": wrong command line",
-             name + ": " + command.failure().words + "\n" + entry::windowsUsage(name));
+        tell(name + ": wrong command line", name + ": " +
+                                                base::printableText(command.failure().words) +
+                                                "\n" + entry::windowsUsage(name));
         return 2;
     }
     if (command->kind == entry::WindowsCommand::Kind::Help) {

@@ -32,7 +32,11 @@ for args in "--bogus" "-platform offscreen" "--base 0x379" "--device /dev/lp0" "
     [ "$(wc -l <"$work/refused.err")" -eq 1 ] || fail "quorin $args: not one line: $(cat "$work/refused.err")"
     grep -q 'quorin --help' "$work/refused.err" || fail "quorin $args does not name quorin --help"
 done
-note "--help, --version; five bad command lines refused with status 2 in one line"
+# An argument that would set the terminal's title is quoted with its control bytes shown.
+env -u DISPLAY -u WAYLAND_DISPLAY "$quorin" $'--\e]0;owned\a' >/dev/null 2>"$work/refused.err"
+{ grep -qF '\x1b]0;owned\x07' "$work/refused.err" && ! grep -q $'[\e\a]' "$work/refused.err"; } ||
+    fail "quorin with an escape in its argument said: $(od -c "$work/refused.err" | head -3)"
+note "--help, --version; six bad command lines refused with status 2 in one line"
 
 # --- A window on the port at 0xE010: its status register 0xE011 reads 0x58 --------------------
 start_xvfb

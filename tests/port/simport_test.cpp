@@ -376,6 +376,78 @@ TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
     }
 }
 
+// Hostile records, each refused in one line that names its line, whatever bytes it quotes: every
+// control byte (ESC, CR, LF, BEL, NUL, C1) and every byte that is not UTF-8 shown as \xNN, so that
+// nothing reaches the terminal, and a port file that is there left as it was, byte for byte.
+TEST_F(SimportTool, HostileRecordsAreRefusedInOneEscapedLineAndThePortStaysAsItWas) {
+    ASSERT_EQ(run("set 0x11"), 0);
+    const std::string port = contents(file_);
+    const std::string state = "{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x58\"}\n";
+    const std::string dump =
+        "$timescale 1 us $end\n$scope module LPT1 $end\n$var wire 1 ! pin10_nAck $end\n"
+        "$var wire 1 \" pin11_nBusy $end\n$var wire 1 # pin12_PError $end\n"
+        "$var wire 1 $ pin13_Select $end\n$var wire 1 % pin15_nFault $end\n$upscope $end\n"
+        "$enddefinitions $end\n#0\n1! 0\" 0# 1$ 1%\n";
+    const std::string text =
+        "# quorin-watch 1.0: LPT1\n2026-03-01T14:03:12.000000+00:00 0.000000 0x58 1 0 0 1 1\n";
+    std::string block = "$date 2026 $end\n$scope\n";
+    while (block.size() < 70'000) block += "module LPT1\n";
+    struct Case {
+        const char* what;
+        std::string record;
+        std::string says;  // after "RECORD:"
+    };
+    const Case cases[] = {
+        {"a kind that clears the screen", state + R"({"kind":"\u001b[2J\rOK\nreplayed\u0007"})",
+         R"(2: unknown kind "\x1b[2J\x0dOK\x0areplayed\x07")"},
+        {"a kind with a NUL", state + R"({"kind":"\u0000abc"})", R"(2: unknown kind "\x00abc")"},
+        {"a kind of raw C1 and stray bytes", state + "{\"kind\":\"\xc2\x9b[2J\xff\"}",
+         R"(2: unknown kind "\xc2\x9b[2J\xff")"},
+        {"a dump's token that sets the title", dump + "#5\n1\x1b]0;owned\x07\x1b[2J!\n",
+         R"(13: '1\x1b]0;owned\x07\x1b[2J!' names no declared wire)"},
+        {"a time scale with an escape", "$timescale 1\x1b[2Jus $end\n",
+         R"(1: $timescale 1\x1b[2Jus: a replay takes 1, 10 or 100 s, ms, us or ns a tick)"},
+        {"a wire named with a bell", "$var wire 1 ! pin10\x07 $end\n",
+         R"(1: a wire named pin10\x07, which is none of quorin-watch's)"},
+        {"a first line with an escape", "\x1b[2Jhello\n" + state,
+         R"(1: not a record of quorin-watch: it begins with '\x1b[2Jhello', where a record )"},
+        {"text whose seconds hold an escape",
+         text + "2026-03-01T14:03:12.100000+00:00 0.1\x1b[2J 0x58 1 0 0 1 1\n",
+         R"(3: "seconds" is 0.1\x1b[2J, not a number)"},
+        {"a CSV kind in colour",
+         "time,seconds,register,kind\n2026-03-01T14:03:12.0+00:00,0,0x58,\x1b[31mred\n",
+         R"(2: unknown kind \x1b[31mred)"},
+        {"a declaration of 70 kB", block,
+         "5464: the $scope begun on line 2 runs past 65536 bytes without its $end"},
+        {"UTF-16", std::string{"\xFF\xFE{\0\"\0", 6},
+         "1: the record is UTF-16 (it begins with a byte-order mark FF FE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = dir_ + "/r";
+        putFile(record, c.record);
+        for (const char* check : {"", "--check "}) {
+            const ToolRun result = runOn(file_, std::string{check} + "FILE replay " + record);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.output.rfind("quorin-simport: " + record + ":" + c.says, 0), 0U)
+                << result.output;
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << result.output;
+            EXPECT_TRUE(std::none_of(result.output.begin(), result.output.end() - 1, [](char b) {
+                const auto u = static_cast<unsigned char>(b);
+                return u < 0x20 || u == 0x7F;
+            })) << result.output;
+            EXPECT_EQ(contents(file_), port) << "the port file was written";
+        }
+    }
+    // The record's name is quoted too.
+    const std::string named = dir_ + "/r\x1b[2J.jsonl";
+    putFile(named, "{}\n");
+    const ToolRun result = runOn(file_, "FILE replay '" + named + "'");
+    EXPECT_EQ(result.output, "quorin-simport: " + dir_ + "/r\\x1b[2J.jsonl:1: no \"kind\" " +
+                                 "(quorin-watch --format jsonl writes one on every line)\n");
+}
+
 // A regular file is checked whole before the first write; a pipe can be read only once, so each
 // line is checked as it comes, the steps before a malformed one are written, and the closing line
 // says so.

@@ -339,7 +339,7 @@ TEST(RecorderLines, AGapIsALineOfItsOwnKindInEveryFormat) {
                     EXPECT_EQ(replay.steps[1].atNs, 15'250'000);
                     break;
                 }
-                case Format::Vcd:  // its gap is a comment: vcd_record_test's
+                case Format::Vcd:  // its gap is a wire: vcd_record_test's
                     break;
             }
             // The change after the gap names the sample before it: the edge came inside.

@@ -128,7 +128,7 @@ elif form == "jsonl":
     if lines[-1]["kind"] != "summary":
         sys.exit("no summary at the end")
 else:
-    regs = [r for _, r in vcd_changes.read_vcd(path)[0]]
+    regs = [r for _, r in vcd_changes.sampled(vcd_changes.read_vcd(path)[0])]
 print(" ".join("0x%02X" % r for r in regs))
 PY
     ) || fail "$format: the record did not parse"

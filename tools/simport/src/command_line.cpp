@@ -107,8 +107,7 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
         return command;
     }
     if (name == "replay") {
-        if (rest.size() != 1)
-            return refuse("replay takes one record, made by quorin-watch --format jsonl or vcd");
+        if (rest.size() != 1) return refuse("replay takes one record, made by quorin-watch");
         command.mode = Mode::Replay;
         command.record = rest[0];
         return command;
@@ -146,10 +145,11 @@ std::string usageText() {
            "                             (the terminal is put in raw mode meanwhile)\n"
            "  alternate [PERIOD_MS]      0x00 and 0xF8 in turn, one change per period\n"
            "                             (default 2, quorin's sampling period), for benchmarks\n"
-           "  replay RECORD              play back a record made by quorin-watch --format jsonl\n"
-           "                             or --format vcd (a dump whose first byte is '$', its\n"
-           "                             wires named as quorin-watch names them, bits 0-2 as 0)\n"
-           "                             with its original timing, then exit. Any length is read\n"
+           "  replay RECORD              play back a record made by quorin-watch in any format\n"
+           "                             (text, csv, jsonl, vcd: its first line says which; a\n"
+           "                             dump's wires named as quorin-watch names them, bits 0-2\n"
+           "                             as 0; gaps and counted pulses are not replayed) with\n"
+           "                             its original timing, then exit. Any length is read\n"
            "                             a piece at a time. \"seconds\" runs from 0 to 1000000000\n"
            "                             (about 31 years) and never goes back; a line is at most\n"
            "                             65536 bytes. A malformed line is refused with its line\n"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/escaping.h"
 #include "base/numbers.h"
 #include "pin_table.h"
 #include "raw_terminal.h"
@@ -22,7 +23,7 @@ namespace simport {
 namespace {
 
 int writeFailed(const std::string& error) {
-    std::fprintf(stderr, "quorin-simport: %s\n", error.c_str());
+    std::fprintf(stderr, "quorin-simport: %s\n", base::printableText(error).c_str());
     return 1;
 }
 
@@ -91,7 +92,8 @@ int runReplay(ReplaySource& record, SimPortFile& file) {
                 static_cast<double>(latestNs) / 1e6);
     std::fflush(stdout);
     if (outcome) return 0;
-    std::fprintf(stderr, "quorin-simport: %s\n", outcome.failure().words.c_str());
+    std::fprintf(stderr, "quorin-simport: %s\n",
+                 base::printableText(outcome.failure().words).c_str());
     return 2;
 }
 
