@@ -152,8 +152,9 @@ Stretch EventStore::stretch(std::int64_t fromNs, std::int64_t toNs) const {
         result.after = chunk.values[p.index];
         if (++p.index == chunk.values.size()) p = {p.chunk + 1, 0};
     }
-    // Pulses counted by interrupt are Pin 10's edges at the sample that counted them.
-    for (const Span& span : spans(fromNs, toNs)) {
+    // Pulses counted by interrupt are Pin 10's edges at the sample that counted them (the span's
+    // end), which may be this stretch's first instant: spans ending there are asked for too.
+    for (const Span& span : spans(fromNs - 1, toNs)) {
         if (span.kind == RecordEvent::Kind::Pulses && span.toNs >= fromNs && span.toNs < toNs)
             result.edges[0] += 2 * span.count;
     }

@@ -6,8 +6,28 @@
 
 namespace view {
 
+namespace {
+
+RecordEvent::Kind kindOf(simport::RecordMark::Kind kind) {
+    switch (kind) {
+        case simport::RecordMark::Kind::Gap:
+            return RecordEvent::Kind::Gap;
+        case simport::RecordMark::Kind::Dropped:
+            return RecordEvent::Kind::Dropped;
+        case simport::RecordMark::Kind::Pulses:
+            return RecordEvent::Kind::Pulses;
+    }
+    return RecordEvent::Kind::Gap;
+}
+
+}  // namespace
+
 RecordIntake::RecordIntake(std::string name, RecordEventSink& sink)
-    : m_sink(sink), m_reader(std::make_unique<simport::ReplayRecordReader>(std::move(name))) {}
+    : m_sink(sink), m_reader(std::make_unique<simport::ReplayRecordReader>(std::move(name))) {
+    m_reader->setMarkSink([this](const simport::RecordMark& mark) {
+        m_sink.take({kindOf(mark.kind), mark.fromNs, mark.toNs, 0, mark.count});
+    });
+}
 
 RecordIntake::~RecordIntake() = default;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A record's bytes, as they come, turned into the view's events by the record reader that
-// quorin-simport's replay uses too: one reading of each format for both programs.
+// quorin-simport's replay uses too (its states and its marks): one reading of each format for both
+// programs.
 #pragma once
 
 #include <memory>
