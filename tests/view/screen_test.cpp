@@ -51,6 +51,22 @@ TEST(Screen, NamesTheLanesCountsTheirEdgesAndLabelsTheAxis) {
     EXPECT_FALSE(frame.at(unseenRow - 2, 70).reverse);
 }
 
+TEST(Screen, FitsTheSmallestTerminalItDrawsOnRowByRow) {
+    EventStore store;
+    store.take({RecordEvent::Kind::State, 0, 0, 0x10, 0});
+    store.take({RecordEvent::Kind::State, 5 * ms, 5 * ms, 0, 0});
+    const Frame frame =
+        composeScreen(store, Viewer(9), SourceStatus{}, kSmallestWidth, kSmallestHeight, 30 * ms);
+    EXPECT_EQ(frame.rowText(2), "Pin 10 nAck");
+    EXPECT_EQ(frame.rowText(10).substr(0, 13), "Pin 15 nFault");
+    EXPECT_EQ(frame.rowText(12), "not seen");
+    EXPECT_EQ(frame.rowText(13).substr(0, 4), "time");
+    EXPECT_TRUE(contains(frame.rowText(14), "0.01 s")) << frame.text();
+    EXPECT_EQ(frame.rowText(15), "Pin 10 nAck: low, no edge before");
+    EXPECT_EQ(frame.rowText(16).substr(0, 6), "cursor");
+    EXPECT_EQ(frame.rowText(17).substr(0, 6), "q quit");
+}
+
 TEST(Screen, SaysWhenTheTerminalIsTooSmallOrTheRecordStopped) {
     EventStore store;
     Viewer viewer(9);

@@ -182,7 +182,6 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
         }
         row += spaced ? 3 : 2;
     }
-    if (!spaced) ++row;
 
     // What was not seen, however narrow, then the axis.
     frame.write(row, 0, "not seen", Role::Label);
