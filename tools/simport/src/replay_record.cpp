@@ -267,11 +267,6 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
                     onStep);
 }
 
-void ReplayRecordReader::setMarkSink(MarkSink sink) {
-    m_onMark = std::move(sink);
-    if (m_vcd) m_vcd->setMarkSink([this](const RecordMark& m) { mark(m); });
-}
-
 void ReplayRecordReader::mark(RecordMark mark) {
     if (m_steps == 0) return;
     mark.fromNs = std::max<std::int64_t>(mark.fromNs - m_firstNs, 0);

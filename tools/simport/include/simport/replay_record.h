@@ -72,8 +72,8 @@ class ReplayRecordReader {
     // Where the record's marks go (gaps and counted pulses, from JSON Lines and VCD records), with
     // times counted as the steps' are, from the first step; marks before it are passed over, as
     // are those whose times cannot be read (a mark changes no line). None by default: a replay
-    // plays states alone, and quorin-view draws the marks too.
-    void setMarkSink(MarkSink sink);
+    // plays states alone, and quorin-view draws the marks too. Set before the first bytes.
+    void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
 
   private:
     // Commented: lines of '#' so far, which text and CSV (with its note) both begin with.
