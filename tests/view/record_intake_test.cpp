@@ -25,6 +25,9 @@ TEST(RecordIntake, TakesStatesGapsAndCountedPulsesFromEveryFormatTheViewReads) {
         // In pieces that cut lines, as a pipe delivers them.
         for (std::size_t at = 0; at < record.size(); at += 7)
             ASSERT_TRUE(intake.feed(std::string_view{record}.substr(at, 7))) << intake.error();
+        // The record's end (its summary, the dump's closing stamp), past its last change at 86 ms,
+        // is known before the record is finished, as a file still open for writing never is.
+        EXPECT_EQ(store.lastNs(), watch::testing::kScriptEndNs);
         ASSERT_TRUE(intake.finish()) << intake.error();
         EXPECT_EQ(store.states(), watch::testing::scriptedStates().size());
         EXPECT_EQ(store.gaps(), 2u);

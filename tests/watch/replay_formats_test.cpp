@@ -139,7 +139,8 @@ namespace {
 
 // The marks of the scripted run as a reader with a mark sink reads them from JSON Lines and VCD:
 // the two gaps where they were, the pulses counted with their count, within the samples that
-// counted them; a replay's steps are the same with the sink as without it.
+// counted them, and the time the record reached; a replay's steps are the same with the sink as
+// without it.
 TEST_F(ReplayFormats, GapsAndCountedPulsesAreReadAsMarks) {
     constexpr std::int64_t ms = 1'000'000;
     using Kind = simport::RecordMark::Kind;
@@ -155,7 +156,11 @@ TEST_F(ReplayFormats, GapsAndCountedPulsesAreReadAsMarks) {
                 steps.emplace_back(step.atNs, step.value);
                 return true;
             };
-            ASSERT_TRUE(reader.feed(record, keep) && reader.finish(keep)) << reader.error();
+            ASSERT_TRUE(reader.feed(record, keep)) << reader.error();
+            // The run's end, after its last change: JSON Lines' summary, the dump's last stamp,
+            // before the end of the record is known.
+            EXPECT_EQ(reader.reachedNs(), watch::testing::kScriptEndNs);
+            ASSERT_TRUE(reader.finish(keep)) << reader.error();
             EXPECT_EQ(steps, watch::testing::scriptedStates());
             ASSERT_EQ(marks.size(), 4u);
             EXPECT_EQ(marks[0].kind, Kind::Gap);

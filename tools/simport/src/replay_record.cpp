@@ -255,6 +255,10 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
         if (m_onMark) takeJsonMark(kind);
         return true;
     }
+    if (kind == "summary" && members.seconds.type == Type::Number) {
+        std::int64_t endNs = 0;
+        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+    }
     if (kind == "header" || kind == "summary") return true;
     if (kind != "state" && kind != "change")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
@@ -265,6 +269,14 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
                         ? std::optional{std::string_view{members.reg.text}}
                         : std::nullopt,
                     onStep);
+}
+
+std::optional<std::int64_t> ReplayRecordReader::reachedNs() const {
+    if (m_steps == 0) return std::nullopt;
+    std::int64_t reached = m_lastNs;
+    if (m_summaryNs) reached = std::max(reached, *m_summaryNs);
+    if (m_vcd) reached = std::max(reached, m_vcd->reachedNs().value_or(reached));
+    return reached - m_firstNs;
 }
 
 void ReplayRecordReader::mark(RecordMark mark) {

@@ -253,6 +253,11 @@ void VcdReplayRecord::takeMarks() {
     m_pin10AtLastStamp = pin10;
 }
 
+std::optional<std::int64_t> VcdReplayRecord::reachedNs() const {
+    if (!m_stampOpen || !m_tickNs) return std::nullopt;
+    return m_nowTicks * *m_tickNs;
+}
+
 VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
     if (m_onMark) takeMarks();
     std::uint8_t state = 0;

@@ -23,10 +23,20 @@ EventStore::EventStore(std::size_t maxBytes)
     : m_maxBytes(std::max(maxBytes, 2 * kChunkStates * kStateBytes)) {}
 
 void EventStore::take(const RecordEvent& event) {
-    if (event.kind == RecordEvent::Kind::State)
-        addState(event.atNs, event.value);
-    else
-        addSpan(event);
+    switch (event.kind) {
+        case RecordEvent::Kind::State:
+            addState(event.atNs, event.value);
+            return;
+        case RecordEvent::Kind::End:
+            // The time reached, not a span: the lanes are drawn to it.
+            if (m_startNs) m_latestNs = std::max(m_latestNs, event.atNs);
+            return;
+        case RecordEvent::Kind::Gap:
+        case RecordEvent::Kind::Dropped:
+        case RecordEvent::Kind::Pulses:
+            addSpan(event);
+            return;
+    }
 }
 
 void EventStore::addState(std::int64_t atNs, std::uint8_t value) {

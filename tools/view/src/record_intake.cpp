@@ -32,17 +32,26 @@ RecordIntake::RecordIntake(std::string name, RecordEventSink& sink)
 RecordIntake::~RecordIntake() = default;
 
 bool RecordIntake::feed(std::string_view bytes) {
-    return m_reader->feed(bytes, [this](const simport::ReplayStep& step) {
+    const bool read = m_reader->feed(bytes, [this](const simport::ReplayStep& step) {
         m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
         return true;
     });
+    takeReached();
+    return read;
 }
 
 bool RecordIntake::finish() {
-    return m_reader->finish([this](const simport::ReplayStep& step) {
+    const bool read = m_reader->finish([this](const simport::ReplayStep& step) {
         m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
         return true;
     });
+    takeReached();
+    return read;
+}
+
+void RecordIntake::takeReached() {
+    if (const std::optional<std::int64_t> reached = m_reader->reachedNs())
+        m_sink.take({RecordEvent::Kind::End, *reached, *reached, 0, 0});
 }
 
 const std::string& RecordIntake::error() const { return m_reader->error(); }

@@ -74,6 +74,10 @@ class ReplayRecordReader {
     // are those whose times cannot be read (a mark changes no line). None by default: a replay
     // plays states alone, and quorin-view draws the marks too. Set before the first bytes.
     void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
+    // The latest time the record has reached, counted as the steps' are: its last step's, or later
+    // a dump's last time stamp or JSON Lines' summary (the run's end, after its last change).
+    // Nothing before the first step.
+    std::optional<std::int64_t> reachedNs() const;
 
   private:
     // Commented: lines of '#' so far, which text and CSV (with its note) both begin with.
@@ -110,6 +114,7 @@ class ReplayRecordReader {
     std::size_t m_steps = 0;
     std::int64_t m_firstNs = 0;
     std::int64_t m_lastNs = 0;
+    std::optional<std::int64_t> m_summaryNs;  // JSON Lines' summary "seconds", as written
     bool m_stopped = false;
 };
 

@@ -52,6 +52,9 @@ class VcdReplayRecord {
     const std::string& why() const { return m_why; }
     // Where the marks go, with their times in nanoseconds since time 0; none by default.
     void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
+    // The latest time stamp read, once the definitions are over: the record has reached it, with
+    // or without a change there (a dump's closing stamp has none).
+    std::optional<std::int64_t> reachedNs() const;
 
   private:
     struct Wire {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the view takes from a record, whatever its format: the lines' states with their times, the
-// spans in which nothing was seen, and Pin 10's pulses counted between two samples.
+// spans in which nothing was seen, Pin 10's pulses counted between two samples, and the end.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ struct RecordEvent {
         Gap,      // no sample from `atNs` to `untilNs`: a change inside may not have been seen
         Dropped,  // `count` changes from `atNs` to `untilNs` seen but not recorded (a full buffer)
         Pulses,   // `count` Pin 10 pulses counted by interrupt from `atNs` to `untilNs`
+        End,      // the record has reached `atNs`: its lines held their states until then
     };
     Kind kind = Kind::State;
     std::int64_t atNs = 0;

@@ -30,6 +30,9 @@ class RecordIntake {
     const std::string& error() const;
 
   private:
+    // The time the record has reached so far (a dump's last stamp, a summary's end), as an End.
+    void takeReached();
+
     RecordEventSink& m_sink;
     std::unique_ptr<simport::ReplayRecordReader> m_reader;
 };
