@@ -25,7 +25,7 @@ TEST(CommandLine, EachGoodArgumentAsksForItsPort) {
         {{}, Command::Asked::Run, Kind::Lpt1, 0x378, ""},
         {{"--base", "0xE010"}, Command::Asked::Run, Kind::Base, 0xe010, ""},
         {{"--base=0xd010"}, Command::Asked::Run, Kind::Base, 0xd010, ""},
-        {{"--base", "888"}, Command::Asked::Run, Kind::Base, 0x378, ""},
+        {{"--base", "0x0378"}, Command::Asked::Run, Kind::Base, 0x378, ""},
         {{"--device", "/dev/parport1"}, Command::Asked::Run, Kind::Device, 0x378, "/dev/parport1"},
         {{"--device=/dev/parport12"}, Command::Asked::Run, Kind::Device, 0x378, "/dev/parport12"},
         // The last of one option counts, as for quorin-watch.
@@ -53,9 +53,14 @@ TEST(CommandLine, EveryBadArgumentIsRefusedInOneLineNamingIt) {
     };
     const std::vector<Case> cases = {
         {{"--base"}, "--base needs a base address"},
-        {{"--base", "0x379"}, "--base takes an even base address below 0x10000"},
+        {{"--base", "0x379"}, "--base takes a base address in hex with 0x, even, from 0x100"},
         {{"--base=0x10000"}, "not '0x10000'"},
         {{"--base", "twelve"}, "not 'twelve'"},
+        // Decimal is never read, however it looks: 378 is not 0x378, nor 0x17a.
+        {{"--base", "378"}, "not '378': decimal is not read"},
+        {{"--base=0378"}, "not '0378': decimal is not read"},
+        {{"--base", "0"}, "not '0': decimal is not read"},
+        {{"--base", "0x0"}, "below 0x100"},
         {{"--device"}, "--device needs a ppdev node"},
         {{"--device", "/dev/lp0"},
          "--device takes a parallel port device, /dev/parportN, not "

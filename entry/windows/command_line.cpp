@@ -6,7 +6,7 @@
 #include <cctype>
 #include <optional>
 
-#include "base/numbers.h"
+#include "base/base_address.h"
 
 namespace entry {
 namespace {
@@ -57,13 +57,8 @@ base::Result<WindowsCommand> parseWindowsCommandLine(const std::vector<std::stri
             return base::failure("/base needs a base address, such as 0xe010");
         }
         if (baseSeen) return base::failure("/base is given twice");
-        const std::optional<std::uint16_t> address = base::parseBaseAddress(value);
-        if (!address) {
-            return base::failure(
-                "/base takes an even base address below 0x10000, in hex (0xe010) or decimal, "
-                "not '" +
-                value + "'");
-        }
+        const base::Result<std::uint16_t> address = base::parseBaseAddress("/base", value);
+        if (!address) return address.failure();
         command.request.kind = port::PortRequest::Kind::Base;
         command.request.base = *address;
         baseSeen = true;
@@ -79,7 +74,7 @@ std::string windowsUsage(const std::string& program) {
            "                port)\n"
            "  /base 0xNNNN  the port whose registers start at 0xNNNN, such as a PCI or PCIe\n"
            "                card's (Device Manager, Ports, the port's Resources: the first I/O\n"
-           "                range); hex or decimal, even, below 0x10000. -base and --base\n"
+           "                range); hex after 0x, even, from 0x100. -base and --base\n"
            "                work too.\n"
            "  /?            this text\n";
 }

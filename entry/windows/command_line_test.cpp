@@ -21,7 +21,7 @@ TEST(WindowsCommandLine, NoArgumentReadsLpt1) {
 
 TEST(WindowsCommandLine, EverySpellingOfBaseNamesThatBase) {
     const std::vector<std::vector<std::string>> spellings = {
-        {"/base", "0xe010"}, {"-base", "0xE010"}, {"--base", "0XE010"}, {"/BASE", "57360"},
+        {"/base", "0xe010"}, {"-base", "0xE010"}, {"--base", "0XE010"}, {"/BASE", "0xe010"},
         {"/base:0xe010"},    {"-base=0xe010"},    {"--base=0xE010"},
     };
     for (const std::vector<std::string>& words : spellings) {
@@ -44,7 +44,7 @@ TEST(WindowsCommandLine, HelpInAnySpellingAsksForTheUsage) {
     EXPECT_THAT(windowsUsage("quorin"), HasSubstr("quorin.exe [/base 0xNNNN]"));
 }
 
-// The same checks as quorin-watch's --base: even, below 0x10000, hex after 0x or decimal.
+// The same checks as quorin-watch's --base: hex after 0x only, even, from 0x100.
 TEST(WindowsCommandLine, MalformedOrRefusedWordsSayWhatIsWrong) {
     struct Case {
         std::vector<std::string> words;
@@ -52,10 +52,13 @@ TEST(WindowsCommandLine, MalformedOrRefusedWordsSayWhatIsWrong) {
     };
     const std::vector<Case> cases = {
         {{"/base", "0xe011"},
-         "even base address below 0x10000, in hex (0xe010) or decimal, "
-         "not '0xe011'"},
+         "/base takes a base address in hex with 0x, even, from 0x100 to 0xfffe (such as "
+         "0xd010), not '0xe011'"},
         {{"/base", "0x10000"}, "not '0x10000'"},
-        {{"/base", "e010"}, "not 'e010'"},
+        {{"/base", "e010"}, "not 'e010': write it 0xe010"},
+        {{"/base", "57360"}, "not '57360': decimal is not read"},
+        {{"/base:378"}, "not '378': decimal is not read"},
+        {{"/base", "0x0"}, "below 0x100"},
         {{"/base", "-2"}, "not '-2'"},
         {{"/base:"}, "not ''"},
         {{"/base"}, "/base needs a base address"},

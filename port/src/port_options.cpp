@@ -2,7 +2,7 @@
 // Reading --base and --device.
 #include "port/port_options.h"
 
-#include "base/numbers.h"
+#include "base/base_address.h"
 #include "base/option_value.h"
 #ifndef _WIN32
 #include "port/system_ports.h"
@@ -14,13 +14,8 @@ base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, s
     if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base");
         base.matched) {
         if (!base.value) return base::failure("--base needs a base address, such as 0xd010");
-        const std::optional<std::uint16_t> address = base::parseBaseAddress(*base.value);
-        if (!address) {
-            return base::failure(
-                "--base takes an even base address below 0x10000, in hex (0xd010) or decimal, "
-                "not '" +
-                *base.value + "'");
-        }
+        const base::Result<std::uint16_t> address = base::parseBaseAddress("--base", *base.value);
+        if (!address) return address.failure();
         m_request.kind = PortRequest::Kind::Base;
         m_request.base = *address;
         m_baseSeen = true;

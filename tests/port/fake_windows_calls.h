@@ -41,8 +41,9 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
     std::vector<short> inp32Ports;
     int loaded = 0;
     int freed = 0;
-    // --- the program's folder: whether a file of the DLL's name is there.
+    // --- the program's folder: whether a file of the DLL's name is there, and its first bytes.
     bool dllBesideProgram = false;
+    std::string dllHead;
 
     bool crtHasInp() override { return crtExports; }
     GuardedInp probeCrtInp(std::uint16_t port) override {
@@ -81,6 +82,10 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
     bool besideProgram(const wchar_t* name) override {
         EXPECT_EQ(std::wstring(name), std::wstring(kInpOutDll));
         return dllBesideProgram;
+    }
+    std::string fileHead(const wchar_t* name, std::size_t size) override {
+        EXPECT_EQ(std::wstring(name), std::wstring(kInpOutDll));
+        return dllHead.substr(0, size);
     }
 
     // The DLL works: it loads, its driver is open, the CRT's _inp faults.

@@ -19,6 +19,19 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The first bytes of an x64 DLL: "MZ", the Windows header at 0x40 with its machine type (x64)
+// and the DLL mark among its characteristics.
+std::string sixtyFourBitDll() {
+    std::string head(0x40 + 24, '\0');
+    head.replace(0, 2, "MZ");
+    head[0x3C] = 0x40;
+    head.replace(0x40, 4, std::string("PE\0\0", 4));
+    head[0x44] = static_cast<char>(0x64);
+    head[0x45] = static_cast<char>(0x86);
+    head[0x40 + 23] = 0x20;
+    return head;
+}
+
 class WindowsOpenStatusPort : public ::testing::Test {
   protected:
     void TearDown() override { installReader(nullptr); }
@@ -78,6 +91,7 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
         const char* inpOutReason;
         const char* advice;
         int freed;
+        std::string head{};  // the DLL file's first bytes
     };
     const std::vector<Case> cases = {
         {"no DLL anywhere",
@@ -101,9 +115,19 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          true,
          {},
          1,
-         "not a DLL for this program's word size",
+         ": is a DLL for x64 (64-bit), not for this 32-bit x86 program (error 193)",
          "Windows would not load",
-         0},
+         0,
+         sixtyFourBitDll()},
+        {"a text file of that name",
+         193,
+         true,
+         {},
+         1,
+         ": is not a DLL: its first bytes are not a Windows program's",
+         "Windows would not load",
+         0,
+         "InpOut32 is needed here\r\n"},
         {"another DLL of that name",
          0,
          true,
@@ -147,6 +171,7 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
         fake.dllBesideProgram = c.beside;
         fake.exports = c.exports;
         fake.driverOpen = c.driverOpen;
+        fake.dllHead = c.head;
         FakeWindowsSystemCalls policy;
         const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
 

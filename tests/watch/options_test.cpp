@@ -26,7 +26,7 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"--base", "0xd010", "--period", "1000", "--count", "7", "--duration", "2.5",
               "--format", "csv", "--levels"},
-             {"--base=53264", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
+             {"--base=0XD010", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
               "--levels"}}) {
         const base::Result<watch::Options> parsed = parseArguments(words);
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
@@ -115,7 +115,11 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--base"}, "--base needs"},
         {{"--base", "0x379"}, "not '0x379'"},
-        {{"--base", "0x10000"}, "below 0x10000"},
+        {{"--base", "0x10000"}, "the I/O ports end at 0xffff"},
+        {{"--base", "378"}, "not '378': decimal is not read"},
+        {{"--base", "53264"}, "write 0xd010 for decimal 53264"},
+        {{"--base=0"}, "not '0': decimal is not read"},
+        {{"--base", "0x0"}, "below 0x100"},
         {{"--base", "lpt1"}, "not 'lpt1'"},
         {{"--period", "1001"}, "--period '1001': longer than"},
         {{"--period"}, "--period needs"},

@@ -23,7 +23,7 @@
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
 # 4. /base 0xe010, the DLL serving its status port 0xe011: the boxes follow, and every read the
 #    DLL logged was of 0xe011 (and of 0x379 in the runs without /base).
-# 5. A malformed /base: the message box that says so, status 2.
+# 5. A decimal /base: the message box that says so (decimal is never read), status 2.
 # 6. The DLL's driver not open: the message that says so and to start once as administrator;
 #    with memory integrity on in the registry (HKLM, the test's own Wine prefix), the message
 #    that Windows refuses the driver and what the choices are, and no administrator advice.
@@ -314,8 +314,9 @@ await_exit 10
 expect_reads_at "$work/base.reads" 0xe011
 
 # --- 5: a malformed /base -------------------------------------------------------------------------
-expect_box "quorin: wrong command line" 2 malformed -base 0xe011
-expect_said malformed "quorin: /base takes an even base address below 0x10000"
+expect_box "quorin: wrong command line" 2 malformed -base 888
+expect_said malformed "quorin: /base takes a base address in hex with 0x, even, from 0x100"
+expect_said malformed "not '888': decimal is not read"
 expect_said malformed "Usage: quorin.exe [/base 0xNNNN]"
 
 # --- 6: the driver not open, then refused by memory integrity ------------------------------------

@@ -68,6 +68,9 @@ class WindowsPortCalls {
     virtual void freeLibrary(void* module) = 0;
     // Whether a file of that name is in the program's own folder (beside quorin.exe).
     virtual bool besideProgram(const wchar_t* name) = 0;
+    // Up to `size` first bytes of the file of that name that the DLL search finds first: the
+    // program's folder's, else the system folder's; empty when neither can be read.
+    virtual std::string fileHead(const wchar_t* name, std::size_t size) = 0;
 };
 
 // The real calls of this process.

@@ -53,6 +53,32 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
     void freeLibrary(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
 
     bool besideProgram(const wchar_t* name) override {
+        const std::wstring folder = programFolder();
+        return !folder.empty() &&
+               GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    std::string fileHead(const wchar_t* name, std::size_t size) override {
+        for (const std::wstring& folder : {programFolder(), systemFolder()}) {
+            if (folder.empty()) continue;
+            HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            std::string head(size, '\0');
+            DWORD got = 0;
+            const BOOL read =
+                ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
+            CloseHandle(file);
+            if (!read) continue;
+            head.resize(got);
+            return head;
+        }
+        return {};
+    }
+
+  private:
+    // The program's folder with its closing backslash; empty when it cannot be told.
+    static std::wstring programFolder() {
         std::wstring path(MAX_PATH, L'\0');
         DWORD length = 0;
         // Grown until the whole path fits: a program may sit deeper than MAX_PATH.
@@ -60,11 +86,18 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
                                             static_cast<DWORD>(path.size()))) == path.size()) {
             path.resize(path.size() * 2);
         }
-        if (length == 0) return false;
+        if (length == 0) return {};
         path.resize(length);
         const std::size_t slash = path.find_last_of(L"\\/");
         path.resize(slash == std::wstring::npos ? 0 : slash + 1);
-        return GetFileAttributesW((path + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return path;
+    }
+
+    static std::wstring systemFolder() {
+        wchar_t path[MAX_PATH];
+        const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return {};
+        return std::wstring(path, length) + L"\\";
     }
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "port/dll_image.h"
 #include "port/inp.h"
 #include "port/windows_fault_guard.h"
 #include "port/windows_port.h"
@@ -35,8 +36,6 @@ std::string describeLoadError(unsigned long error) {
     switch (error) {
         case 126:  // ERROR_MOD_NOT_FOUND
             return "not found (error 126)";
-        case 193:  // ERROR_BAD_EXE_FORMAT
-            return "not a DLL for this program's word size (error 193)";
         case 87:  // ERROR_INVALID_PARAMETER: no LOAD_LIBRARY_SEARCH_* (Windows 7 without KB2533623)
             return "this Windows cannot restrict where a DLL is loaded from (error 87; Windows 7 "
                    "needs update KB2533623), so no port DLL is loaded";
@@ -240,8 +239,11 @@ InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort) {
                            "126)",
                            error);
         }
-        const std::string why = error == 126 ? "found, but a DLL it needs is missing (error 126)"
-                                             : describeLoadError(error);
+        // ERROR_BAD_EXE_FORMAT: not a DLL at all, or one for another machine; its header says.
+        const std::string why =
+            error == 126   ? "found, but a DLL it needs is missing (error 126)"
+            : error == 193 ? describeRefusedImage(calls.fileHead(kInpOutDll, kImageHeadBytes))
+                           : describeLoadError(error);
         return refused(InpOutRefusal::NotLoaded, why, error);
     }
 

@@ -186,20 +186,20 @@ std::string usageText() {
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through InpOut32; also /base or -base; hex (0xd010) or decimal,\n"
-        "                     even, below 0x10000. Default: LPT1 at the base Windows gives it\n"
+        "                     through InpOut32; also /base or -base; hex after 0x, even,\n"
+        "                     from 0x100. Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* busy = "                     busy\n";
     const char* privilege = "";
     const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
-    const char* manual = "The README's Windows section has the rest.\n";
+    const char* manual = "docs/windows.md in quorin's sources has the rest.\n";
 #else
     const char* synopsis =
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
-        "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+        "                     through /dev/port or ioperm; hex after 0x (0xd010), even,\n"
+        "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
     const char* busy =

@@ -386,13 +386,13 @@ std::string Recorder::summary(const RunFigures& run) const {
         return text + "}}\n";
     }
     std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
-                       std::to_string(run.samples) + " samples (" + perSecond(run) +
-                       " a second), " + std::to_string(m_changes) + " changes, " +
-                       std::to_string(run.failedReads) + " failed reads\n";
+                       base::counted(run.samples, "sample", "samples") + " (" + perSecond(run) +
+                       " a second), " + base::counted(m_changes, "change", "changes") + ", " +
+                       base::counted(run.failedReads, "failed read", "failed reads") + "\n";
     text += "# from sample to sample: median " + durationText(run.intervalMedianNs) +
             ", 99th percentile " + durationText(run.intervalP99Ns) +
             " (each within 0.8 %), largest " + durationText(run.intervalMaxNs) + "; " +
-            std::to_string(run.gaps) + (run.gaps == 1 ? " gap" : " gaps") + " (longer than " +
+            base::counted(run.gaps, "gap", "gaps") + " (longer than " +
             durationText(run.gapThresholdNs) + ": changes inside may be lost)\n";
     text +=
         "# shortest high and low are whole spells between two changes, at the line's level "
@@ -402,9 +402,10 @@ std::string Recorder::summary(const RunFigures& run) const {
         char row[256];
         std::snprintf(
             row, sizeof row,
-            "# pin %d (%s): %llu changes, shortest high %s, shortest low %s, "
+            "# pin %d (%s): %s, shortest high %s, shortest low %s, "
             "last change %s",
-            kPinTable[i].pin, kPinTable[i].line, line.changes,
+            kPinTable[i].pin, kPinTable[i].line,
+            base::counted(line.changes, "change", "changes").c_str(),
             (orNone(line.shortestHighNs, "-") + (line.shortestHighNs ? " ms" : "")).c_str(),
             (orNone(line.shortestLowNs, "-") + (line.shortestLowNs ? " ms" : "")).c_str(),
             line.lastChangeNs ? (isoTime(m_startRealtimeNs + *line.lastChangeNs) + " (" +
