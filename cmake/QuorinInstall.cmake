@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: MIT
 # quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
 # page), quorin-watch's, quorin-view's and quorin-simport's, and the Debian package CPack makes of
-# them; on Windows, the installer
-# and zip instead. The version and the copyright notice are read from the resource script, so
+# them; on Windows, the installer and zip instead. The version and the copyright notice are read from the resource script, so
 # they are written in one place only.
 include_guard(GLOBAL)
 
