@@ -92,13 +92,13 @@ else
 fi
 
 # --- The build tree's bin/ and share/man/man1/ --------------------------------------------------
-for program in quorin quorin-watch quorin-simport; do
+for program in quorin quorin-watch quorin-simport quorin-view; do
     [ -x "$build_dir/bin/$program" ] || fail "$build_dir/bin/$program is not there"
 done
 PATH="$build_dir/bin:$PATH" quorin-watch --version >/dev/null ||
     fail "quorin-watch by name from $build_dir/bin"
 if command -v man >/dev/null; then
-    for page in quorin quorin-watch quorin-simport; do
+    for page in quorin quorin-watch quorin-simport quorin-view; do
         found=$(env -u MANPATH PATH="$build_dir/bin:$PATH" man -w "$page" 2>/dev/null)
         # man names the page the link leads to, the one the build configured.
         [ "$found" -ef "$build_dir/share/man/man1/$page.1" ] ||

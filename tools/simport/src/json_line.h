@@ -58,6 +58,9 @@ class JsonLine {
         Value kind;
         Value seconds;
         Value reg;
+        // A mark's too: a gap's or counted pulses' start, and the pulses' count.
+        Value previous;  // previous_sample_seconds
+        Value count;
     };
 
     // False when the line is not exactly one object, or names a top-level key twice.
@@ -66,7 +69,7 @@ class JsonLine {
         m_end = line.data() + line.size();
         m_keyCount = 0;
         m_members.kind.type = m_members.seconds.type = m_members.reg.type =
-            StepMembers::Type::Missing;
+            m_members.previous.type = m_members.count.type = StepMembers::Type::Missing;
         skipBlanks();
         if (!take('{')) return false;
         skipBlanks();
@@ -79,10 +82,12 @@ class JsonLine {
                 skipBlanks();
                 if (!take(':')) return false;
                 skipBlanks();
-                StepMembers::Value* kept = key == "kind"       ? &m_members.kind
-                                           : key == "seconds"  ? &m_members.seconds
-                                           : key == "register" ? &m_members.reg
-                                                               : nullptr;
+                StepMembers::Value* kept = key == "kind"                      ? &m_members.kind
+                                           : key == "seconds"                 ? &m_members.seconds
+                                           : key == "register"                ? &m_members.reg
+                                           : key == "previous_sample_seconds" ? &m_members.previous
+                                           : key == "count"                   ? &m_members.count
+                                                                              : nullptr;
                 if (!value(kept, 0)) return false;
                 skipBlanks();
                 if (take('}')) break;

@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "column_record.h"
 #include "json_line.h"
 #include "simport/pin_patterns.h"
@@ -187,6 +188,7 @@ bool ReplayRecordReader::takeFirstLine(std::string_view line) {
                line.substr(0, kSigrokMeta.size()) == kSigrokMeta) {
         m_format = Format::Vcd;
         m_vcd = std::make_unique<VcdReplayRecord>();
+        if (m_onMark) m_vcd->setMarkSink([this](const RecordMark& m) { mark(m); });
     } else if (line.substr(0, kTextStart.size()) == kTextStart) {
         // Text, or CSV whose note (standard error) came first: the first line that is no comment
         // says which.
@@ -249,7 +251,15 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
     // A gap says when nothing was seen; it changes no line. Counted pulses were not seen.
-    if (kind == "header" || kind == "summary" || kind == "gap" || kind == "pulses") return true;
+    if (kind == "gap" || kind == "pulses") {
+        if (m_onMark) takeJsonMark(kind);
+        return true;
+    }
+    if (kind == "summary" && members.seconds.type == Type::Number) {
+        std::int64_t endNs = 0;
+        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+    }
+    if (kind == "header" || kind == "summary") return true;
     if (kind != "state" && kind != "change")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
@@ -259,6 +269,40 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
                         ? std::optional{std::string_view{members.reg.text}}
                         : std::nullopt,
                     onStep);
+}
+
+std::optional<std::int64_t> ReplayRecordReader::reachedNs() const {
+    if (m_steps == 0) return std::nullopt;
+    std::int64_t reached = m_lastNs;
+    if (m_summaryNs) reached = std::max(reached, *m_summaryNs);
+    if (m_vcd) reached = std::max(reached, m_vcd->reachedNs().value_or(reached));
+    return reached - m_firstNs;
+}
+
+void ReplayRecordReader::mark(RecordMark mark) {
+    if (m_steps == 0) return;
+    mark.fromNs = std::max<std::int64_t>(mark.fromNs - m_firstNs, 0);
+    mark.toNs = std::max(mark.toNs - m_firstNs, mark.fromNs);
+    m_onMark(mark);
+}
+
+void ReplayRecordReader::takeJsonMark(const std::string& kind) {
+    using Type = JsonLine::StepMembers::Type;
+    const JsonLine::StepMembers& members = m_json->members();
+    std::int64_t toNs = 0;
+    std::int64_t fromNs = 0;
+    if (members.seconds.type != Type::Number || members.previous.type != Type::Number ||
+        secondsToNs(members.seconds.text, toNs) != TimeReading::Read ||
+        secondsToNs(members.previous.text, fromNs) != TimeReading::Read)
+        return;
+    if (kind == "gap") {
+        mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
+        return;
+    }
+    const std::optional<std::uint64_t> count = members.count.type == Type::Number
+                                                   ? base::parseDigits(members.count.text, 10)
+                                                   : std::nullopt;
+    if (count) mark({RecordMark::Kind::Pulses, fromNs, toNs, *count});
 }
 
 bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {
