@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The real Windows calls behind the port's ways: msvcrt's _inp, and loading a port DLL.
+// The real Windows calls behind the port's ways: msvcrt's _inp, loading a port DLL, and its Inp32,
+// each port input under the fault guard.
 #include <windows.h>
 
 #include <string>
@@ -37,6 +38,14 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
     GuardedInp crtInp(std::uint16_t port) override {
         const PortInputFunction function = crtInpFunction();
         if (function == nullptr) return {std::nullopt, 0};
+        return callGuarded(function, port);
+    }
+
+    GuardedInp probeInp32(Inp32Function function, std::uint16_t port) override {
+        return probeGuarded(function, port);
+    }
+
+    GuardedInp callInp32(Inp32Function function, std::uint16_t port) override {
         return callGuarded(function, port);
     }
 
