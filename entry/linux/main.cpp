@@ -14,6 +14,7 @@
 #include "framework/application.h"
 #include "port/program_start.h"
 #include "port/status_port.h"
+#include "usage.h"
 #include "winsys/qt/qt_presenter.h"
 #include "winsys/qt/startup_error_box.h"
 #include "winsys/window_system.h"
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     if (command->asked == entry::Command::Asked::Version) {
         std::printf("quorin %s\n", QUORIN_ENTRY_VERSION);
         return base::finishStandardOutput("quorin");
+    }
+    // A word quorin does not know changes nothing (a launcher or a script may pass one): the
+    // window opens as without it, and one line says so.
+    if (!command->ignored.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     entry::ignoredWordsLine("quorin", "quorin --help", command->ignored).c_str());
     }
 
     const std::optional<std::string> programName = entry::applicationName();

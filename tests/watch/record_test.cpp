@@ -503,6 +503,33 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     EXPECT_EQ(jsonMember(summary, "buffer_peak_bytes"), std::to_string(3 << 20));
 }
 
+// A count of one is told in the singular, in the run's line and in each pin's.
+TEST(RecorderSummary, CountsOfOneAreSingular) {
+    Recorder text(Format::Text, false, kStart);
+    text.sample(0, 0x00);
+    text.sample(kMs, 0x40);
+    watch::RunFigures figures;
+    figures.samples = 1;
+    figures.failedReads = 1;
+    figures.gaps = 1;
+    figures.elapsedNs = 2 * kMs;
+    figures.gapThresholdNs = 50'000;
+    figures.overflows = 1;
+    figures.changesDropped = 1;
+    figures.changesWaiting = 1;
+    const std::string said = text.summary(figures);
+    EXPECT_NE(said.find(", 1 sample (500 a second), 1 change, 1 failed read\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; 1 gap (longer than"), std::string::npos) << said;
+    EXPECT_NE(said.find("; full 1 time: 1 change not recorded; 1 change stored but not written"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("# pin 10 (nAck): 1 change, 500.000 a second; high 0, low 0"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("# pin 11 (Busy): 0 changes, "), std::string::npos) << said;
+}
+
 TEST(RecorderTime, IsoStampCarriesMicrosecondsAndTheZone) {
     setenv("TZ", "CET-1", 1);
     tzset();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,57 @@ TEST_F(ReplayFormats, MalformedTextAndCsvLinesAreNamedByNumber) {
         ",0.040000,0x18,0,0,0,1,1,10,40.000,1\n" + time + ",0.042000,pulses,3,,,,,10,,\n";
     EXPECT_EQ(stepsOf(simport::parseReplayRecord(older, "r")),
               (Steps{{0, 0x58}, {40'000'000, 0x18}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The marks of the scripted run as a reader with a mark sink reads them from JSON Lines and VCD:
+// the two gaps where they were, the pulses counted with their count, within the samples that
+// counted them, and the time the record reached; a replay's steps are the same with the sink as
+// without it.
+TEST_F(ReplayFormats, GapsAndCountedPulsesAreReadAsMarks) {
+    constexpr std::int64_t ms = 1'000'000;
+    using Kind = simport::RecordMark::Kind;
+    for (const Format format : {Format::Jsonl, Format::Vcd}) {
+        for (const bool levels : {false, true}) {
+            const std::string record = watch::testing::scriptedRun(format, levels);
+            SCOPED_TRACE(record);
+            std::vector<simport::RecordMark> marks;
+            Steps steps;
+            simport::ReplayRecordReader reader("r");
+            reader.setMarkSink([&](const simport::RecordMark& mark) { marks.push_back(mark); });
+            const auto keep = [&](const simport::ReplayStep& step) {
+                steps.emplace_back(step.atNs, step.value);
+                return true;
+            };
+            ASSERT_TRUE(reader.feed(record, keep)) << reader.error();
+            // The run's end, after its last change: JSON Lines' summary, the dump's last stamp,
+            // before the end of the record is known.
+            EXPECT_EQ(reader.reachedNs(), watch::testing::kScriptEndNs);
+            ASSERT_TRUE(reader.finish(keep)) << reader.error();
+            EXPECT_EQ(steps, watch::testing::scriptedStates());
+            ASSERT_EQ(marks.size(), 4u);
+            EXPECT_EQ(marks[0].kind, Kind::Gap);
+            EXPECT_EQ(marks[0].fromNs, 2 * ms);
+            EXPECT_EQ(marks[0].toNs, 40 * ms);
+            EXPECT_EQ(marks[2].kind, Kind::Gap);
+            EXPECT_EQ(marks[2].fromNs, 46 * ms);
+            EXPECT_EQ(marks[2].toNs, 80 * ms);
+            // JSON Lines gives the two samples around the pulses; VCD the ticks they are drawn in,
+            // right after the sample that counted them.
+            for (const auto& [index, count, sampleNs] :
+                 {std::tuple{1, 3u, 42 * ms}, std::tuple{3, 1u, 82 * ms}}) {
+                const simport::RecordMark& pulses = marks[static_cast<std::size_t>(index)];
+                EXPECT_EQ(pulses.kind, Kind::Pulses);
+                EXPECT_EQ(pulses.count, count);
+                EXPECT_GE(pulses.fromNs, sampleNs - 2 * ms);
+                EXPECT_LE(pulses.toNs, sampleNs + ms);
+                EXPECT_LT(pulses.fromNs, pulses.toNs);
+            }
+        }
+    }
 }
 
 }  // namespace

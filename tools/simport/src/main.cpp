@@ -23,14 +23,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const base::Result<simport::Command> parsed = simport::parseCommandLine(arguments);
     if (!parsed) {
-        std::fprintf(stderr, "quorin-simport: %s\n\n%s",
-                     base::printableText(parsed.failure().words).c_str(),
-                     simport::usageText().c_str());
+        std::fprintf(stderr,
+                     "quorin-simport: %s (quorin-simport --help lists the commands and options)\n",
+                     base::printableText(parsed.failure().words).c_str());
         return 2;
     }
     if (parsed->help) {
         std::fputs(simport::usageText().c_str(), stdout);
-        return 0;
+        return base::finishStandardOutput("quorin-simport");
     }
     const auto problemStatus = [](const simport::Problem& problem) {
         std::fprintf(stderr, "quorin-simport: %s\n", base::printableText(problem.text).c_str());

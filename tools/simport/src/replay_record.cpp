@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/numbers.h"
 #include "column_record.h"
 #include "json_line.h"
 #include "simport/pin_patterns.h"
@@ -187,6 +188,7 @@ bool ReplayRecordReader::takeFirstLine(std::string_view line) {
                line.substr(0, kSigrokMeta.size()) == kSigrokMeta) {
         m_format = Format::Vcd;
         m_vcd = std::make_unique<VcdReplayRecord>();
+        if (m_onMark) m_vcd->setMarkSink([this](const RecordMark& m) { mark(m); });
     } else if (line.substr(0, kTextStart.size()) == kTextStart) {
         // Text, or CSV whose note (standard error) came first: the first line that is no comment
         // says which.
@@ -250,11 +252,19 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
     // A gap says when nothing was seen; it changes no line. Counted pulses were not seen. A
     // trigger's firing and its window's end change no line either.
-    if (kind == "header" || kind == "summary" || kind == "gap" || kind == "pulses" ||
-        kind == "trigger" || kind == "window_end")
+    if (kind == "gap" || kind == "pulses") {
+        if (m_onMark) takeJsonMark(kind);
+        return true;
+    }
+    if (kind == "summary" && members.seconds.type == Type::Number) {
+        std::int64_t endNs = 0;
+        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+    }
+    if (kind == "header" || kind == "summary" || kind == "trigger" || kind == "window_end")
         return true;
     // An overflow (the recorder's buffer was full) ends with the register as it then was, a
-    // trigger's window begins with it: each a step.
+    // trigger's window begins with it: each a step, the overflow a mark too.
+    if (kind == "overflow" && m_onMark) takeJsonMark(kind);
     if (kind != "state" && kind != "change" && kind != "overflow" && kind != "window")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
@@ -264,6 +274,44 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
                         ? std::optional{std::string_view{members.reg.text}}
                         : std::nullopt,
                     onStep);
+}
+
+std::optional<std::int64_t> ReplayRecordReader::reachedNs() const {
+    if (m_steps == 0) return std::nullopt;
+    std::int64_t reached = m_lastNs;
+    if (m_summaryNs) reached = std::max(reached, *m_summaryNs);
+    if (m_vcd) reached = std::max(reached, m_vcd->reachedNs().value_or(reached));
+    return reached - m_firstNs;
+}
+
+void ReplayRecordReader::mark(RecordMark mark) {
+    if (m_steps == 0) return;
+    mark.fromNs = std::max<std::int64_t>(mark.fromNs - m_firstNs, 0);
+    mark.toNs = std::max(mark.toNs - m_firstNs, mark.fromNs);
+    m_onMark(mark);
+}
+
+void ReplayRecordReader::takeJsonMark(const std::string& kind) {
+    using Type = JsonLine::StepMembers::Type;
+    const JsonLine::StepMembers& members = m_json->members();
+    std::int64_t toNs = 0;
+    std::int64_t fromNs = 0;
+    if (members.seconds.type != Type::Number || members.previous.type != Type::Number ||
+        secondsToNs(members.seconds.text, toNs) != TimeReading::Read ||
+        secondsToNs(members.previous.text, fromNs) != TimeReading::Read)
+        return;
+    if (kind == "gap") {
+        mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
+        return;
+    }
+    const JsonLine::StepMembers::Value& counted =
+        kind == "overflow" ? members.dropped : members.count;
+    const std::optional<std::uint64_t> count =
+        counted.type == Type::Number ? base::parseDigits(counted.text, 10) : std::nullopt;
+    if (count) {
+        mark({kind == "overflow" ? RecordMark::Kind::Dropped : RecordMark::Kind::Pulses, fromNs,
+              toNs, *count});
+    }
 }
 
 bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {

@@ -228,7 +228,48 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
     return refuse(quoted(word) + " names no declared wire");
 }
 
+void VcdReplayRecord::takeMarks() {
+    bool gap = false;
+    bool dropped = false;
+    bool counted = false;
+    std::optional<bool> pin10;
+    for (const Wire& wire : m_wires) {
+        if (wire.role == Role::Gap) gap = wire.high.value_or(false);
+        if (wire.role == Role::Overflow) dropped = wire.high.value_or(false);
+        if (wire.role == Role::Counted) counted = wire.high.value_or(false);
+        if (wire.role == Role::Pin && wire.mask == 0x40) pin10 = wire.high;
+    }
+    const std::int64_t tick = *m_tickNs;
+    if (gap && !m_gapOpen) m_gapFromTicks = m_nowTicks;
+    if (!gap && m_gapOpen)
+        m_onMark({RecordMark::Kind::Gap, m_gapFromTicks * tick, m_nowTicks * tick, 0});
+    m_gapOpen = gap;
+    // An overflow's count is in the other formats only: the dump says when, not how many.
+    if (dropped && !m_droppedOpen) m_droppedFromTicks = m_nowTicks;
+    if (!dropped && m_droppedOpen)
+        m_onMark({RecordMark::Kind::Dropped, m_droppedFromTicks * tick, m_nowTicks * tick, 0});
+    m_droppedOpen = dropped;
+    // Pin 10's changes at the stamps where the counted mark is 1, or falls: the first drawn change
+    // shares its stamp with the mark's rise, the last with its fall.
+    if (counted && !m_countedOpen) m_countedFromTicks = m_nowTicks;
+    if (pin10 && m_pin10AtLastStamp && *pin10 != *m_pin10AtLastStamp && (counted || m_countedOpen))
+        ++m_countedChanges;
+    if (!counted && m_countedOpen) {
+        m_onMark({RecordMark::Kind::Pulses, m_countedFromTicks * tick, m_nowTicks * tick,
+                  m_countedChanges / 2});
+        m_countedChanges = 0;
+    }
+    m_countedOpen = counted;
+    m_pin10AtLastStamp = pin10;
+}
+
+std::optional<std::int64_t> VcdReplayRecord::reachedNs() const {
+    if (!m_stampOpen || !m_tickNs) return std::nullopt;
+    return m_nowTicks * *m_tickNs;
+}
+
 VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
+    if (m_onMark) takeMarks();
     std::uint8_t state = 0;
     for (const Wire& wire : m_wires) {
         // Pulses counted by interrupt are drawn, not sampled: no state is replayed inside them,

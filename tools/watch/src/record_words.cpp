@@ -152,9 +152,9 @@ std::string triggerText(const Trigger& trigger) {
 std::string summaryText(const Summary& summary, std::int64_t startRealtimeNs) {
     const RunFigures& run = summary.run;
     std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
-                       std::to_string(run.samples) + " samples (" + perSecond(run) +
-                       " a second), " + std::to_string(summary.changes) + " changes, " +
-                       std::to_string(run.failedReads) + " failed reads\n";
+                       base::counted(run.samples, "sample", "samples") + " (" + perSecond(run) +
+                       " a second), " + base::counted(summary.changes, "change", "changes") + ", " +
+                       base::counted(run.failedReads, "failed read", "failed reads") + "\n";
     text +=
         "# from sample to sample: median " + durationText(run.intervalMedianNs) +
         ", 99th percentile " + durationText(run.intervalP99Ns) + " (each within 0.8 %), largest " +
@@ -165,19 +165,16 @@ std::string summaryText(const Summary& summary, std::int64_t startRealtimeNs) {
     text += "# buffer: " + bytesText(run.bufferBytes) + ", at most " +
             bytesText(run.bufferPeakBytes) + " held";
     if (run.overflows != 0) {
-        text += "; full " + std::to_string(run.overflows) +
-                (run.overflows == 1 ? " time: " : " times: ") + std::to_string(run.changesDropped) +
-                (run.changesDropped == 1 ? " change" : " changes") + " not recorded";
+        text += "; full " + base::counted(run.overflows, "time", "times") + ": " +
+                base::counted(run.changesDropped, "change", "changes") + " not recorded";
     }
     if (run.changesWaiting != 0) {
-        text += "; " + std::to_string(run.changesWaiting) +
-                (run.changesWaiting == 1 ? " change" : " changes") +
+        text += "; " + base::counted(run.changesWaiting, "change", "changes") +
                 " stored but not written (the output stopped taking them)";
     }
     text += "\n";
     if (run.triggers != 0 || run.triggered) {
-        text += "# trigger: " + std::to_string(run.triggers) +
-                (run.triggers == 1 ? " firing" : " firings") + "\n";
+        text += "# trigger: " + base::counted(run.triggers, "firing", "firings") + "\n";
     }
     text +=
         "# high and low are whole spells between two changes, at the line's level (pin 11, Busy, "
@@ -187,8 +184,9 @@ std::string summaryText(const Summary& summary, std::int64_t startRealtimeNs) {
         char rate[40];
         std::snprintf(rate, sizeof rate, "%.3f", edgesPerSecond(line, run.elapsedNs));
         text += "# pin " + std::to_string(kPinTable[i].pin) + " (" + kPinTable[i].line +
-                "): " + std::to_string(line.changes) + " changes, " + rate + " a second; high " +
-                spellsText(line.high) + ", low " + spellsText(line.low) + "; last change ";
+                "): " + base::counted(line.changes, "change", "changes") + ", " + rate +
+                " a second; high " + spellsText(line.high) + ", low " + spellsText(line.low) +
+                "; last change ";
         text += line.lastChangeNs ? isoTime(startRealtimeNs + *line.lastChangeNs) + " (" +
                                         secondsText(*line.lastChangeNs) + " s)"
                                   : "-";

@@ -71,6 +71,16 @@ class ReplayRecordReader {
     const std::string& error() const { return m_error; }  // "RECORD:LINE: why", or empty
     std::size_t steps() const { return m_steps; }         // read so far
 
+    // Where the record's marks go (gaps and counted pulses, from JSON Lines and VCD records), with
+    // times counted as the steps' are, from the first step; marks before it are passed over, as
+    // are those whose times cannot be read (a mark changes no line). None by default: a replay
+    // plays states alone, and quorin-view draws the marks too. Set before the first bytes.
+    void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
+    // The latest time the record has reached, counted as the steps' are: its last step's, or later
+    // a dump's last time stamp or JSON Lines' summary (the run's end, after its last change).
+    // Nothing before the first step.
+    std::optional<std::int64_t> reachedNs() const;
+
   private:
     // Commented: lines of '#' so far, which text and CSV (with its note) both begin with.
     enum class Format { Unknown, Jsonl, Vcd, Commented, Text, Csv };
@@ -79,6 +89,10 @@ class ReplayRecordReader {
     // Tells the format from the record's first non-blank line.
     bool takeFirstLine(std::string_view line);
     bool takeJsonLine(std::string_view line, const StepSink& onStep);
+    // A gap or counted pulses of JSON Lines, for the mark sink.
+    void takeJsonMark(const std::string& kind);
+    // A mark at the reader's times: from the first step on.
+    void mark(RecordMark mark);
     bool takeColumnLine(const ColumnLine& read, const StepSink& onStep);
     // A step from its seconds (a JSON number) and register as written; `what` names the line.
     bool takeStep(std::string_view what, std::string_view seconds,
@@ -90,6 +104,7 @@ class ReplayRecordReader {
     bool refuse(const std::string& why);
 
     std::string m_name;
+    MarkSink m_onMark;
     std::unique_ptr<JsonLine> m_json;  // reads each line, reusing its buffers from line to line
     Format m_format = Format::Unknown;
     std::unique_ptr<VcdReplayRecord> m_vcd;  // a value change dump's
@@ -101,6 +116,7 @@ class ReplayRecordReader {
     std::size_t m_steps = 0;
     std::int64_t m_firstNs = 0;
     std::int64_t m_lastNs = 0;
+    std::optional<std::int64_t> m_summaryNs;  // JSON Lines' summary "seconds", as written
     bool m_stopped = false;
 };
 

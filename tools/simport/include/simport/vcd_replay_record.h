@@ -12,6 +12,18 @@
 
 namespace simport {
 
+// What a record tells beside its states: a stretch without samples (a gap, in which a change may
+// have gone unseen), a stretch whose changes were dropped, or Pin 10's pulses counted by interrupt
+// between two samples. A replay plays none of them; a viewer draws them.
+struct RecordMark {
+    enum class Kind { Gap, Dropped, Pulses };
+    Kind kind = Kind::Gap;
+    std::int64_t fromNs = 0;
+    std::int64_t toNs = 0;
+    std::uint64_t count = 0;  // Dropped: the changes; Pulses: the pulses
+};
+using MarkSink = std::function<void(const RecordMark&)>;
+
 // Reads the dump's tokens line by line, keeping what a token needs from the lines before it (an
 // open `$comment`, the wires declared). The wires are found by name: pin10_nAck, pin11_nBusy
 // (register bit 7 as it reads) or pin11_Busy (the line's level: bit 7 inverted), pin12_PError,
@@ -23,7 +35,10 @@ namespace simport {
 // no step. An older record's gaps and counted pulses, `$comment`s among the values, read as
 // before: the comments are passed over and the drawn pulses replayed. A declaration (everything
 // but a `$comment`, `$date` or `$version`) may span lines, but no more bytes than a line may hold,
-// so that a record's memory stays bounded whatever it declares.
+// so that a record's memory stays bounded whatever it declares. The marks' wires give marks: a
+// gap from the `gap` wire's rise to its fall, counted pulses from `pin10_counted`'s rise to its
+// fall, as many as pin 10's drawn changes make pulses, changes dropped from `overflow`'s rise to
+// its fall (how many, the dump does not say).
 class VcdReplayRecord {
   public:
     enum class Role { Pin, Gap, Overflow, Counted, Window, Trigger };
@@ -37,6 +52,11 @@ class VcdReplayRecord {
     Read finish(const StateSink& onState);
     // Why the line was malformed.
     const std::string& why() const { return m_why; }
+    // Where the marks go, with their times in nanoseconds since time 0; none by default.
+    void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
+    // The latest time stamp read, once the definitions are over: the record has reached it, with
+    // or without a change there (a dump's closing stamp has none).
+    std::optional<std::int64_t> reachedNs() const;
 
   private:
     struct Wire {
@@ -53,6 +73,8 @@ class VcdReplayRecord {
     Read stamp(std::string_view word, const StateSink& onState);
     Read value(std::string_view word);
     Read emit(const StateSink& onState);
+    // The marks' wires as they stand at a stamp's end, against the stamp before.
+    void takeMarks();
     Read refuse(std::string why);
 
     std::string m_why;
@@ -68,6 +90,15 @@ class VcdReplayRecord {
     std::int64_t m_nowTicks = 0;
     bool m_stampOpen = false;  // a time stamp whose values may still come
     std::optional<std::uint8_t> m_lastState;
+    MarkSink m_onMark;
+    bool m_gapOpen = false;
+    std::int64_t m_gapFromTicks = 0;
+    bool m_droppedOpen = false;  // overflow is 1
+    std::int64_t m_droppedFromTicks = 0;
+    bool m_countedOpen = false;
+    std::int64_t m_countedFromTicks = 0;
+    std::uint64_t m_countedChanges = 0;  // pin 10's, while its pulses are counted
+    std::optional<bool> m_pin10AtLastStamp;
 };
 
 }  // namespace simport
