@@ -504,6 +504,27 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
 }
 
 // A count of one is told in the singular, in the run's line and in each pin's.
+// The record takes up after an overflow as after the start: the state at its end, the first
+// change's previous state "at least" since then, no pulse across it (pin 10 fell at 2 ms and was
+// high again at the overflow's end: when it rose is not known).
+TEST(RecorderSummary, AnOverflowEndsEveryLinesSpell) {
+    Recorder recorder(Format::Jsonl, false, kStart);
+    recorder.sample(0, 0x40);
+    recorder.sample(2 * kMs, 0x00);
+    recorder.overflow(3 * kMs, 4 * kMs, 1, 0x40);
+    const std::string change = recorder.sample(6 * kMs, 0x00);
+    EXPECT_EQ(jsonMember(change, "changed"), "[10]") << change;
+    EXPECT_EQ(jsonMember(change, "previous_ms"), "2.000") << change;
+    EXPECT_EQ(jsonMember(change, "previous_since_start"), "true") << change;
+    watch::RunFigures figures;
+    figures.elapsedNs = 10 * kMs;
+    const std::string summary = recorder.summary(figures);
+    const std::string line10 = summary.substr(summary.find("\"10\":{"));
+    EXPECT_EQ(jsonMember(line10, "changes"), "2") << summary;
+    EXPECT_EQ(jsonMember(line10, "high_pulses"), "0") << summary;
+    EXPECT_EQ(jsonMember(line10, "low_pulses"), "0") << summary;
+}
+
 TEST(RecorderSummary, CountsOfOneAreSingular) {
     Recorder text(Format::Text, false, kStart);
     text.sample(0, 0x00);

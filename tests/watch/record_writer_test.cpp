@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The four writers against one sequence of events: the state, a change, a gap, an overflow, a
-// trigger's window with its firing and its end. Each format's lines for the kinds the capture
-// engine added, exactly, in their place; each record replays as the states it holds (text and
-// CSV take up after an overflow at the next state they write: their overflow line holds a count).
+// change outside a trigger's windows, a window with its firing and its end. Each format's lines for
+// the kinds the capture engine added, exactly, in their place; each record replays as the states it
+// holds (text and CSV take up after an overflow at the next state they write: their overflow line
+// holds a count).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,9 +32,15 @@ std::string record(Format format) {
     out += recorder.gap(2 * kMs, 5 * kMs);
     out += recorder.sample(5 * kMs, 0x18);
     out += recorder.overflow(6 * kMs, 7 * kMs, 3, 0x08);
+    // Pin 10 up outside the trigger's windows: not written, but the state the window opens with.
+    std::string unwritten;
+    recorder.event(
+        watch::captureEvent(watch::CaptureEvent::Kind::Change, 7'500'000, 7 * kMs, 0, 0x48),
+        unwritten, false);
+    EXPECT_EQ(unwritten, "");
     recorder.window(true, 8 * kMs, 0, out);
     recorder.trigger({9 * kMs, 4, watch::Edge::Fall, false}, out);
-    out += recorder.sample(9 * kMs, 0x00);
+    out += recorder.sample(9 * kMs, 0x40);
     recorder.window(false, 11 * kMs, 1, out);
     watch::RunFigures run;
     run.elapsedNs = 12 * kMs;
@@ -67,12 +74,12 @@ TEST_F(RecordWriters, EachFormatsLinesForTheEnginesKindsInPlace) {
         {Format::Text,
          {"# overflow: the buffer was full for 1.000 ms from 0.006000 s to 0.007000 s: 3 changes "
           "were not recorded; the register read 0x08 at its end",
-          t + "08000+00:00     0.008000  0x08   0  0  0  0  1  (window: the state at its start)",
+          t + "08000+00:00     0.008000  0x48   1  0  0  0  1  (window: the state at its start)",
           "# trigger: pin 15 fell at 0.009000 s",
           "# window ends at 0.011000 s after 1 trigger; nothing is recorded until the next"}},
         {Format::Csv,
          {t + "07000+00:00,0.007000,overflow,3,,,,,,1.000,,0.006000,overflow",
-          t + "08000+00:00,0.008000,0x08,0,0,0,0,1,,,,,window",
+          t + "08000+00:00,0.008000,0x48,1,0,0,0,1,,,,,window",
           t + "09000+00:00,0.009000,fell,,,,,,15,,,,trigger",
           t + "11000+00:00,0.011000,,1,,,,,,,,,window_end"}},
         {Format::Jsonl,
@@ -80,8 +87,8 @@ TEST_F(RecordWriters, EachFormatsLinesForTheEnginesKindsInPlace) {
               R"(07000+00:00","seconds":0.007000,"previous_sample_seconds":0.006000,)"
               R"("overflow_ms":1.000,"changes_dropped":3,"register":"0x08"})",
           R"({"kind":"window","time":")" + t +
-              R"(08000+00:00","seconds":0.008000,"register":"0x08",)"
-              R"("pins":{"10":0,"11":0,"12":0,"13":0,"15":1}})",
+              R"(08000+00:00","seconds":0.008000,"register":"0x48",)"
+              R"("pins":{"10":1,"11":0,"12":0,"13":0,"15":1}})",
           R"({"kind":"trigger","time":")" + t +
               R"(09000+00:00","seconds":0.009000,"pin":15,"edge":"fall","high":false})",
           R"({"kind":"window_end","time":")" + t +
@@ -99,7 +106,7 @@ TEST_F(RecordWriters, EachFormatsLinesForTheEnginesKindsInPlace) {
     EXPECT_EQ(body.substr(0, body.find("$comment")),
               "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0(\n0)\n0*\n$end\n"
               "#2000\n0!\n1&\n#5000\n0&\n#6000\n1(\n#7000\n0(\n0$\n"
-              "#8000\n1)\n#9000\n1*\n0%\n#9001\n0*\n#11000\n0)\n#12000\n")
+              "#8000\n1)\n1!\n#9000\n1*\n0%\n#9001\n0*\n#11000\n0)\n#12000\n")
         << vcd;
     EXPECT_NE(vcd.find("$var wire 1 ) window $end\n$var wire 1 * trigger $end\n"),
               std::string::npos);
@@ -119,8 +126,8 @@ std::vector<std::pair<std::int64_t, unsigned>> replayed(const std::string& text)
 
 TEST_F(RecordWriters, EachRecordReplaysAsTheStatesItHolds) {
     using States = std::vector<std::pair<std::int64_t, unsigned>>;
-    const States withOverflowsEnd = {{0, 0x58}, {2, 0x18}, {7, 0x08}, {9, 0x00}};
-    const States fromTheWindow = {{0, 0x58}, {2, 0x18}, {8, 0x08}, {9, 0x00}};
+    const States withOverflowsEnd = {{0, 0x58}, {2, 0x18}, {7, 0x08}, {8, 0x48}, {9, 0x40}};
+    const States fromTheWindow = {{0, 0x58}, {2, 0x18}, {8, 0x48}, {9, 0x40}};
     EXPECT_EQ(replayed(record(Format::Jsonl)), withOverflowsEnd);
     EXPECT_EQ(replayed(record(Format::Vcd)), withOverflowsEnd);
     EXPECT_EQ(replayed(record(Format::Text)), fromTheWindow);
