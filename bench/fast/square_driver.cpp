@@ -16,25 +16,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_clock.h"
+
 namespace {
 
 constexpr off_t kStatusRegister = 0x379;
 constexpr std::uint8_t kIdle = 0x08;   // Pin 15 high, the others low
 constexpr std::uint8_t kPin13 = 0x10;  // bit 4
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
-std::int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * kSecondNs + now.tv_nsec;
-}
-
-long parseLong(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' ? value : -1;
-}
+using bench::kSecondNs;
+using bench::nowNs;
+using bench::parseLong;
+using bench::waitUntil;
 
 }  // namespace
 
@@ -57,8 +49,7 @@ int main(int argc, char** argv) {
     const std::int64_t start = nowNs();
     std::int64_t due = start + periodNs;
     for (long i = 0; i < count; ++i) {
-        while (nowNs() < due) {
-        }
+        waitUntil(due);
         value ^= kPin13;
         if (::pwrite(file, &value, 1, kStatusRegister) != 1) return 1;
         const std::int64_t now = nowNs();
