@@ -21,7 +21,10 @@
 
 int main(int argc, char** argv) {
     // First of all, before anything is opened or forked (port/program_start.h says why).
-    if (const std::optional<int> stop = port::startPortProgram("quorin")) return *stop;
+    if (const base::Result<void> started = port::startPortProgram("quorin"); !started) {
+        std::fputs(started.failure().words.c_str(), stderr);
+        return 1;
+    }
 
     const base::Result<entry::Command> command =
         entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -11,7 +11,7 @@
 #include "base/escaping.h"
 #include "command_line.h"
 #include "framework/application.h"
-#include "port/windows_port.h"
+#include "port/status_port.h"
 #include "usage.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"

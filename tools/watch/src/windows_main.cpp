@@ -50,12 +50,16 @@ int run(int argc, char** argv) {
     SetConsoleCtrlHandler(requestStop, TRUE);
 
     if (options.list) {
-        const watch::PortList list = watch::listPorts(port::windowsSystemCalls());
-        std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
-        return base::finishStandardOutput("quorin-watch") != 0 ? 1 : list.status;
+        const base::Result<std::string, port::PortRefusal> list =
+            watch::listPorts(port::systemPortCalls());
+        if (!list) {
+            std::fputs(list.failure().message.c_str(), stderr);
+            return list.failure().status;
+        }
+        std::fputs(list->c_str(), stdout);
+        return base::finishStandardOutput("quorin-watch");
     }
-    port::PortOpening opened =
-        watch::openWatchedPort(options, port::windowsPortCalls(), port::windowsSystemCalls());
+    port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
     if (!opened) {
         std::fputs(opened.failure().message.c_str(), stderr);
         return opened.failure().status;
