@@ -54,9 +54,10 @@ int main(int argc, char** argv) {
 
     const base::Result<watch::Options> parsed =
         watch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::optional<int> answered =
-            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
-        return *answered;
+    if (const base::Result<void, watch::Stop> go =
+            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION);
+        !go)
+        return go.failure().status;
     const watch::Options& options = *parsed;
     installSignals();
 
