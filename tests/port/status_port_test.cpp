@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <linux/ppdev.h>
 
@@ -392,6 +393,12 @@ TEST_F(OpenStatusPort, AnotherPortIsReadAtItsStatusRegisterAndNamedAsTheKernelLi
          false,
          "parport1",
          0},
+        // A node is the port of its minor number, whatever its name says: named and read so.
+        {"a node named for another port",
+         {PortRequest::Kind::Device, 0x378, "/dev/parport7"},
+         true,
+         "parport1",
+         0xe011},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +409,10 @@ TEST_F(OpenStatusPort, AnotherPortIsReadAtItsStatusRegisterAndNamedAsTheKernelLi
             fresh.addParport(1, 0xe010, 7);
         } else {
             fresh.opens["/dev/parport1"] = 7;
+        }
+        if (c.request.device == "/dev/parport7") {
+            fresh.opens["/dev/parport7"] = 8;
+            fresh.nodes["/dev/parport7"] = {S_IFCHR, 99, 1, 6, 1234};
         }
         FakePrivilegeCalls held;
         const StatusPortAccess access =

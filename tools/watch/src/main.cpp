@@ -68,14 +68,7 @@ int main(int argc, char** argv) {
             std::fputs(port::dropRefusal(drop.failure(), "quorin-watch").c_str(), stderr);
             return 1;
         }
-        const base::Result<std::string, port::PortRefusal> list =
-            watch::listPorts(port::systemPortCalls());
-        if (!list) {
-            std::fputs(list.failure().message.c_str(), stderr);
-            return list.failure().status;
-        }
-        std::fputs(list->c_str(), stdout);
-        return base::finishStandardOutput("quorin-watch");
+        return watch::writePortList(port::systemPortCalls());
     }
 
     // Before the port is opened: opening it drops every privilege, CAP_SYS_NICE with the rest.

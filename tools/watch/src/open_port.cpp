@@ -2,6 +2,9 @@
 // Opening the port quorin-watch was asked for.
 #include "watch/open_port.h"
 
+#include <cstdio>
+
+#include "base/standard_descriptors.h"
 #include "port/open_port.h"
 
 namespace watch {
@@ -12,6 +15,16 @@ port::PortOpening openWatchedPort(const Options& options, const port::PortCalls&
     const port::OpenRules rules{"quorin-watch", true,
                                 isFast(options.periodNs) ? "--period below 1ms" : ""};
     return port::openPort(options.port, rules, calls);
+}
+
+int writePortList(const port::PortCalls& calls) {
+    const base::Result<std::string, port::PortRefusal> list = listPorts(calls);
+    if (!list) {
+        std::fputs(list.failure().message.c_str(), stderr);
+        return list.failure().status;
+    }
+    std::fputs(list->c_str(), stdout);
+    return base::finishStandardOutput("quorin-watch");
 }
 
 }  // namespace watch

@@ -51,14 +51,7 @@ int run(int argc, char** argv) {
     SetConsoleCtrlHandler(requestStop, TRUE);
 
     if (options.list) {
-        const base::Result<std::string, port::PortRefusal> list =
-            watch::listPorts(port::systemPortCalls());
-        if (!list) {
-            std::fputs(list.failure().message.c_str(), stderr);
-            return list.failure().status;
-        }
-        std::fputs(list->c_str(), stdout);
-        return base::finishStandardOutput("quorin-watch");
+        return watch::writePortList(port::systemPortCalls());
     }
     port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
     if (!opened) {

@@ -24,5 +24,8 @@ port::PortOpening openWatchedPort(const Options& options, const port::PortCalls&
 // Windows: the LPT ports Windows lists, each with its I/O ranges and the command that reads it),
 // or the refusal, status 1, when there is none to list.
 base::Result<std::string, port::PortRefusal> listPorts(const port::PortCalls& calls);
+// --list answered: the table on standard output, or the refusal on standard error; the exit
+// status (1 as well when standard output could not take the table).
+int writePortList(const port::PortCalls& calls);
 
 }  // namespace watch
