@@ -14,27 +14,28 @@ set(QUORIN_BUILD_BENCH AUTO CACHE STRING "Build the benchmarks: ON, OFF or AUTO 
 set_property(CACHE QUORIN_BUILD_TESTS PROPERTY STRINGS AUTO ON OFF)
 set_property(CACHE QUORIN_BUILD_BENCH PROPERTY STRINGS AUTO ON OFF)
 
-# quorin_optional_part(WHAT SETTING FOUND MISSING_TEXT): sets QUORIN_WITH_<WHAT> from the setting
-# (ON, OFF or AUTO) and whether its libraries were FOUND, and says so.
-function(quorin_optional_part what setting found missing)
+# quorin_optional_part(WHAT NAME SETTING FOUND MISSING PACKAGES): sets QUORIN_WITH_<WHAT> from the
+# setting (ON, OFF or AUTO) and whether its libraries were FOUND, and says so of NAME; MISSING
+# says what was not found, PACKAGES the Debian packages that bring it.
+function(quorin_optional_part what name setting found missing packages)
   string(TOUPPER "${${setting}}" choice)
   if(NOT choice MATCHES "^(ON|OFF|AUTO)$")
     message(FATAL_ERROR "${setting} is '${${setting}}': give ON, OFF or AUTO.")
   endif()
-  string(TOLOWER "${what}" name)
   if(choice STREQUAL "OFF")
     set(with OFF)
-    message(STATUS "quorin: ${name} not built (${setting}=OFF)")
+    message(STATUS "quorin: ${name} are not built (${setting}=OFF)")
   elseif(found)
     set(with ON)
-    message(STATUS "quorin: ${name} built")
+    message(STATUS "quorin: ${name} are built")
   elseif(choice STREQUAL "ON")
-    message(FATAL_ERROR "${setting}=ON, but ${missing}: install it (scripts/install-deps --tests "
-                        "does), or configure with -D${setting}=OFF.")
+    message(FATAL_ERROR "${setting} is ON, but ${missing}: install ${packages} "
+                        "(scripts/install-deps --tests does), or configure with -D${setting}=AUTO "
+                        "or OFF.")
   else()
     set(with OFF)
-    message(STATUS "quorin: ${name} not built: ${missing} (scripts/install-deps --tests installs "
-                   "it; -D${setting}=OFF says this is meant)")
+    message(STATUS "quorin: ${name} are not built: ${missing} (Debian: ${packages}; "
+                   "scripts/install-deps --tests installs them)")
   endif()
   set(QUORIN_WITH_${what} ${with} PARENT_SCOPE)
 endfunction()
@@ -51,12 +52,13 @@ if(NOT QUORIN_BUILD_TESTS MATCHES "^[Oo][Ff][Ff]$")
       set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is not installed with the program" FORCE)
       add_subdirectory(${QUORIN_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
     endif()
-    set(_quorin_missing_tests "GoogleTest's sources were not found in ${QUORIN_GOOGLETEST_SOURCE} "
-                              "(the Debian package googletest, or set QUORIN_GOOGLETEST_SOURCE)")
+    set(_quorin_missing_tests
+        "GoogleTest's sources were not found in ${QUORIN_GOOGLETEST_SOURCE} (QUORIN_GOOGLETEST_SOURCE)")
+    set(_quorin_test_packages googletest)
   else()
     find_package(GTest QUIET)
-    set(_quorin_missing_tests "GoogleTest or GoogleMock was not found (Debian: libgtest-dev, "
-                              "libgmock-dev)")
+    set(_quorin_missing_tests "GoogleTest or GoogleMock was not found")
+    set(_quorin_test_packages "libgtest-dev libgmock-dev")
   endif()
 endif()
 if(TARGET GTest::gtest_main AND TARGET GTest::gmock)
@@ -64,13 +66,14 @@ if(TARGET GTest::gtest_main AND TARGET GTest::gmock)
 else()
   set(_quorin_have_tests FALSE)
 endif()
-quorin_optional_part(TESTS QUORIN_BUILD_TESTS ${_quorin_have_tests} "${_quorin_missing_tests}")
+quorin_optional_part(TESTS "the tests" QUORIN_BUILD_TESTS ${_quorin_have_tests}
+                     "${_quorin_missing_tests}" "${_quorin_test_packages}")
 
 if(NOT QUORIN_BUILD_BENCH MATCHES "^[Oo][Ff][Ff]$")
   find_package(benchmark QUIET)
 endif()
-quorin_optional_part(BENCH QUORIN_BUILD_BENCH "${benchmark_FOUND}"
-                     "Google Benchmark was not found (Debian: libbenchmark-dev)")
+quorin_optional_part(BENCH "the benchmarks" QUORIN_BUILD_BENCH "${benchmark_FOUND}"
+                     "Google Benchmark was not found" libbenchmark-dev)
 
 if(QUORIN_WITH_TESTS)
   include(GoogleTest)

@@ -19,7 +19,9 @@ done
 
 # The logs sit beside the build tree, whose parent a fresh build directory does not have yet.
 mkdir -p "$(dirname "$build")"
+# AUTO, the preset's own choice, said again for a tree an older run configured otherwise.
 (cd "$source_dir" && "$cmake" --preset release -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    -DQUORIN_BUILD_TESTS=AUTO -DQUORIN_BUILD_BENCH=AUTO \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) \
     >"$build.configure.log" 2>&1 || fail "configuring the release build: $(tail -n 20 "$build.configure.log")"
 for part in tests benchmarks; do
