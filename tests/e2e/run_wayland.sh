@@ -73,6 +73,7 @@ monitor_geometry=$wl_win
 # On a busy machine weston can miss a key sent as it takes the focus: the keys again after 3 s
 # without a menu (at most three times).
 popup_shown() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; }
+wl_activate
 for _ in 1 2 3; do
     wl_keys shift+F10
     deadline=$((SECONDS + 3))
