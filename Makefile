@@ -2,8 +2,8 @@
 # Entry points for newcomers and CI: each target installs what it needs first.
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
-# The lean build of make demo and make run: the three programs (quorin, quorin-simport and
-# quorin-watch) only, optimised, no tests.
+# The lean build of make demo and make run: the four programs (quorin, quorin-simport,
+# quorin-watch and quorin-view) only, optimised, no tests.
 DEMO_DIR := build/demo
 
 # The demo preset needs only what builds and runs quorin; every other preset builds the tests

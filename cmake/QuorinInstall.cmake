@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # quorin's installation (the program, its desktop entry, icons, AppStream metadata and manual
-# page), quorin-watch's and quorin-simport's, and the Debian package CPack makes of them; on Windows, the installer
-# and zip instead. The version and the copyright notice are read from the resource script, so
+# page), quorin-watch's, quorin-view's and quorin-simport's, and the Debian package CPack makes of
+# them; on Windows, the installer and zip instead. The version and the copyright notice are read from the resource script, so
 # they are written in one place only.
 include_guard(GLOBAL)
 
@@ -51,6 +51,7 @@ string(REGEX REPLACE "^Copyright[ \t]*(\\([Cc]\\)|©)?[ \t]*" "" QUORIN_COPYRIGH
 configure_file(${_quorin_packaging}/quorin.1.in ${_quorin_staged}/quorin.1 @ONLY)
 configure_file(${_quorin_packaging}/quorin-watch.1.in ${_quorin_staged}/quorin-watch.1 @ONLY)
 configure_file(${_quorin_packaging}/quorin-simport.1.in ${_quorin_staged}/quorin-simport.1 @ONLY)
+configure_file(${_quorin_packaging}/quorin-view.1.in ${_quorin_staged}/quorin-view.1 @ONLY)
 configure_file(${_quorin_packaging}/quorin.metainfo.xml.in
                ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_quorin_packaging}/copyright.in ${_quorin_staged}/copyright @ONLY)
@@ -61,7 +62,7 @@ quorin_debian_changelog(${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml ${_quori
 # out the name and time, so the same text gives the same bytes. Made whenever CMake runs, which
 # it does again after an edit of any of their sources.
 find_program(QUORIN_GZIP gzip REQUIRED)
-foreach(_doc quorin.1 quorin-watch.1 quorin-simport.1 changelog)
+foreach(_doc quorin.1 quorin-watch.1 quorin-simport.1 quorin-view.1 changelog)
   execute_process(COMMAND ${QUORIN_GZIP} -9nc ${_quorin_staged}/${_doc}
                   OUTPUT_FILE ${_quorin_staged}/${_doc}.gz RESULT_VARIABLE _gzip_status)
   if(NOT _gzip_status EQUAL 0)
@@ -105,15 +106,29 @@ add_custom_target(quorin_theme_icons ALL DEPENDS ${QUORIN_THEME_ICONS})
 
 # --- Installation -----------------------------------------------------------------------------
 
-install(TARGETS quorin quorin-watch quorin-simport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorin quorin-watch quorin-simport quorin-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_quorin_packaging}/quorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${QUORIN_APP_ID}.desktop)
 install(FILES ${_quorin_staged}/${QUORIN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_quorin_staged}/quorin.1.gz ${_quorin_staged}/quorin-watch.1.gz
-              ${_quorin_staged}/quorin-simport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+              ${_quorin_staged}/quorin-simport.1.gz ${_quorin_staged}/quorin-view.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_quorin_staged}/copyright ${_quorin_staged}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorin)
+
+# --- The build tree as a prefix ---------------------------------------------------------------
+# bin/ and share/man/man1/ of every build tree link to the programs and manual pages built there,
+# so that after `export PATH="$PWD/build/demo/bin:$PATH"` they run by name and `man` finds their
+# pages (man-db looks beside each directory of PATH), with nothing installed on the system. Made
+# when CMake runs, as the pages are; a link leads nowhere until its program is built.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/bin ${PROJECT_BINARY_DIR}/share/man/man1)
+foreach(_program quorin quorin-watch quorin-simport quorin-view)
+  get_target_property(_program_dir ${_program} BINARY_DIR)
+  file(CREATE_LINK ${_program_dir}/${_program} ${PROJECT_BINARY_DIR}/bin/${_program} SYMBOLIC)
+  file(CREATE_LINK ${_quorin_staged}/${_program}.1
+       ${PROJECT_BINARY_DIR}/share/man/man1/${_program}.1 SYMBOLIC)
+endforeach()
 
 # --- The Debian package -----------------------------------------------------------------------
 
@@ -133,12 +148,18 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "15 (nFault). It only reads the port.\n"
     "\n"
     "quorin-watch, beside it, prints the same five lines in a terminal (no\n"
-    "display needed) with a time stamp on every change, as text, CSV or JSON\n"
-    "Lines, and reads any port: another base address or a /dev/parportN.\n"
+    "display needed) with a time stamp on every change, as text, CSV, JSON\n"
+    "Lines or a value change dump (VCD) for GTKWave, PulseView and sigrok-cli,\n"
+    "and reads any port: another base address or a /dev/parportN.\n"
+    "\n"
+    "quorin-view draws such a record (JSON Lines or VCD) as five lanes in the\n"
+    "terminal, live from a pipe or from a file, with a cursor that measures\n"
+    "pulses and frequencies.\n"
     "\n"
     "quorin-simport simulates the port where there is none: a file standing in\n"
-    "for /dev/port whose status byte it sets, walks, toggles from the keyboard\n"
-    "or replays from a quorin-watch record.\n"
+    "for /dev/port whose status byte it sets, walks, toggles from the keyboard,\n"
+    "pulses for microseconds or replays from a quorin-watch record, in any of\n"
+    "its formats.\n"
     "\n"
     "The package grants no access to the port: the administrator adds the user\n"
     "to group lp or gives the binary the capability CAP_SYS_RAWIO, as quorin(1)\n"

@@ -2,7 +2,7 @@
 # quorin on Windows: quorin.exe and quorin-watch.exe in their own folder under Program Files, with a Start-menu shortcut
 # and an uninstaller, made into an installer by CPack's NSIS generator (makensis), and the same
 # files as a plain zip. The program needs nothing beside it: its runtimes are linked in, and the
-# port driver (InpOut32) is installed on its own, as the README says.
+# port driver (InpOut32) is installed on its own, as docs/windows.md says.
 include_guard(GLOBAL)
 
 set(_quorin_rc ${PROJECT_SOURCE_DIR}/quorin/quorin.rc)

@@ -2,6 +2,7 @@
 // The monitor dialog's sampling, initialisation and window chrome, and the About box.
 #include "quorinDlg.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,10 @@
 #include "resource.h"
 
 namespace {
+
+// The two labels have no id: they are the template's seventh and eighth controls.
+constexpr std::size_t kPortNameLabel = 6;
+constexpr std::size_t kStatusPortLabel = 7;
 
 // "Status Port: 0x379", the label's wording in the template, for any status register.
 std::string statusPortLabel(std::uint16_t statusPort) {
@@ -66,9 +71,9 @@ bool QuorinDlg::onInitDialog() {
     setIcon(m_hIcon, false);
 
     // The two labels name the port that is read: the template's text for LPT1, another port's
-    // own name and register when the start-up opened another.
-    setItemText(IDC_PORT_NAME, port::installedPort().name);
-    setItemText(IDC_STATUS_PORT, statusPortLabel(m_statusPort));
+    // own name and register when the start-up opened another (a label widens where it must).
+    setItemTextAt(kPortNameLabel, port::installedPort().name);
+    setItemTextAt(kStatusPortLabel, statusPortLabel(m_statusPort));
 
     // Last, so that every tick finds the boxes bound.
     setTimer(SAMPLE_TIMER_ID, SAMPLE_PERIOD_MS);

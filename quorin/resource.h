@@ -17,8 +17,6 @@
 #define IDC_PIN12 1002
 #define IDC_PIN13 1003
 #define IDC_PIN15 1004
-#define IDC_PORT_NAME 1005
-#define IDC_STATUS_PORT 1006
 
 #define IDM_ABOUT 0x0010
 

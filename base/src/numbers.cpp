@@ -32,6 +32,10 @@ std::string hexCode(std::uint32_t value) {
     return text;
 }
 
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
+}
+
 std::optional<std::uint64_t> parseDigits(std::string_view text, int radix, std::uint64_t largest) {
     // from_chars takes no sign, space or prefix for an unsigned type: digits only, all of them.
     std::uint64_t value = 0;
@@ -42,19 +46,6 @@ std::optional<std::uint64_t> parseDigits(std::string_view text, int radix, std::
         return std::nullopt;
     }
     return value;
-}
-
-std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t largest) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        return parseDigits(text.substr(2), 16, largest);
-    }
-    return parseDigits(text, 10, largest);
-}
-
-std::optional<std::uint16_t> parseBaseAddress(std::string_view text) {
-    const std::optional<std::uint64_t> value = parseUnsigned(text, 0xFFFF);
-    if (!value || *value % 2 != 0) return std::nullopt;
-    return static_cast<std::uint16_t>(*value);
 }
 
 }  // namespace base

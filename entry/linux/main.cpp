@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "application_name.h"
+#include "base/escaping.h"
 #include "base/standard_descriptors.h"
 #include "command_line.h"
 #include "descriptor_limit.h"
 #include "framework/application.h"
 #include "port/program_start.h"
 #include "port/status_port.h"
+#include "usage.h"
 #include "winsys/qt/qt_presenter.h"
 #include "winsys/qt/startup_error_box.h"
 #include "winsys/window_system.h"
@@ -24,8 +26,9 @@ int main(int argc, char** argv) {
     const base::Result<entry::Command> command =
         entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command) {
+        // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin: %s (quorin --help lists the options)\n",
-                     command.failure().words.c_str());
+                     base::printableText(command.failure().words).c_str());
         return 2;
     }
     if (command->asked == entry::Command::Asked::Help) {
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
     if (command->asked == entry::Command::Asked::Version) {
         std::printf("quorin %s\n", QUORIN_ENTRY_VERSION);
         return base::finishStandardOutput("quorin");
+    }
+    // A word quorin does not know changes nothing (a launcher or a script may pass one): the
+    // window opens as without it, and one line says so.
+    if (!command->ignored.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     entry::ignoredWordsLine("quorin", "quorin --help", command->ignored).c_str());
     }
 
     const std::optional<std::string> programName = entry::applicationName();

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "application_name.h"
+#include "base/escaping.h"
 #include "command_line.h"
 #include "framework/application.h"
 #include "port/windows_port.h"
+#include "usage.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"
 
@@ -25,20 +27,31 @@ int main(int argc, char** argv) {
         std::fputs(text.c_str(), stderr);
         winsys::win32::showStartupErrorBox(caption, text);
     };
-    const base::Result<entry::WindowsCommand> command =
-        entry::parseWindowsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const base::Result<entry::Command> command =
+        entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command) {
-        tell(name + ": wrong command line",
-             name + ": " + command.failure().words + "\n" + entry::windowsUsage(name));
+        tell(name + ": wrong command line", name + ": " +
+                                                base::printableText(command.failure().words) +
+                                                "\n" + entry::windowsUsage(name));
         return 2;
     }
-    if (command->kind == entry::WindowsCommand::Kind::Help) {
+    if (command->asked == entry::Command::Asked::Help) {
         tell(name, entry::windowsUsage(name));
         return 0;
     }
+    if (command->asked == entry::Command::Asked::Version) {
+        tell(name, name + " " + QUORIN_ENTRY_VERSION + "\n");
+        return 0;
+    }
+    // A word the program does not know changes nothing: no box stands in the monitor's way (a
+    // shortcut or a script may pass one); a caller that reads stderr hears of it.
+    if (!command->ignored.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     entry::ignoredWordsLine(name, name + ".exe /?", command->ignored).c_str());
+    }
 
     // Before any window: the one port way that works becomes _inp's reader.
-    port::StatusPortAccess access = port::openStatusPort(command->request);
+    port::StatusPortAccess access = port::openStatusPort(command->port);
     if (!access.ok()) {
         // Never show cleared boxes as if the port read zero: say why, and stop.
         tell(name + " cannot read the parallel port", access.message());

@@ -114,13 +114,14 @@ void Dialog::bindControl(int id, Window& control) {
     m_boundControls.push_back(&control);
 }
 
-void Dialog::setItemText(int id, const std::string& text) {
+void Dialog::setItemTextAt(std::size_t position, const std::string& text) {
     winsys::WindowSystem& system = winsys::WindowSystem::current();
-    const winsys::WindowHandle item = system.dialogItem(handle(), id);
+    const winsys::WindowHandle item = system.dialogItemAt(handle(), position);
     if (item == 0) {
-        throw std::logic_error("the dialog has no control with id " + std::to_string(id));
+        throw std::logic_error("the dialog has no control at position " + std::to_string(position));
     }
     system.setText(item, text);
+    system.widenToFitText(item);
 }
 
 void Dialog::onWindowGone() {

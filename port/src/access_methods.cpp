@@ -9,6 +9,7 @@
 
 #include "base/numbers.h"
 #include "port/dev_port_access.h"
+#include "port/node_check.h"
 #if QUORIN_PORT_HAVE_IOPERM
 #include "port/ioperm_access.h"
 #endif
@@ -50,9 +51,10 @@ std::string otherPorts(const AccessSearch& search, const std::string& program) {
     std::string text = "This system has no parallel port at base 0x378, where " + program +
                        " looks for LPT1. The parallel ports it has:\n";
     for (const SystemPort& port : search.ports) {
-        text += "  " + port.name() + " (" + port.node() + ") at " + port.baseText() +
+        text += "  " + port.name() + " (" + port.node() + ") " + port.placeText() +
                 ": read it with " + program + " --device " + port.node();
-        if (port.base) text += " or " + program + " --base " + base::hexNumber(*port.base);
+        if (const std::optional<std::uint16_t> base = port.ioBase())
+            text += " or " + program + " --base " + base::hexNumber(*base);
         text += "\n";
     }
     text +=
@@ -60,8 +62,6 @@ std::string otherPorts(const AccessSearch& search, const std::string& program) {
         "set to 0x378 in the firmware set-up.\n";
     return text;
 }
-
-bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
 
 // How to grant access, one item for each way that would help and that the process lacks.
 std::string grantAdvice(const AccessSearch& search, const std::string& executable,

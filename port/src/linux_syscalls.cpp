@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ volatile std::sig_atomic_t g_deadlineFired = 0;
 
 extern "C" void onDeadline(int) { g_deadlineFired = 1; }
 
+NodeStatus nodeStatus(const struct ::stat& found) {
+    return {static_cast<int>(found.st_mode & S_IFMT), major(found.st_rdev), minor(found.st_rdev),
+            static_cast<std::uint64_t>(found.st_dev), static_cast<std::uint64_t>(found.st_ino)};
+}
+
 class LinuxSyscalls final : public Syscalls {
   public:
     int open(const std::string& path, int flags) override {
@@ -37,10 +43,18 @@ class LinuxSyscalls final : public Syscalls {
         return fd >= 0 ? fd : negatedErrno();
     }
 
-    int fileType(int fd) override {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) return negatedErrno();
-        return static_cast<int>(status.st_mode & S_IFMT);
+    int stat(const std::string& path, NodeStatus& status) override {
+        struct ::stat found {};
+        if (::stat(path.c_str(), &found) != 0) return negatedErrno();
+        status = nodeStatus(found);
+        return 0;
+    }
+
+    int fstat(int fd, NodeStatus& status) override {
+        struct ::stat found {};
+        if (::fstat(fd, &found) != 0) return negatedErrno();
+        status = nodeStatus(found);
+        return 0;
     }
 
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {

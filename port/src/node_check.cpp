@@ -4,9 +4,54 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <sstream>
+
 #include "port/errno_text.h"
 
 namespace port {
+namespace {
+
+// The drivers the kernel lists for a character major in /proc/devices ("4" -> "tty, ttyS");
+// empty when it lists none or the file cannot be read.
+std::string driversOf(Syscalls& calls, unsigned major) {
+    const FileText devices = calls.readFile("/proc/devices");
+    if (devices.error != 0) return {};
+    std::istringstream lines(devices.text);
+    std::string line;
+    std::string names;
+    bool character = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Character devices:", 0) == 0) {
+            character = true;
+            continue;
+        }
+        if (line.rfind("Block devices:", 0) == 0) break;
+        std::istringstream fields(line);
+        unsigned number = 0;
+        std::string name;
+        if (character && fields >> number >> name && number == major)
+            names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
+// "a regular file", "the character device 1:5 (mem)".
+std::string describeNode(Syscalls& calls, const NodeStatus& node) {
+    if (node.type != S_IFCHR) return describeFileType(node.type);
+    std::string text =
+        "the character device " + std::to_string(node.major) + ":" + std::to_string(node.minor);
+    const std::string drivers = driversOf(calls, node.major);
+    return drivers.empty() ? text : text + " (" + drivers + ")";
+}
+
+bool isPpdevNode(const NodeStatus& node) {
+    return node.type == S_IFCHR && node.major == kPpdevMajor;
+}
+
+}  // namespace
+
+bool isMissingNode(int error) { return error == ENOENT || error == ENXIO || error == ENODEV; }
 
 std::string describeFileType(int type) {
     switch (type) {
@@ -31,14 +76,47 @@ std::string describeFileType(int type) {
 
 base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
                                  bool regularFileToo) {
-    const int type = calls.fileType(fd);
-    if (type < 0) return base::failure(describeRefusal(path + ": fstat failed", -type, {}), -type);
+    NodeStatus status;
+    if (const int found = calls.fstat(fd, status); found < 0)
+        return base::failure(describeRefusal(path + ": fstat failed", -found, {}), -found);
+    const int type = status.type;
     if (type == S_IFCHR || (regularFileToo && type == S_IFREG)) return {};
     return base::failure(path + ": is " + describeFileType(type) + ", not " +
                          (regularFileToo
                               ? "the port's character device (or a regular file standing in for it)"
                               : "a character device") +
                          "; not used");
+}
+
+base::Result<NodeStatus> checkPpdevPath(Syscalls& calls, const std::string& path) {
+    NodeStatus node;
+    if (const int found = calls.stat(path, node); found < 0)
+        return base::failure(describeRefusal(path + ": stat failed", -found, {}), -found);
+    if (isPpdevNode(node)) return node;
+    return base::failure(path + ": is " + describeNode(calls, node) +
+                             ", not a ppdev parallel port device (a character device of major " +
+                             std::to_string(kPpdevMajor) + "); not opened",
+                         ENOTTY);
+}
+
+base::Result<void> checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
+                                   const NodeStatus& checked) {
+    NodeStatus opened;
+    if (const int found = calls.fstat(fd, opened); found < 0)
+        return base::failure(describeRefusal(path + ": fstat failed", -found, {}), -found);
+    if (opened.type == checked.type && opened.major == checked.major &&
+        opened.minor == checked.minor && opened.device == checked.device &&
+        opened.inode == checked.inode) {
+        return {};
+    }
+    return base::failure(path + ": changed between its check and its opening (" +
+                             describeNode(calls, checked) + " then, " +
+                             (opened.type == checked.type && opened.major == checked.major &&
+                                      opened.minor == checked.minor
+                                  ? "another node of it"
+                                  : describeNode(calls, opened)) +
+                             " now); not used",
+                         EAGAIN);
 }
 
 }  // namespace port

@@ -11,6 +11,7 @@
 #include "port/credentials.h"
 #include "port/dev_port_access.h"
 #include "port/lockdown.h"
+#include "port/node_check.h"
 #include "port/port_reader_process.h"
 #include "port/ppdev_access.h"
 #include "port/privilege_drop.h"
@@ -45,6 +46,39 @@ PortOpening openLpt1(const OpenRules& rules, Syscalls& calls, PrivilegeCalls& pr
     return OpenedPort{std::move(reg), "LPT1", base::kLpt1Status};
 }
 
+// What can make a base readable, after its ways were refused: only what this kernel offers and
+// the process lacks. `devPortError` and `iopermError` are the ways' errnos (ENOSYS: no ioperm).
+std::string baseAdvice(const std::string& program, std::uint16_t baseAddress, Lockdown lockdown,
+                       int devPortError, int iopermError, const Credentials& held) {
+    const std::string ppdev = "A port the kernel lists (" + program +
+                              " --list) can be read through ppdev instead, by a member of group "
+                              "lp: " +
+                              program + " --device /dev/parportN.\n";
+    if (blocksRawPortAccess(lockdown)) {
+        return "The kernel is locked down (" + lockdownName(lockdown) +
+               "): it refuses /dev/port and ioperm even to root, so only ppdev can work. " + ppdev;
+    }
+    if (isMissingNode(devPortError) && iopermError == ENOSYS) {
+        return "This kernel has neither /dev/port nor ioperm, so no base can be read here: only "
+               "ppdev can work. " +
+               ppdev;
+    }
+    if (held.has(kCapSysRawio)) {
+        return program +
+               " already holds CAP_SYS_RAWIO, which both ways need; the lines above say what else "
+               "refused them. " +
+               ppdev;
+    }
+    if (held.root) {
+        return program +
+               " runs as root but without the capability CAP_SYS_RAWIO, which both ways need (a "
+               "container or a service's settings may withhold it). " +
+               ppdev;
+    }
+    return "Both ways need the capability CAP_SYS_RAWIO: run " + program + " as root (sudo " +
+           program + " --base " + base::hexNumber(baseAddress) + "). " + ppdev;
+}
+
 PortOpening openBase(const OpenRules& rules, std::uint16_t baseAddress, Syscalls& calls,
                      const Credentials& held) {
     const std::uint16_t statusPort = base::statusRegisterOf(baseAddress);
@@ -54,25 +88,19 @@ PortOpening openBase(const OpenRules& rules, std::uint16_t baseAddress, Syscalls
     WayResult devPort = openDevPortAt(calls, lockdown, statusPort, kDevPortPath, held);
     if (devPort) return OpenedPort{std::move(devPort).value(), name, statusPort};
     failures.push_back(devPort.failure().words);
+    int iopermError = ENOSYS;
 #if QUORIN_PORT_HAVE_IOPERM
     WayResult ioperm = openIopermAt(calls, lockdown, statusPort, held);
     if (ioperm) return OpenedPort{std::move(ioperm).value(), name, statusPort};
     failures.push_back(ioperm.failure().words);
+    iopermError = ioperm.failure().code;
 #endif
     const std::string& program = rules.program;
-    std::string text =
+    return refusal(
+        1,
         program + ": cannot read the status register at " + base::hexNumber(statusPort) +
-        " (base " + base::hexNumber(baseAddress) + ").\n" + triedLines(failures) +
-        "Both ways need the capability CAP_SYS_RAWIO: run " + program + " as root (sudo " +
-        program + " --base " + base::hexNumber(baseAddress) + "). A port the kernel lists (" +
-        program +
-        " --list) can be read through ppdev instead, by a member of group lp: " + program +
-        " --device /dev/parportN.\n";
-    if (blocksRawPortAccess(lockdown)) {
-        text += "The kernel is locked down (" + lockdownName(lockdown) +
-                "): only ppdev (--device) can work.\n";
-    }
-    return refusal(1, text);
+            " (base " + base::hexNumber(baseAddress) + ").\n" + triedLines(failures) +
+            baseAdvice(program, baseAddress, lockdown, devPort.failure().code, iopermError, held));
 }
 
 PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscalls& calls,
@@ -82,11 +110,11 @@ PortOpening openDevice(const OpenRules& rules, const std::string& device, Syscal
     if (ppdev.opening) {
         // The status register's number as the kernel lists the port; 0 when it does not.
         std::uint16_t statusPort = 0;
-        if (const std::optional<unsigned> number = parportNumber(device)) {
-            const std::optional<SystemPort> listed = readSystemPort(calls, *number);
-            if (listed && listed->base) {
-                statusPort = base::statusRegisterOf(static_cast<std::uint16_t>(*listed->base));
-            }
+        if (ppdev.number) {
+            const std::optional<SystemPort> listed = readSystemPort(calls, *ppdev.number);
+            // A USB adapter has no status register in I/O port space: 0 too.
+            if (const std::optional<std::uint16_t> base = listed ? listed->ioBase() : std::nullopt)
+                statusPort = base::statusRegisterOf(*base);
         }
         return OpenedPort{std::move(ppdev.opening).value(), device, statusPort};
     }

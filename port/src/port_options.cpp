@@ -2,7 +2,7 @@
 // Reading --base and --device.
 #include "port/port_options.h"
 
-#include "base/numbers.h"
+#include "base/base_address.h"
 #include "base/option_value.h"
 #ifndef _WIN32
 #include "port/system_ports.h"
@@ -11,29 +11,26 @@
 namespace port {
 
 base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, std::size_t& i) {
-    if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base");
+    if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base", m_spelling);
         base.matched) {
-        if (!base.value) return base::failure("--base needs a base address, such as 0xd010");
-        const std::optional<std::uint16_t> address = base::parseBaseAddress(*base.value);
-        if (!address) {
-            return base::failure(
-                "--base takes an even base address below 0x10000, in hex (0xd010) or decimal, "
-                "not '" +
-                *base.value + "'");
-        }
+        if (!base.value) return base::failure(base.spelt + " needs a base address, such as 0xd010");
+        const base::Result<std::uint16_t> address = base::parseBaseAddress(base.spelt, *base.value);
+        if (!address) return address.failure();
         m_request.kind = PortRequest::Kind::Base;
         m_request.base = *address;
         m_baseSeen = true;
         return true;
     }
-    if (const base::OptionValue device = base::takeOptionValue(arguments, i, "--device");
+    if (const base::OptionValue device =
+            base::takeOptionValue(arguments, i, "--device", m_spelling);
         device.matched) {
         if (!device.value)
-            return base::failure("--device needs a ppdev node, such as /dev/parport1");
+            return base::failure(device.spelt + " needs a ppdev node, such as /dev/parport1");
 #ifndef _WIN32
         // On Windows any node is refused when the port is opened: it has no ppdev.
         if (!parportNumber(*device.value)) {
-            return base::failure("--device takes a parallel port device, /dev/parportN, not '" +
+            return base::failure(device.spelt +
+                                 " takes a parallel port device, /dev/parportN, not '" +
                                  *device.value + "'");
         }
 #endif

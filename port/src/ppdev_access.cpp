@@ -114,24 +114,37 @@ int claimWithin(Syscalls& calls, int fd) {
     return claimed == -EINTR ? -ETIMEDOUT : claimed;
 }
 
-// Opens the node `path` of parport `number`, claims it within `bound` and makes the test read;
-// what it finds goes into `result`, whose port list is kept.
-PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number,
-                       const Credentials& who, std::chrono::milliseconds bound,
-                       PpdevOpening result) {
+// Opens the node `path`, claims it within `bound` and makes the test read; what it finds goes
+// into `result`, whose port list is kept. Only a ppdev node is opened, and nothing but fstat
+// reaches the descriptor until it is known to be the node that was checked.
+PpdevOpening claimNode(Syscalls& calls, const std::string& path, const Credentials& who,
+                       std::chrono::milliseconds bound, PpdevOpening result) {
     const auto refuse = [&result](std::string failure, int error = 0) {
         result.opening = base::failure(std::move(failure), error);
         return std::move(result);
     };
+    const base::Result<NodeStatus> checked = checkPpdevPath(calls, path);
+    if (!checked) {
+        const int error = checked.failure().code;
+        return refuse(
+            checked.failure().words +
+                (isMissingNode(error) ? "; " + openRefusalHint(error, path, who) : std::string{}),
+            error);
+    }
+    // The port the node opens, whatever its name says: ppdev's minor number is the port's.
+    const unsigned number = checked->minor;
+    result.number = number;
     // Read-write is how ppdev's documentation opens the node; the register is still only read.
-    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    // O_NOCTTY: should the path have changed since the check, no terminal becomes this
+    // process's.
+    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
                       -fd);
     }
-    if (const base::Result<void> node = checkNodeType(calls, fd, path, false); !node) {
+    if (const base::Result<void> same = checkOpenedNode(calls, fd, path, *checked); !same) {
         calls.close(fd);
-        return refuse(node.failure().words, node.failure().code);
+        return refuse(same.failure().words, same.failure().code);
     }
     if (const int armed = calls.startDeadline(bound); armed < 0) {
         calls.close(fd);
@@ -151,6 +164,12 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, unsigned number
         // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
         const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
                           (error == ENXIO && !holder.empty());
+        if (error == ENOTTY || error == EINVAL) {
+            // A device that knows no PPCLAIM.
+            return refuse(path + ": PPCLAIM failed: " + describeErrno(error) +
+                              " (not a ppdev parallel port device)",
+                          ENOTTY);
+        }
         if (!busy) return refuse(path + ": PPCLAIM failed: " + describeErrno(error), error);
         const std::chrono::milliseconds waited =
             error == ETIMEDOUT ? bound : std::chrono::milliseconds{0};
@@ -198,34 +217,23 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::mil
         }
         std::string found;
         for (const SystemPort& port : ports) {
-            found += (found.empty() ? "" : ", ") + port.name() + " at " + port.baseText();
+            found += (found.empty() ? "" : ", ") + port.name() + " " + port.placeText();
         }
         return refuse("ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")");
     }
 
-    const unsigned number = lpt1->number;
-    return claimNode(calls, lpt1->node(), number, who, bound, std::move(result));
+    return claimNode(calls, lpt1->node(), who, bound, std::move(result));
 }
 
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who,
                            std::chrono::milliseconds bound) {
-    const std::optional<unsigned> number = parportNumber(path);
-    if (!number) {
+    if (!parportNumber(path)) {
         PpdevOpening result;
         result.opening = base::failure(
             path + ": not a parallel port device (ppdev's nodes are /dev/parportN)", ENOTTY);
         return result;
     }
-    PpdevOpening result = claimNode(calls, path, *number, who, bound, {});
-    // Refused for its kind of file, or a device that knows no PPCLAIM: not a ppdev node.
-    if (!result.opening && !result.busy) {
-        const base::Failure& refused = result.opening.failure();
-        if (refused.code == 0 || refused.code == ENOTTY || refused.code == EINVAL) {
-            result.opening =
-                base::failure(refused.words + " (not a ppdev parallel port device)", ENOTTY);
-        }
-    }
-    return result;
+    return claimNode(calls, path, who, bound, {});
 }
 
 }  // namespace port

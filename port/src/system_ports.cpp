@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/base_address.h"
 #include "base/numbers.h"
 #include "base/parallel_port.h"
 #include "port/errno_text.h"
@@ -36,7 +37,7 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
     const std::string dir = std::string{kParportProcDir} + "/" + port.name();
     const FileText base = calls.readFile(dir + "/base-addr");
     port.baseError = base.error;
-    if (base.error == 0) port.base = parseBaseAddress(base.text);
+    if (base.error == 0) port.base = parseBaseAddrFile(base.text);
     const FileText modes = calls.readFile(dir + "/modes");
     if (modes.error == 0) port.modes = trimmed(modes.text);
     const FileText active = calls.readFile(dir + "/devices/active");
@@ -54,9 +55,18 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
 
 bool SystemPort::isLpt1() const { return base && *base == base::kLpt1Base; }
 
-std::string SystemPort::baseText() const {
-    if (base) return base::hexNumber(*base);
-    return baseError != 0 ? "unknown base (" + describeErrno(baseError) + ")" : "unknown base";
+bool SystemPort::isUsbAdapter() const { return base && *base == 0; }
+
+std::optional<std::uint16_t> SystemPort::ioBase() const {
+    if (!base || !base::isPortBase(*base)) return std::nullopt;
+    return static_cast<std::uint16_t>(*base);
+}
+
+std::string SystemPort::placeText() const {
+    if (isUsbAdapter()) return "(a USB adapter without I/O ports)";
+    if (base) return "at " + base::hexNumber(*base);
+    return baseError != 0 ? "at unknown base (" + describeErrno(baseError) + ")"
+                          : "at unknown base";
 }
 
 std::string SystemPort::noIrqText() const {
@@ -98,7 +108,7 @@ std::optional<unsigned> parportNumber(const std::string& nameOrPath) {
     return static_cast<unsigned>(*number);
 }
 
-std::optional<unsigned long> parseBaseAddress(const std::string& text) {
+std::optional<unsigned long> parseBaseAddrFile(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     std::size_t end = i;

@@ -6,7 +6,8 @@
 # status for an output that goes nowhere (0); quorin-simport's walk and replay leave a port file
 # byte for byte as a run with the descriptors open does; icon-maker, held while it reads its
 # picture from a FIFO, has /dev/null on each of them, and writes the same picture. Where
-# /dev/null cannot be opened, each ends with status 1 before it writes anything.
+# /dev/null cannot be opened, each ends with status 1 before it writes anything. A privileged
+# start of quorin-watch (file capabilities, as nobody) with its output closed ends 0 as well.
 # (The window, quorin itself, is tested so under Xvfb: tests/e2e/run_closed_descriptors.sh.)
 #
 # Usage: closed_descriptors_test.sh DEMO WATCH SIMPORT ICON_MAKER PICTURE
@@ -121,6 +122,29 @@ for program in simport icon-maker; do
 done
 cmp -s "$work/port" "$work/port.before" || fail "no /dev/null: quorin-simport wrote the port file"
 [ ! -e "$work/out.png" ] || fail "no /dev/null: icon-maker wrote its picture"
+
+# --- A privileged start (file capabilities, as nobody) with its output closed ends as an ordinary
+# one does: the C library's stand-in on descriptor 1 (/dev/null read-only) is no write error. ---
+if [ "$(id -u)" -eq 0 ] && command -v setcap >/dev/null && command -v setpriv >/dev/null &&
+    ! findmnt -no OPTIONS -T "$work" | grep -qw nosuid; then
+    chmod 0755 "$work"
+    mkdir -m 0755 "$work/caps"
+    cp "$watch" "$work/caps/quorin-watch" &&
+        setcap cap_sys_rawio+ep "$work/caps/quorin-watch" || fail "no copy with file capabilities"
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    for fds in 1 "0 1"; do
+        for copy in "$watch" "$work/caps/quorin-watch"; do
+            for answer in --help --version; do
+                status=0
+                "${as_nobody[@]}" "${closer[@]}" "$fds" "$copy" "$answer" 2>"$work/priv.err" || status=$?
+                [ "$status" -eq 0 ] && [ ! -s "$work/priv.err" ] ||
+                    fail "closed: $fds: $copy $answer as nobody ended with $status: $(head -c 300 "$work/priv.err")"
+            done
+        done
+    done
+else
+    echo "note: not root, no setcap or setpriv, or a nosuid mount: no privileged start tried" >&2
+fi
 
 [ "$failed" -eq 0 ] && echo "closed standard descriptors: quorin-watch, quorin-simport, icon-maker ok"
 exit "$failed"

@@ -22,58 +22,30 @@ TEST(Numbers, HexIsWrittenInThreeShapes) {
 TEST(Numbers, OnlyWholeUnsignedNumbersWithinTheirBoundAreRead) {
     struct Case {
         const char* text;
+        int radix;
         std::uint64_t largest;
         std::optional<std::uint64_t> read;
     };
     const Case cases[] = {
-        {"888", UINT64_MAX, 888},
-        {"0x378", UINT64_MAX, 0x378},
-        {"0XE010", UINT64_MAX, 0xE010},
-        {"0xffff", 0xFFFF, 0xFFFF},
-        {"0x10000", 0xFFFF, std::nullopt},
-        {"18446744073709551615", UINT64_MAX, UINT64_MAX},
-        {"18446744073709551616", UINT64_MAX, std::nullopt},
-        {"", UINT64_MAX, std::nullopt},
-        {"0x", UINT64_MAX, std::nullopt},
-        {"-1", UINT64_MAX, std::nullopt},
-        {"+1", UINT64_MAX, std::nullopt},
-        {" 1", UINT64_MAX, std::nullopt},
-        {"1 ", UINT64_MAX, std::nullopt},
-        {"12a", UINT64_MAX, std::nullopt},
-        {"0x-1", UINT64_MAX, std::nullopt},
+        {"888", 10, UINT64_MAX, 888},
+        {"378", 16, UINT64_MAX, 0x378},
+        {"E010", 16, UINT64_MAX, 0xE010},
+        {"ffff", 16, 0xFFFF, 0xFFFF},
+        {"10000", 16, 0xFFFF, std::nullopt},
+        {"18446744073709551615", 10, UINT64_MAX, UINT64_MAX},
+        {"18446744073709551616", 10, UINT64_MAX, std::nullopt},
+        {"", 10, UINT64_MAX, std::nullopt},
+        {"0x378", 16, UINT64_MAX, std::nullopt},
+        {"-1", 10, UINT64_MAX, std::nullopt},
+        {"+1", 10, UINT64_MAX, std::nullopt},
+        {" 1", 10, UINT64_MAX, std::nullopt},
+        {"1 ", 10, UINT64_MAX, std::nullopt},
+        {"12a", 10, UINT64_MAX, std::nullopt},
+        {"ff", 10, UINT64_MAX, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(base::parseUnsigned(c.text, c.largest), c.read) << '"' << c.text << '"';
-    }
-    EXPECT_EQ(base::parseDigits("ff", 16), 0xFFU);
-    EXPECT_EQ(base::parseDigits("ff", 10), std::nullopt);
-}
-
-TEST(Numbers, BaseAddressesAcceptedAndRefused) {
-    struct Case {
-        const char* text;
-        int base;  // -1: refused
-    };
-    for (const Case& c : std::vector<Case>{{"0xd010", 0xd010},
-                                           {"0XE000", 0xe000},
-                                           {"888", 0x378},
-                                           {"0xfffe", 0xfffe},
-                                           {"0x10000", -1},
-                                           {"65536", -1},
-                                           {"0x379", -1},
-                                           {"889", -1},
-                                           {"0x", -1},
-                                           {"d010", -1},
-                                           {"-0x378", -1},
-                                           {"0x378 ", -1},
-                                           {"", -1}}) {
-        const auto got = base::parseBaseAddress(c.text);
-        if (c.base < 0) {
-            EXPECT_FALSE(got) << "'" << c.text << "' read as " << *got;
-        } else {
-            ASSERT_TRUE(got) << c.text;
-            EXPECT_EQ(*got, c.base) << c.text;
-        }
+        EXPECT_EQ(base::parseDigits(c.text, c.radix, c.largest), c.read)
+            << '"' << c.text << "\" in radix " << c.radix;
     }
 }
 

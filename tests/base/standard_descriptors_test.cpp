@@ -61,6 +61,31 @@ TEST(StandardDescriptors, EachClosedOneGetsDevNullAndTheOpenOnesStay) {
     }
 }
 
+// A privileged start's C library puts /dev/full write-only on a closed 0 and /dev/null read-only
+// on a closed 1 (read-write on 2) before main: each is replaced as a closed one would be, so a
+// closed output takes writes there too. Another file given the wrong way round is the user's.
+TEST(StandardDescriptors, TheLibrarysStandInsOfAPrivilegedStartAreReplacedToo) {
+    EXPECT_CHILD_PASSES(runInChild([]() -> std::string {
+        ::close(0);
+        ::close(1);
+        ::close(2);
+        if (::open("/dev/full", O_WRONLY) != 0 || ::open("/dev/null", O_RDONLY) != 1 ||
+            ::open("/dev/null", O_RDWR) != 2)
+            return "the stand-ins could not be made";
+        if (!base::openMissingStandardDescriptors()) return "it failed";
+        const std::string seen = describeAll();
+        if (seen != "null read, null write, null both") return "saw " + seen;
+        return ::write(1, "x", 1) == 1 ? "" : "descriptor 1 still takes no write";
+    }));
+    EXPECT_CHILD_PASSES(runInChild([]() -> std::string {
+        ::close(1);
+        if (::open("/proc/self/status", O_RDONLY) != 1) return "no read-only file on 1";
+        const std::string before = describe(1);
+        if (!base::openMissingStandardDescriptors()) return "it failed";
+        return describe(1) == before ? "" : "a file of the user's was replaced: " + describe(1);
+    }));
+}
+
 TEST(StandardDescriptors, WithoutDevNullItFailsAndPutsNothingInPlace) {
     EXPECT_CHILD_PASSES(runInChild([]() -> std::string {
         ::close(1);

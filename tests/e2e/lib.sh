@@ -210,6 +210,20 @@ differ() {
 }
 brightness() { identify -format '%[fx:mean]' "$1" || fail "identify $1"; }
 
+# Waits until two screenshots 0.2 s apart are the same; leaves it in $2.
+settled_shot() { # window file
+    local deadline=$((SECONDS + 10))
+    shoot "$1" "$2"
+    while :; do
+        sleep 0.2
+        shoot "$1" "$work/again.png"
+        [ "$(identify -format %k "$work/again.png")" -gt 2 ] &&
+            [ "$(differ "$2" "$work/again.png")" -eq 0 ] && return 0
+        ((SECONDS < deadline)) || fail "window $1 does not settle"
+        cp "$work/again.png" "$2"
+    done
+}
+
 readonly pins=("Pin 10" "Pin 11" "Pin 12" "Pin 13" "Pin 15")
 readonly bits=(6 7 5 4 3)
 expected_boxes() { # value -> e.g. 10111, one digit per box in the order of $pins

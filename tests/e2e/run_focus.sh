@@ -61,20 +61,6 @@ expect_whole_indicators() { # screenshot what
     note "$2: the five indicators are whole (${boxes[*]})"
 }
 
-# Waits until two screenshots 0.2 s apart are the same; leaves it in $2.
-settled_shot() { # window file
-    local deadline=$((SECONDS + 10))
-    shoot "$1" "$2"
-    while :; do
-        sleep 0.2
-        shoot "$1" "$work/again.png"
-        [ "$(identify -format %k "$work/again.png")" -gt 2 ] &&
-            [ "$(differ "$2" "$work/again.png")" -eq 0 ] && return 0
-        ((SECONDS < deadline)) || fail "window $1 does not settle"
-        cp "$work/again.png" "$2"
-    done
-}
-
 # --- Focus frames -------------------------------------------------------------------------------
 # Pixels changed between two screenshots, outside the areas named.
 outside_areas() { # a b area...

@@ -4,7 +4,7 @@
 # metadata through their validators, the theme icons the entry names, the software catalogue
 # appstreamcli compose makes of the tree, quorin's manual page as man renders it, and
 # quorin-simport's, against the commands, options and exit statuses its usage text lists, and
-# that the README names every installed manual page.
+# that docs/installing.md names every installed manual page.
 # Usage: install_layout_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 CMAKE BUILD_DIR SOURCE_DIR" >&2; exit 2; }
@@ -103,10 +103,10 @@ for section in NAME SYNOPSIS DESCRIPTION "THE BOXES" "PORT ACCESS" "GRANTING ACC
 done
 grep -q "quorin $version" "$work/page.txt" || fail "the manual page does not say version $version"
 
-# The README tells a newcomer where every installed manual page is.
+# docs/installing.md tells where every installed manual page is.
 for installed in "$prefix"/share/man/man1/*; do
-    grep -qF "share/man/man1/${installed##*/}" "$source_dir/README.md" ||
-        fail "README.md does not name share/man/man1/${installed##*/}"
+    grep -qF "share/man/man1/${installed##*/}" "$source_dir/docs/installing.md" ||
+        fail "docs/installing.md does not name share/man/man1/${installed##*/}"
 done
 
 # --- quorin-simport's manual page, against its usage text ---

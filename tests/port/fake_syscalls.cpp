@@ -10,6 +10,9 @@
 #include <linux/ppdev.h>
 
 #include <cstring>
+#include <optional>
+
+#include "port/system_ports.h"
 
 namespace port::testing {
 namespace {
@@ -28,7 +31,8 @@ std::string flagsName(int flags) {
                                                        : "O_WRONLY";
     if ((flags & O_CLOEXEC) != 0) name += "|O_CLOEXEC";
     if ((flags & O_NONBLOCK) != 0) name += "|O_NONBLOCK";
-    if ((flags & ~(O_ACCMODE | O_CLOEXEC | O_NONBLOCK)) != 0) name += "|other";
+    if ((flags & O_NOCTTY) != 0) name += "|O_NOCTTY";
+    if ((flags & ~(O_ACCMODE | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) != 0) name += "|other";
     return name;
 }
 
@@ -39,14 +43,36 @@ int FakeSyscalls::open(const std::string& path, int flags) {
     if (beforeOpen) beforeOpen(path);
     const auto found = opens.find(path);
     const int result = found == opens.end() ? -ENOENT : found->second;
-    if (result >= 0) openFds.insert(result);
+    if (result >= 0) {
+        openFds.insert(result);
+        NodeStatus node;
+        if (stat(path, node) == 0) fdNodes[result] = node;
+        log.pop_back();  // that stat is the fake's own
+    }
     return result;
 }
 
-int FakeSyscalls::fileType(int fd) {
+int FakeSyscalls::stat(const std::string& path, NodeStatus& found) {
+    log.push_back("stat " + path);
+    if (const auto given = nodes.find(path); given != nodes.end()) {
+        found = given->second;
+        return 0;
+    }
+    const auto opened = opens.find(path);
+    if (opened == opens.end() || opened->second == -ENOENT) return -ENOENT;
+    const std::optional<unsigned> number =
+        path.rfind("/dev/", 0) == 0 ? parportNumber(path) : std::nullopt;
+    found = {S_IFCHR, number ? 99u : 1u, number.value_or(1u), 6, std::hash<std::string>{}(path)};
+    return 0;
+}
+
+int FakeSyscalls::fstat(int fd, NodeStatus& found) {
+    log.push_back("fstat " + std::to_string(fd));
     if (openFds.count(fd) == 0) return -EBADF;
-    const auto found = fileTypes.find(fd);
-    return found == fileTypes.end() ? S_IFCHR : found->second;
+    const auto given = openedNodes.find(fd);
+    found = given != openedNodes.end() ? given->second : fdNodes[fd];
+    if (const auto type = fileTypes.find(fd); type != fileTypes.end()) found.type = type->second;
+    return 0;
 }
 
 long FakeSyscalls::pread(int fd, void* buffer, std::size_t size, std::int64_t offset) {
@@ -89,6 +115,7 @@ int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
 
 int FakeSyscalls::close(int fd) {
     log.push_back("close " + std::to_string(fd));
+    fdNodes.erase(fd);
     return openFds.erase(fd) == 1 ? 0 : -EBADF;
 }
 

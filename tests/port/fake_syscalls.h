@@ -29,7 +29,14 @@ class FakeSyscalls : public Syscalls {
     int interrupts = 0;          // counted for the ppdev claim: PPCLRIRQ returns and clears it
     // When set, decides each pread's result (1, 0 or -errno) instead of delivering `status`.
     std::function<long()> preadResult;
-    // fd -> st_mode & S_IFMT for fileType; absent: a character device.
+    // What stat finds at a path (links followed). Absent: nothing (ENOENT) where `opens` has
+    // no descriptor or error but ENOENT for it; else a node of its own: for /dev/parportN
+    // ppdev's character device 99:N, for any other path the character device 1:1.
+    std::map<std::string, NodeStatus> nodes;
+    // What fstat finds at a descriptor; absent: the node of the path it was opened from, as
+    // stat finds it then.
+    std::map<int, NodeStatus> openedNodes;
+    // fd -> st_mode & S_IFMT, put over what fstat finds; absent: the node's own type.
     std::map<int, int> fileTypes;
 
     // PPCLAIM as the kernel does it while another program holds the port: it sleeps until a
@@ -43,14 +50,17 @@ class FakeSyscalls : public Syscalls {
     bool deadlineSet = false;
     bool deadlineFired = false;
 
-    // "open /dev/port flags=...", "PPCLAIM 7", "close 7", "deadline 2000ms", "deadline ended", ...
+    // "open /dev/port O_RDONLY|...", "stat /dev/parport0", "fstat 7", "PPCLAIM 7", "close 7",
+    // "deadline 2000ms", "deadline ended", ...
     std::vector<std::string> log;
     // When set, told each path before it is opened (to see the process's state at that moment).
     std::function<void(const std::string& path)> beforeOpen;
     std::set<int> openFds;
+    std::map<int, NodeStatus> fdNodes;  // what each open descriptor was opened on
 
     int open(const std::string& path, int flags) override;
-    int fileType(int fd) override;
+    int stat(const std::string& path, NodeStatus& found) override;
+    int fstat(int fd, NodeStatus& found) override;
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
     int close(int fd) override;

@@ -33,6 +33,9 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
     std::vector<std::string> exports{"IsInpOutDriverOpen", "Inp32", "Out32"};
     int driverOpen = 1;
     short inp32Value = 0x78;
+    // The exception each call of Inp32 raises, in order (0: it reads); calls past them read.
+    std::deque<unsigned long> inp32Faults;
+    int inp32Probes = 0;
 
     // What the program did.
     std::vector<std::wstring> loadedNames;
@@ -41,8 +44,9 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
     std::vector<short> inp32Ports;
     int loaded = 0;
     int freed = 0;
-    // --- the program's folder: whether a file of the DLL's name is there.
+    // --- the program's folder: whether a file of the DLL's name is there, and its first bytes.
     bool dllBesideProgram = false;
+    std::string dllHead;
 
     bool crtHasInp() override { return crtExports; }
     GuardedInp probeCrtInp(std::uint16_t port) override {
@@ -54,6 +58,19 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
         const GuardedInp answer = crtAnswers.front();
         if (crtAnswers.size() > 1) crtAnswers.pop_front();
         return answer;
+    }
+    GuardedInp probeInp32(Inp32Function function, std::uint16_t port) override {
+        ++inp32Probes;
+        return callInp32(function, port);
+    }
+    GuardedInp callInp32(Inp32Function function, std::uint16_t port) override {
+        const unsigned long fault = inp32Faults.empty() ? 0 : inp32Faults.front();
+        if (!inp32Faults.empty()) inp32Faults.pop_front();
+        if (fault != 0) {
+            inp32Ports.push_back(static_cast<short>(port));
+            return {std::nullopt, fault};
+        }
+        return {static_cast<std::uint8_t>(function(static_cast<short>(port)) & 0xFF), 0};
     }
     void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
         loadedNames.emplace_back(name);
@@ -81,6 +98,10 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
     bool besideProgram(const wchar_t* name) override {
         EXPECT_EQ(std::wstring(name), std::wstring(kInpOutDll));
         return dllBesideProgram;
+    }
+    std::string fileHead(const wchar_t* name, std::size_t size) override {
+        EXPECT_EQ(std::wstring(name), std::wstring(kInpOutDll));
+        return dllHead.substr(0, size);
     }
 
     // The DLL works: it loads, its driver is open, the CRT's _inp faults.

@@ -50,8 +50,11 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     EXPECT_EQ(opening.value()->read().value(), 0x7F);
     opening.value().reset();
 
-    EXPECT_THAT(calls.log, ElementsAre("open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK",
-                                       "deadline 2000ms", "PPCLAIM 6", "deadline ended",
+    // The node is looked at before it is opened, and the opened one is checked to be it before
+    // the claim.
+    EXPECT_THAT(calls.log, ElementsAre("stat /dev/parport1",
+                                       "open /dev/parport1 O_RDWR|O_CLOEXEC|O_NONBLOCK|O_NOCTTY",
+                                       "fstat 6", "deadline 2000ms", "PPCLAIM 6", "deadline ended",
                                        "PPRSTATUS 6", "PPRSTATUS 6", "PPRELEASE 6", "close 6"));
 }
 
@@ -69,11 +72,11 @@ TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
 }
 
 TEST(PpdevAccess, BaseAddressIsTheFirstDecimalNumberOfTheFile) {
-    EXPECT_EQ(parseBaseAddress("888\t1912\n"), 888u);
-    EXPECT_EQ(parseBaseAddress(" 632\n"), 632u);
-    EXPECT_EQ(parseBaseAddress("888"), 888u);
-    EXPECT_EQ(parseBaseAddress(""), std::nullopt);
-    EXPECT_EQ(parseBaseAddress("auto\n"), std::nullopt);
+    EXPECT_EQ(parseBaseAddrFile("888\t1912\n"), 888u);
+    EXPECT_EQ(parseBaseAddrFile(" 632\n"), 632u);
+    EXPECT_EQ(parseBaseAddrFile("888"), 888u);
+    EXPECT_EQ(parseBaseAddrFile(""), std::nullopt);
+    EXPECT_EQ(parseBaseAddrFile("auto\n"), std::nullopt);
 }
 
 TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
@@ -100,8 +103,8 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
          {}},
         {"no ppdev node",
          [](FakeSyscalls& c) { c.addParport(0, 0x378, -ENOENT); },
-         {"/dev/parport0: open failed: No such file or directory (ENOENT)", "modprobe ppdev"},
-         {}},
+         {"/dev/parport0: stat failed: No such file or directory (ENOENT)", "modprobe ppdev"},
+         {"stat /dev/parport0"}},
         {"claim refused",
          [](FakeSyscalls& c) {
              c.addParport(0, 0x378, 4);
@@ -126,10 +129,19 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         {"a regular file at the node",
          [](FakeSyscalls& c) {
              c.addParport(0, 0x378, 4);
-             c.fileTypes[4] = S_IFREG;
+             c.nodes["/dev/parport0"] = {S_IFREG, 0, 0, 6, 12};
          },
-         {"/dev/parport0: is a regular file, not a character device; not used"},
-         {"open /dev/parport0 O_RDWR|O_CLOEXEC|O_NONBLOCK", "close 4"}},
+         {"/dev/parport0: is a regular file, not a ppdev parallel port device (a character "
+          "device of major 99); not opened"},
+         {"stat /dev/parport0"}},
+        {"a device that knows no PPCLAIM",
+         [](FakeSyscalls& c) {
+             c.addParport(0, 0x378, 4);
+             c.ioctlResults[PPCLAIM] = -ENOTTY;
+         },
+         {"/dev/parport0: PPCLAIM failed: Inappropriate ioctl for device (ENOTTY) (not a ppdev "
+          "parallel port device)"},
+         {"PPCLAIM 4", "deadline ended", "close 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +157,100 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         EXPECT_EQ(tail, c.calledLast);
         EXPECT_TRUE(calls.openFds.empty()) << "a refused node is closed again";
     }
+}
+
+// --device names a path the user chose. Opening is not harmless (a serial port raises its modem
+// lines when opened), so whatever that path names is looked at first, and nothing but a ppdev
+// node is opened: no open, no ioctl, one line that says what the path is.
+TEST(PpdevAccess, NothingButAPpdevNodeIsOpened) {
+    struct Case {
+        const char* name;
+        NodeStatus node;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a link to /dev/zero", {S_IFCHR, 1, 5, 6, 30}, "is the character device 1:5 (mem)"},
+        {"a link to a serial port",
+         {S_IFCHR, 4, 64, 6, 31},
+         "is the character device 4:64 (/dev/vc/0, tty, ttyS)"},
+        {"the printer driver's node", {S_IFCHR, 6, 0, 6, 32}, "is the character device 6:0 (lp)"},
+        {"a device the kernel does not list",
+         {S_IFCHR, 240, 1, 6, 33},
+         "is the character device 240:1,"},
+        {"a block device", {S_IFBLK, 99, 0, 6, 34}, "is a block device"},
+        {"a regular file", {S_IFREG, 0, 0, 2049, 35}, "is a regular file"},
+        {"a FIFO", {S_IFIFO, 0, 0, 2049, 36}, "is a FIFO (named pipe)"},
+        {"a directory", {S_IFDIR, 0, 0, 2049, 37}, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        calls.addParport(2, 0xd010, 7);
+        calls.nodes["/dev/parport2"] = c.node;
+        calls.files["/proc/devices"] = {
+            "Character devices:\n  1 mem\n  4 /dev/vc/0\n  4 tty\n  4 ttyS\n  6 lp\n 99 ppdev\n"
+            "\nBlock devices:\n  7 loop\n240 bogus\n",
+            0};
+        const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
+        ASSERT_FALSE(result.opening.ok());
+        const base::Failure& refused = result.opening.failure();
+        EXPECT_EQ(refused.words.rfind(std::string{"/dev/parport2: "} + c.says, 0), 0u)
+            << refused.words;
+        EXPECT_THAT(refused.words, HasSubstr("not a ppdev parallel port device (a character "
+                                             "device of major 99); not opened"));
+        EXPECT_EQ(refused.code, ENOTTY);
+        EXPECT_THAT(calls.log, ElementsAre("stat /dev/parport2")) << "nothing opened";
+    }
+}
+
+// The path may change between its check and its opening (a link pointed elsewhere): the opened
+// node must be the one that was checked, or the descriptor is closed with no ioctl on it.
+TEST(PpdevAccess, NoIoctlReachesANodeOtherThanTheOneChecked) {
+    const NodeStatus checked{S_IFCHR, 99, 2, 6, 40};
+    struct Case {
+        const char* name;
+        NodeStatus opened;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"another device", {S_IFCHR, 1, 5, 6, 41}, "the character device 1:5 now"},
+        {"another port's node", {S_IFCHR, 99, 0, 6, 42}, "the character device 99:0 now"},
+        {"the same device through another node", {S_IFCHR, 99, 2, 6, 43}, "another node of it now"},
+        {"a node of that number on another file system",
+         {S_IFCHR, 99, 2, 7, 40},
+         "another node of it now"},
+        {"a regular file", {S_IFREG, 0, 0, 6, 40}, "a regular file now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        calls.addParport(2, 0xd010, 7);
+        calls.nodes["/dev/parport2"] = checked;
+        calls.openedNodes[7] = c.opened;
+        const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
+        ASSERT_FALSE(result.opening.ok());
+        EXPECT_THAT(result.opening.failure().words,
+                    HasSubstr("/dev/parport2: changed between its check and its opening (the "
+                              "character device 99:2 then, "));
+        EXPECT_THAT(result.opening.failure().words, HasSubstr(c.says));
+        EXPECT_THAT(calls.log,
+                    ElementsAre("stat /dev/parport2",
+                                "open /dev/parport2 O_RDWR|O_CLOEXEC|O_NONBLOCK|O_NOCTTY",
+                                "fstat 7", "close 7"));
+    }
+    // The node checked and opened is the port the kernel knows by its minor number, whatever
+    // the path's name says: parport3's interrupt line is counted on, not parport2's.
+    FakeSyscalls calls;
+    calls.addParport(2, 0xd010, 7);
+    calls.addParport(3, 0xe010, 8);
+    calls.nodes["/dev/parport2"] = {S_IFCHR, 99, 3, 6, 44};
+    calls.openedNodes[7] = calls.nodes["/dev/parport2"];
+    calls.irq(2, "-1\n");
+    calls.irq(3, "5\n");
+    const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
+    ASSERT_TRUE(result.opening.ok()) << result.opening.failure().words;
+    EXPECT_EQ(result.number, 3u);
+    EXPECT_EQ(result.opening.value()->pulseCounting().irq, 5u);
 }
 
 TEST(PpdevAccess, TheClaimWaitsNoLongerThanItsBoundAndAClaimGivenUpIsNeverReleased) {

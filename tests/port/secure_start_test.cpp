@@ -65,7 +65,10 @@ class RedirectedPort final : public Syscalls {
     int open(const std::string& path, int flags) override {
         return real().open(path == "/dev/port" ? file_ : path, flags);
     }
-    int fileType(int fd) override { return real().fileType(fd); }
+    int stat(const std::string& path, NodeStatus& status) override {
+        return real().stat(path, status);
+    }
+    int fstat(int fd, NodeStatus& status) override { return real().fstat(fd, status); }
     long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
         return real().pread(fd, buffer, size, offset);
     }

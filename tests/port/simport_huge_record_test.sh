@@ -3,8 +3,10 @@
 # quorin-simport replay on a record of about 300 MB, from a file and from a pipe: its peak memory
 # stays within a fixed bound over a one-block record's, every step is written, and a malformed line
 # at the very end is refused with its line number and status 2 (in a file before anything is
-# written, in a pipe after the steps before it). Every step is at one instant: the replay never
-# waits. The record is written under SCRATCH and removed after.
+# written, in a pipe after the steps before it). A value change dump's declaration of 18 MB over
+# many lines ($scope, $var, $timescale, an unknown one) is refused in one line naming where it
+# began, within the same bound, and a $comment of 18 MB is read through. Every step is at one
+# instant: the replay never waits. The records are written under SCRATCH and removed after.
 # Usage: simport_huge_record_test.sh SIMPORT SCRATCH
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 SIMPORT SCRATCH" >&2; exit 2; }
@@ -89,6 +91,40 @@ grep -q "^replayed $steps steps before the record's end; " "$work/out" ||
     fail "pipe ending in a bad line: $(cat "$work/out")"
 [ "$(register)" = "$last_register" ] || fail "pipe: the last step left 0x$(register)"
 bounded "pipe of $size bytes"
+
+# --- A value change dump: declarations spanning many lines --------------------------------------
+# Each 18 MB: 1.5 million lines of 12 bytes. Kept whole, the words of such a block took 515 MiB.
+readonly vcd_lines=1500000
+vcd_head() {
+    printf '$date 2026-03-01 $end\n$version quorin-watch 1 $end\n%s\n' "$1"
+}
+for block in '$scope' '$var' '$timescale' '$attrbegin'; do
+    { vcd_head "$block"; yes 'module LPT1' | head -n "$vcd_lines"; echo '$end'; } >"$work/block.vcd"
+    "$simport" "$work/port" set 0x11
+    replay "$work/block.vcd"
+    # 65536 bytes of words at 7 and 5 bytes a line (a word's space counted): line 3 + 5462.
+    refusal="quorin-simport: $work/block.vcd:5465: the $block begun on line 3 runs past 65536 bytes"
+    [ "$status" -eq 2 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -qF "$refusal" "$work/err" ||
+        fail "$block of 18 MB: status $status: $(head -c 300 "$work/err")"
+    [ "$(register)" = 11 ] || fail "$block of 18 MB: written"
+    bounded "$block of 18 MB"
+done
+{
+    vcd_head '$timescale 1 us $end'
+    printf '$scope module LPT1 $end\n'
+    for wire in '! pin10_nAck' '" pin11_nBusy' '# pin12_PError' '$ pin13_Select' '% pin15_nFault'; do
+        printf '$var wire 1 %s $end\n' "$wire"
+    done
+    printf '$upscope $end\n$enddefinitions $end\n#0\n1! 0" 0# 1$ 1%%\n$comment\n'
+    yes 'a long note' | head -n "$vcd_lines"
+    printf '$end\n#10\n0!\n'
+} >"$work/comment.vcd"
+replay "$work/comment.vcd"
+[ "$status" -eq 0 ] && grep -q '^replayed 2 of 2 steps' "$work/out" ||
+    fail "a comment of 18 MB: status $status: $(cat "$work/out" "$work/err")"
+[ "$(register)" = 18 ] || fail "a comment of 18 MB: the last step left 0x$(register)"
+bounded "a comment of 18 MB"
+rm -f "$work/block.vcd" "$work/comment.vcd"
 
 echo "$size bytes, $steps steps: peaks of$peaks kB, against $base kB for one block"
 exit "$failed"

@@ -2,6 +2,7 @@
 // quorin-simport: its patterns and command line, the files it refuses, and what it writes as read
 // back through the real /dev/port reader code pointed at its file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -56,6 +57,37 @@ TEST(SimportPatterns, StatusBytesAreHexWithPrefixOnly) {
         EXPECT_EQ(simport::parseStatusByte(text), value) << text;
 }
 
+TEST(SimportPatterns, DurationsAreAWholeNumberAndItsUnit) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"5us", 5'000},
+        {"10ms", 10'000'000},
+        {"2s", 2'000'000'000},
+        {"0us", 0},
+        {"007us", 7'000},
+        {"4611686018427387us", 4'611'686'018'427'387'000},
+        {"4611686018427388us", {}},  // past 2^62 ns
+        {"5", {}},
+        {"5ns", {}},
+        {"5 us", {}},
+        {"5US", {}},
+        {"5usec", {}},
+        {"1.5ms", {}},
+        {"-5us", {}},
+        {"us", {}},
+        {"", {}},
+        {"0x10us", {}},
+        {"5min", {}},
+    };
+    for (const auto& [text, ns] : cases) EXPECT_EQ(simport::parseDurationNs(text), ns) << text;
+}
+
+TEST(SimportPatterns, APulseFlipsPin10AloneFromItsRestingLevel) {
+    EXPECT_EQ(simport::pulsedValue(0x00), 0x40);
+    EXPECT_EQ(simport::pulsedValue(0x18), 0x58);
+    EXPECT_EQ(simport::pulsedValue(0x58), 0x18) << "a line resting high pulses low";
+    EXPECT_EQ(simport::pulsedValue(0xFF), 0xBF);
+}
+
 TEST(SimportCommandLine, AcceptsEachCommandWithItsArguments) {
     using simport::Mode;
     const auto parse = [](std::vector<std::string> args) {
@@ -83,6 +115,35 @@ TEST(SimportCommandLine, AcceptsEachCommandWithItsArguments) {
     EXPECT_EQ(parse({"f", "toggle"})->mode, Mode::Toggle);
     EXPECT_FALSE(parse({"f", "toggle"})->checkOnly);
     EXPECT_TRUE(parse({"--help"})->help);
+
+    struct Pulses {
+        std::vector<std::string> args;
+        std::int64_t widthNs;
+        std::int64_t periodNs;
+        std::optional<unsigned long> count;
+    };
+    const Pulses pulses[] = {
+        {{"f", "pulses"}, 5'000, 10'000'000, {}},
+        {{"f", "pulses", "20us"}, 20'000, 10'000'000, {}},
+        {{"f", "pulses", "5us", "1ms"}, 5'000, 1'000'000, {}},
+        {{"f", "pulses", "--count", "3", "1s", "2s"}, 1'000'000'000, 2'000'000'000, 3},
+        {{"f", "pulses", "1us", "--count", "7", "2us"}, 1'000, 2'000, 7},
+        {{"f", "pulses", "999ms", "60s"}, 999'000'000, 60'000'000'000, {}},
+    };
+    for (const Pulses& want : pulses) {
+        auto parsed = parse(want.args);
+        ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
+        EXPECT_EQ(parsed->mode, Mode::Pulses);
+        EXPECT_EQ(parsed->pulseWidthNs, want.widthNs) << want.args.back();
+        EXPECT_EQ(parsed->pulsePeriodNs, want.periodNs) << want.args.back();
+        EXPECT_EQ(parsed->count, want.count) << want.args.back();
+    }
+
+    EXPECT_FALSE(parse({"f", "replay", "r.jsonl"})->waitForReader);
+    auto waiting = parse({"f", "replay", "--wait-for-reader", "r.jsonl"});
+    ASSERT_TRUE(waiting.ok()) << waiting.failure().words;
+    EXPECT_TRUE(waiting->waitForReader);
+    EXPECT_EQ(waiting->record, "r.jsonl");
 
     auto checked = parse({"--check", "f", "walk", "20"});
     ASSERT_TRUE(checked.ok()) << checked.failure().words;
@@ -112,6 +173,17 @@ TEST(SimportCommandLine, RefusesWhatItCannotCarryOut) {
         {{"f", "walk", "--count"}, "--count needs"},
         {{"f", "alternate", "--count", "0"}, "positive whole number"},
         {{"f", "toggle", "1"}, "toggle takes no arguments"},
+        {{"f", "pulses", "5"}, "the width is a whole number and its unit, us, ms or s"},
+        {{"f", "pulses", "5us", "10"}, "the period is a whole number and its unit"},
+        {{"f", "pulses", "5us", "10ms", "20ms"}, "unexpected argument '20ms'"},
+        {{"f", "pulses", "0us"}, "the width is 1us to 1s"},
+        {{"f", "pulses", "2s", "3s"}, "the width is 1us to 1s"},
+        {{"f", "pulses", "10ms", "10ms"}, "the period is longer than the width"},
+        {{"f", "pulses", "5us", "61s"}, "at most 60s"},
+        {{"f", "pulses", "--count", "0"}, "positive whole number, not '0'"},
+        {{"f", "pulses", "--count"}, "--count needs a number of pulses"},
+        {{"f", "walk", "--wait-for-reader"}, "--wait-for-reader is replay's"},
+        {{"--wait-for-reader", "f", "pulses"}, "--wait-for-reader is replay's"},
     };
     for (const auto& [args, says] : cases) {
         const base::Result<simport::Command> parsed = simport::parseCommandLine(args);
@@ -205,6 +277,59 @@ TEST_F(SimportTool, WalkAndToggleLeaveTheStateTheyWalkedTo) {
     ASSERT_EQ(run("set 0x00"), 0);
     ASSERT_EQ(run("toggle", "15x3q4"), 0) << "keys after q are not read";
     EXPECT_EQ(readThroughDevPortReader(), 0x40 | 0x08 | 0x20);
+}
+
+// Pin 10 flips for at least the width asked, the other lines as they rest, and is back at rest
+// afterwards; a stop request during a pulse still ends it.
+TEST_F(SimportTool, PulsesFlipPin10ForTheirWidthAndLeaveItAtRest) {
+    ASSERT_EQ(run("set 0x58"), 0);
+    ToolRun counted = runOn(file_, "FILE pulses 20us 1ms --count 5");
+    ASSERT_EQ(counted.status, 0) << counted.output;
+    EXPECT_THAT(counted.output, HasSubstr("pin 10 pulses: low for 20 us every 1 ms (status 0x58, "
+                                          "0x18 during a pulse)\n"));
+    double shortest = 0;
+    double longest = 0;
+    ASSERT_EQ(std::sscanf(counted.output.c_str() + counted.output.find("drove"),
+                          "drove 5 pulses of pin 10: %lf us shortest, %*f us mean, %lf us longest",
+                          &shortest, &longest),
+              2)
+        << counted.output;
+    EXPECT_GE(shortest, 20.0);
+    EXPECT_GE(longest, shortest);
+    EXPECT_EQ(readThroughDevPortReader(), 0x58);
+
+    ASSERT_EQ(run("set 0x00"), 0);
+    // 300 ms into pulses of 200 ms every 201 ms: stopped while the line is high.
+    const std::string stopped = "timeout --preserve-status -s TERM 0.3 " +
+                                std::string{QUORIN_SIMPORT} + " " + file_ +
+                                " pulses 200ms 201ms >" + dir_ + "/out 2>&1";
+    EXPECT_EQ(std::system(stopped.c_str()), 0);
+    EXPECT_THAT(contents(dir_ + "/out"), HasSubstr("drove 1 pulse of pin 10: "));
+    EXPECT_EQ(readThroughDevPortReader(), 0x00);
+}
+
+// With --wait-for-reader the record's first state is written at once, and its time starts only
+// once a program has read the port twice: 400 ms after the start, with the second step due 50 ms
+// into the record, the port still holds the first; reading it then lets the replay go on.
+TEST_F(SimportTool, ReplayWaitsForItsReaderWhenAsked) {
+    const std::string record = dir_ + "/r.jsonl";
+    putFile(record,
+            "{\"kind\":\"state\",\"seconds\":1,\"register\":\"0x18\"}\n"
+            "{\"kind\":\"change\",\"seconds\":1.05,\"register\":\"0x58\"}\n");
+    ASSERT_EQ(run("set 0x00"), 0);
+    std::vector<std::uint8_t> seen;
+    ToolRun waited = runOn(file_, "FILE replay --wait-for-reader " + record, "", [&] {
+        ::usleep(400'000);
+        for (int ms = 0; ms < 5'000 && (seen.empty() || seen.back() != 0x58); ms += 5) {
+            seen.push_back(readThroughDevPortReader().value_or(0xFF));
+            ::usleep(5'000);
+        }
+    });
+    EXPECT_EQ(waited.status, 0) << waited.output;
+    EXPECT_THAT(waited.output, HasSubstr("replayed 2 of 2 steps"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0x18) << "the first state, and only it, before any read";
+    EXPECT_EQ(seen.back(), 0x58) << "the second step after the reads";
 }
 
 // A port going away: its own file cut back below the register is still its own.
@@ -309,9 +434,29 @@ TEST_F(SimportTool, RefusedArgumentsEndWithStatus2BeforeAnyFileIsMade) {
             const ToolRun result = runOn(file_, std::string{check} + "FILE " + arguments);
             EXPECT_EQ(result.status, 2) << result.output;
             EXPECT_THAT(result.output, HasSubstr(says));
+            // One line, as the other programs refuse: the reason and where the help is.
+            EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << result.output;
+            EXPECT_THAT(result.output,
+                        ::testing::EndsWith("(quorin-simport --help lists the commands and "
+                                            "options)\n"));
             EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << "a file was made";
         }
     }
+}
+
+// The help is an answer like any other: one that cannot be written (a full disk) says so.
+TEST_F(SimportTool, HelpIntoAFullDiskSaysSoWithStatus1) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+    const ToolRun shown = runOn(file_, "--help FILE");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_THAT(shown.output, HasSubstr("usage: quorin-simport"));
+    const std::string said = dir_ + "/said";
+    const std::string command = std::string{QUORIN_SIMPORT} + " --help >/dev/full 2>'" + said + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contents(said),
+              "quorin-simport: writing the output failed: No space left on device\n");
 }
 
 TEST_F(SimportTool, AFileItCannotCreateEndsWithStatus1) {
@@ -363,7 +508,11 @@ TEST_F(SimportTool, ReplayRefusesTimesItCannotWaitForBeforeAnythingIsWritten) {
 TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
     ASSERT_EQ(::mkdir((dir_ + "/directory").c_str(), 0755), 0);
     putFile(dir_ + "/headers", "{\"kind\":\"header\",\"program\":\"quorin-watch 1\"}\n\n");
+    putFile(dir_ + "/empty", "");
+    putFile(dir_ + "/blank", "\n \r\n\t\n");
     const std::pair<const char*, const char*> cases[] = {
+        {"empty", "empty: the record is empty (it holds no line but blank ones)"},
+        {"blank", "blank: the record is empty (it holds no line but blank ones)"},
         {"missing", "missing: cannot open the record: No such file or directory"},
         {"directory", "directory: cannot read the record: it is a directory"},
         {"headers", "headers: holds no state or change to replay"},
@@ -374,6 +523,78 @@ TEST_F(SimportTool, ReplayRefusesARecordItCannotReadBeforeAPortFileIsMade) {
         EXPECT_EQ(result.output, "quorin-simport: " + dir_ + "/" + says + "\n");
         EXPECT_EQ(::access(file_.c_str(), F_OK), -1) << name << ": a port file was made";
     }
+}
+
+// Hostile records, each refused in one line that names its line, whatever bytes it quotes: every
+// control byte (ESC, CR, LF, BEL, NUL, C1) and every byte that is not UTF-8 shown as \xNN, so that
+// nothing reaches the terminal, and a port file that is there left as it was, byte for byte.
+TEST_F(SimportTool, HostileRecordsAreRefusedInOneEscapedLineAndThePortStaysAsItWas) {
+    ASSERT_EQ(run("set 0x11"), 0);
+    const std::string port = contents(file_);
+    const std::string state = "{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x58\"}\n";
+    const std::string dump =
+        "$timescale 1 us $end\n$scope module LPT1 $end\n$var wire 1 ! pin10_nAck $end\n"
+        "$var wire 1 \" pin11_nBusy $end\n$var wire 1 # pin12_PError $end\n"
+        "$var wire 1 $ pin13_Select $end\n$var wire 1 % pin15_nFault $end\n$upscope $end\n"
+        "$enddefinitions $end\n#0\n1! 0\" 0# 1$ 1%\n";
+    const std::string text =
+        "# quorin-watch 1.0: LPT1\n2026-03-01T14:03:12.000000+00:00 0.000000 0x58 1 0 0 1 1\n";
+    std::string block = "$date 2026 $end\n$scope\n";
+    while (block.size() < 70'000) block += "module LPT1\n";
+    struct Case {
+        const char* what;
+        std::string record;
+        std::string says;  // after "RECORD:"
+    };
+    const Case cases[] = {
+        {"a kind that clears the screen", state + R"({"kind":"\u001b[2J\rOK\nreplayed\u0007"})",
+         R"(2: unknown kind "\x1b[2J\x0dOK\x0areplayed\x07")"},
+        {"a kind with a NUL", state + R"({"kind":"\u0000abc"})", R"(2: unknown kind "\x00abc")"},
+        {"a kind of raw C1 and stray bytes", state + "{\"kind\":\"\xc2\x9b[2J\xff\"}",
+         R"(2: unknown kind "\xc2\x9b[2J\xff")"},
+        {"a dump's token that sets the title", dump + "#5\n1\x1b]0;owned\x07\x1b[2J!\n",
+         R"(13: '1\x1b]0;owned\x07\x1b[2J!' names no declared wire)"},
+        {"a time scale with an escape", "$timescale 1\x1b[2Jus $end\n",
+         R"(1: $timescale 1\x1b[2Jus: a replay takes 1, 10 or 100 s, ms, us or ns a tick)"},
+        {"a wire named with a bell", "$var wire 1 ! pin10\x07 $end\n",
+         R"(1: a wire named pin10\x07, which is none of quorin-watch's)"},
+        {"a first line with an escape", "\x1b[2Jhello\n" + state,
+         R"(1: not a record of quorin-watch: it begins with '\x1b[2Jhello', where a record )"},
+        {"text whose seconds hold an escape",
+         text + "2026-03-01T14:03:12.100000+00:00 0.1\x1b[2J 0x58 1 0 0 1 1\n",
+         R"(3: "seconds" is 0.1\x1b[2J, not a number)"},
+        {"a CSV kind in colour",
+         "time,seconds,register,kind\n2026-03-01T14:03:12.0+00:00,0,0x58,\x1b[31mred\n",
+         R"(2: unknown kind \x1b[31mred)"},
+        {"a declaration of 70 kB", block,
+         "5464: the $scope begun on line 2 runs past 65536 bytes without its $end"},
+        {"UTF-16", std::string{"\xFF\xFE{\0\"\0", 6},
+         "1: the record is UTF-16 (it begins with a byte-order mark FF FE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = dir_ + "/r";
+        putFile(record, c.record);
+        for (const char* check : {"", "--check "}) {
+            const ToolRun result = runOn(file_, std::string{check} + "FILE replay " + record);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.output.rfind("quorin-simport: " + record + ":" + c.says, 0), 0U)
+                << result.output;
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << result.output;
+            EXPECT_TRUE(std::none_of(result.output.begin(), result.output.end() - 1, [](char b) {
+                const auto u = static_cast<unsigned char>(b);
+                return u < 0x20 || u == 0x7F;
+            })) << result.output;
+            EXPECT_EQ(contents(file_), port) << "the port file was written";
+        }
+    }
+    // The record's name is quoted too.
+    const std::string named = dir_ + "/r\x1b[2J.jsonl";
+    putFile(named, "{}\n");
+    const ToolRun result = runOn(file_, "FILE replay '" + named + "'");
+    EXPECT_EQ(result.output, "quorin-simport: " + dir_ + "/r\\x1b[2J.jsonl:1: no \"kind\" " +
+                                 "(quorin-watch --format jsonl writes one on every line)\n");
 }
 
 // A regular file is checked whole before the first write; a pipe can be read only once, so each

@@ -251,6 +251,7 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
     calls.addParport(0, 0xd010, 4);
     calls.addParport(1, 0x278, 5);
     calls.files["/proc/sys/dev/parport/parport1/base-addr"] = {{}, EACCES};
+    calls.addParport(2, 0, 6);  // a USB adapter (uss720): no I/O ports
 
     const StatusPortAccess access = open();
     ASSERT_FALSE(access.ok());
@@ -262,6 +263,9 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
                                    "--device /dev/parport0 or quorin --base 0xd010\n"));
     EXPECT_THAT(message, HasSubstr("parport1 (/dev/parport1) at unknown base (Permission denied "
                                    "(EACCES)): read it with quorin --device /dev/parport1\n"));
+    EXPECT_THAT(message, HasSubstr("parport2 (/dev/parport2) (a USB adapter without I/O ports): "
+                                   "read it with quorin --device /dev/parport2\n"));
+    EXPECT_THAT(message, Not(HasSubstr("--base 0x0"))) << "a USB adapter has no base to read at";
     EXPECT_THAT(message, Not(HasSubstr("To allow it"))) << "no access puts a port at 0x378";
     EXPECT_THAT(message, Not(HasSubstr("setcap")));
     EXPECT_TRUE(calls.calls("open /dev/parport").empty());

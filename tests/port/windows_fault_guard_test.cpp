@@ -32,6 +32,22 @@ int __cdecl unimplemented(unsigned short) {
     return 0;
 }
 
+// An InpOut32-shaped Inp32 that executes the IN itself, as one for Windows 95 does; and one that
+// writes through a null pointer. The port comes as a short.
+short __stdcall inp32In(short portNumber) {
+    unsigned char value = 0;
+    const auto dx = static_cast<unsigned short>(portNumber);
+    __asm__ volatile("inb %1, %0" : "=a"(value) : "Nd"(dx));
+    return value;
+}
+short __stdcall inp32Null(short) {
+    *static_cast<volatile int*>(nullptr) = 1;
+    return 0;
+}
+short __stdcall inp32Constant(short portNumber) {
+    return static_cast<short>(0x7F00 | (static_cast<unsigned short>(portNumber) & 0xFF));
+}
+
 int __cdecl neverReturns(unsigned short) {
     Sleep(INFINITE);
     return 0;
@@ -119,6 +135,24 @@ TEST_F(FaultGuard, TheProbeGivesTheByteOrTheExceptionThatEndedItsThread) {
 
     // And the reading thread is guarded as before.
     EXPECT_EQ(callGuarded(&constantByte, 0x312).value, std::optional<std::uint8_t>(0x12));
+}
+
+// A DLL's Inp32 under the same guards: its byte (low bits of the short, the port passed whole as
+// its bits), a refused IN in it a failed read, and any fault of its first call, the probe's, an
+// exception reported instead of the end of the program.
+TEST_F(FaultGuard, AnInp32IsGuardedAsTheCrtsInpIs) {
+    EXPECT_EQ(callGuarded(&inp32Constant, 0xE011).value, std::optional<std::uint8_t>(0x11));
+    EXPECT_EQ(probeGuarded(&inp32Constant, 0xE011).value, std::optional<std::uint8_t>(0x11));
+
+    const GuardedInp crashed = probeGuarded(&inp32Null, 0x379);
+    EXPECT_FALSE(crashed.value);
+    EXPECT_EQ(crashed.exception, 0xC0000005UL);
+
+    const GuardedInp refused = callGuarded(&inp32In, 0x379);
+    if (refused.value && g_passedOn.empty()) GTEST_SKIP() << "this process may use port 0x379";
+    EXPECT_EQ(refused.exception, kPrivilegedInstruction);
+    EXPECT_EQ(probeGuarded(&inp32In, 0x379).exception, kPrivilegedInstruction);
+    EXPECT_TRUE(g_passedOn.empty()) << "the guard handles its own calls' faults";
 }
 
 TEST(FaultGuardInstruction, OnlyTheInInstructionsAreSteppedOverByTheirLength) {

@@ -19,6 +19,19 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The first bytes of an x64 DLL: "MZ", the Windows header at 0x40 with its machine type (x64)
+// and the DLL mark among its characteristics.
+std::string sixtyFourBitDll() {
+    std::string head(0x40 + 24, '\0');
+    head.replace(0, 2, "MZ");
+    head[0x3C] = 0x40;
+    head.replace(0x40, 4, std::string("PE\0\0", 4));
+    head[0x44] = static_cast<char>(0x64);
+    head[0x45] = static_cast<char>(0x86);
+    head[0x40 + 23] = 0x20;
+    return head;
+}
+
 class WindowsOpenStatusPort : public ::testing::Test {
   protected:
     void TearDown() override { installReader(nullptr); }
@@ -57,7 +70,8 @@ TEST_F(WindowsOpenStatusPort, WhenTheCrtInpFaultsInpOutIsLoadedOnlyFromTheProgra
     // default search (which includes the current directory), no altered search path.
     EXPECT_THAT(calls.loadFlags, ElementsAre(0x00000200UL | 0x00000800UL));
     EXPECT_EQ(_inp(kStatusPort), 0x40);
-    EXPECT_THAT(calls.inp32Ports, ElementsAre(0x379, 0x379)) << "the test read, then ours";
+    EXPECT_THAT(calls.inp32Ports, ElementsAre(0x379, 0x379)) << "the probe, then our read";
+    EXPECT_EQ(calls.inp32Probes, 1) << "probed once, before the first read";
     EXPECT_THAT(calls.lookedUp, Not(::testing::Contains("Out32"))) << "quorin writes no port";
     EXPECT_EQ(calls.freed, 0) << "the DLL stays loaded while it is read";
 
@@ -78,6 +92,7 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
         const char* inpOutReason;
         const char* advice;
         int freed;
+        std::string head{};  // the DLL file's first bytes
     };
     const std::vector<Case> cases = {
         {"no DLL anywhere",
@@ -101,9 +116,19 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          true,
          {},
          1,
-         "not a DLL for this program's word size",
+         ": is a DLL for x64 (64-bit), not for this 32-bit x86 program (error 193)",
          "Windows would not load",
-         0},
+         0,
+         sixtyFourBitDll()},
+        {"a text file of that name",
+         193,
+         true,
+         {},
+         1,
+         ": is not a DLL: its first bytes are not a Windows program's",
+         "Windows would not load",
+         0,
+         "InpOut32 is needed here\r\n"},
         {"another DLL of that name",
          0,
          true,
@@ -147,6 +172,7 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
         fake.dllBesideProgram = c.beside;
         fake.exports = c.exports;
         fake.driverOpen = c.driverOpen;
+        fake.dllHead = c.head;
         FakeWindowsSystemCalls policy;
         const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
 
@@ -280,6 +306,52 @@ TEST_F(WindowsOpenStatusPort, ALaterFaultOfTheCrtInpIsAFailedReadReportedOnce) {
     EXPECT_EQ(_inp(kStatusPort), 0x30);
     EXPECT_THAT(lines, ElementsAre("quorin: cannot read the parallel port status: msvcrt.dll "
                                    "_inp(0x379): exception 0xC0000096 (privileged instruction)"));
+}
+
+// A DLL of InpOut32's name whose Inp32 faults at its first call (one that executes the IN
+// instruction itself, refused in user mode; or that faults otherwise) is refused with the fault
+// and what to do, and unloaded; the program goes on to say so instead of ending on the fault.
+TEST_F(WindowsOpenStatusPort, AnInp32ThatFaultsAtItsFirstCallIsRefusedWithTheFault) {
+    struct Case {
+        unsigned long exception;
+        const char* reason;
+    };
+    for (const Case& c : {Case{0xC0000096UL, "exception 0xC0000096 (privileged instruction)"},
+                          Case{0xC0000005UL, "exception 0xC0000005 (access violation)"},
+                          Case{0xFFFFFFFFUL, "did not return within 5 s"}}) {
+        FakeWindowsPortCalls fake;
+        fake.workingInpOut();
+        fake.inp32Faults = {c.exception};
+        const StatusPortAccess access = openStatusPort({}, fake, system, [](const std::string&) {});
+        ASSERT_FALSE(access.ok()) << c.reason;
+        EXPECT_EQ(access.exitStatus(), 1);
+        EXPECT_THAT(access.message(),
+                    HasSubstr(std::string(kInpOutDllName) +
+                              " (from the program's folder or the system folder): Inp32(0x379): " +
+                              c.reason));
+        EXPECT_THAT(access.message(), HasSubstr("faulted instead of reading through a driver"));
+        EXPECT_EQ(fake.inp32Probes, 1);
+        EXPECT_EQ(fake.inp32Ports.size(), 1u) << "a refused Inp32 is never called again";
+        EXPECT_EQ(fake.freed, fake.loaded) << "the DLL is unloaded again";
+        EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "nothing is installed";
+    }
+}
+
+// InpOut32 read at start-up and its Inp32 faults later: as the CRT way, a failed read, told once.
+TEST_F(WindowsOpenStatusPort, ALaterFaultOfInp32IsAFailedReadReportedOnce) {
+    calls.workingInpOut();
+    calls.inp32Faults = {0, 0, 0xC0000096UL, 0xC0000096UL, 0};
+    const StatusPortAccess access = open();
+    ASSERT_TRUE(access.ok()) << access.message();
+    ASSERT_EQ(access.method(), kInpOutDllName);
+
+    EXPECT_EQ(_inp(kStatusPort), 0x78);
+    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
+    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
+    EXPECT_EQ(_inp(kStatusPort), 0x78);
+    EXPECT_THAT(lines, ElementsAre(std::string("quorin: cannot read the parallel port status: ") +
+                                   kInpOutDllName +
+                                   " Inp32(0x379): exception 0xC0000096 (privileged instruction)"));
 }
 
 }  // namespace

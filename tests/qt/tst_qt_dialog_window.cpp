@@ -216,34 +216,48 @@ class DialogWindowTest : public QObject {
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, alignment);
     }
 
-    // The monitor's two labels name the port read: the longest names and registers a start-up
-    // can give them fit the template's fixed rectangles in the font they are drawn in.
-    void theMonitorsPortLabelsFitTheLongestPortTheyCanName_data() {
-        QTest::addColumn<int>("controlId");
+    // The monitor's two labels (no id: the seventh and eighth controls) name the port read: LPT1's
+    // texts fit the template's rectangles as they are, and a longer name or register widens its
+    // label on screen until the whole text fits, the label's widget where the core has it.
+    void theMonitorsPortLabelsHoldTheirWholeText_data() {
+        QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
-        QTest::newRow("LPT1") << 1005 << "LPT1";
-        QTest::newRow("a node") << 1005 << "parport12";
-        QTest::newRow("an unlisted base") << 1005 << "0xDDDC";
-        QTest::newRow("LPT1's register") << 1006 << "Status Port: 0x379";
-        QTest::newRow("the widest register") << 1006 << "Status Port: 0xDDDD";
-        QTest::newRow("an unlisted node's") << 1006 << "Status Port: unknown";
+        QTest::addColumn<bool>("asInTemplate");
+        QTest::newRow("LPT1") << 6 << "LPT1" << true;
+        QTest::newRow("a node") << 6 << "parport12" << false;
+        QTest::newRow("a long node") << 6 << "parport123456" << false;
+        QTest::newRow("an unlisted base") << 6 << "0xDDDC" << false;
+        QTest::newRow("LPT1's register") << 7 << "Status Port: 0x379" << true;
+        QTest::newRow("the widest register") << 7 << "Status Port: 0xDDDD" << false;
+        QTest::newRow("an unlisted node's") << 7 << "Status Port: unknown" << false;
     }
 
-    void theMonitorsPortLabelsFitTheLongestPortTheyCanName() {
-        QFETCH(int, controlId);
+    void theMonitorsPortLabelsHoldTheirWholeText() {
+        QFETCH(int, position);
         QFETCH(QString, text);
+        QFETCH(bool, asInTemplate);
         const std::optional<resources::DialogTemplate> monitor = templateNamed("monitor");
         QVERIFY(monitor);
         QtCore core;
         const winsys::WindowHandle dialog = core.system.createDialog(*monitor, 0, &core.procedure);
-        core.system.setText(core.system.dialogItem(dialog, controlId), text.toStdString());
-        auto* label = qobject_cast<QLabel*>(core.control(dialog, controlId));
+        const winsys::WindowHandle item =
+            core.system.dialogItemAt(dialog, static_cast<std::size_t>(position));
+        const winsys::Rect inTemplate = core.system.find(item)->rect;
+        core.system.setText(item, text.toStdString());
+        core.system.widenToFitText(item);
+        auto* label = qobject_cast<QLabel*>(core.widget(item));
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), text);
-        const int needed = QFontMetrics(label->font()).horizontalAdvance(text);
+        const winsys::Rect& rect = core.system.find(item)->rect;
+        QCOMPARE(label->geometry(), QRect(rect.left, rect.top, rect.width(), rect.height()));
+        if (asInTemplate) QVERIFY(rect == inTemplate);
+        const int needed = QFontMetrics(label->font()).size(Qt::TextSingleLine, text).width();
         QVERIFY2(
             needed <= label->width(),
             qPrintable(QString("%1 px of text in a %2 px label").arg(needed).arg(label->width())));
+        // One line: a word-wrapped label too narrow for it would need a second.
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        QVERIFY(label->x() >= 0 && label->x() + label->width() <= label->parentWidget()->width());
     }
 
     void iconsShowTheirImages() {

@@ -4,6 +4,7 @@
 
 #include "../support/dialog_endings.h"
 #include "../support/edited_module.h"
+#include "../support/rect_printing.h"
 #include "quorin_fixture.h"
 #include "winsys/styles.h"
 
@@ -40,26 +41,59 @@ TEST_F(MonitorDialog, InitialisationAppendsAboutSetsOneIconAndFocusesClose) {
     });
 }
 
-// The two labels name the port the start-up opened, and each tick reads that port's register;
-// for LPT1 they keep the template's own text.
-TEST_F(MonitorDialog, TheLabelsNameThePortReadAndTheTicksReadItsRegister) {
+// The two labels, which have no id, name the port the start-up opened, and each tick reads that
+// port's register; for LPT1 they keep the template's own text and rectangles. A label too narrow
+// for its text is widened on screen, a centred one to both sides (here a character is 5 px; the
+// labels are 53 and 96 px wide at 72 and 50 in a 197 px client area).
+TEST_F(MonitorDialog, TheLabelsNameThePortReadWholeAndTheTicksReadItsRegister) {
     struct Case {
         port::PortIdentity opened;
         const char* name;
         const char* status;
+        winsys::Rect nameRect;
+        winsys::Rect statusRect;
     };
-    for (const Case& c :
-         std::vector<Case>{{{}, "LPT1", "Status Port: 0x379"},
-                           {{"parport1", 0xe011}, "parport1", "Status Port: 0xE011"},
-                           {{"0xD010", 0xd011}, "0xD010", "Status Port: 0xD011"},
-                           {{"parport2", 0}, "parport2", "Status Port: unknown"}}) {
+    const winsys::Rect nameInTemplate{72, 98, 125, 111};
+    const winsys::Rect statusInTemplate{50, 117, 146, 130};
+    for (const Case& c : std::vector<Case>{
+             {{}, "LPT1", "Status Port: 0x379", nameInTemplate, statusInTemplate},
+             {{"parport1", 0xe011},
+              "parport1",
+              "Status Port: 0xE011",
+              nameInTemplate,
+              statusInTemplate},
+             {{"0xD010", 0xd011},
+              "0xD010",
+              "Status Port: 0xD011",
+              nameInTemplate,
+              statusInTemplate},
+             // 100 px of text: 4 more to the right.
+             {{"parport2", 0},
+              "parport2",
+              "Status Port: unknown",
+              nameInTemplate,
+              {50, 117, 150, 130}},
+             // 60 px of text: 3 more to the left, 4 to the right.
+             {{"parport12345", 0xe011},
+              "parport12345",
+              "Status Port: 0xE011",
+              {69, 98, 129, 111},
+              statusInTemplate},
+         }) {
         testing_support::FakePort opened(c.opened);
         opened.value = 0x58;
         ObservedQuorinDlg dialog;
         screen.then([&] {
             const winsys::WindowHandle h = dialog.handle();
-            EXPECT_EQ(system.find(system.dialogItem(h, IDC_PORT_NAME))->text, c.name);
-            EXPECT_EQ(system.find(system.dialogItem(h, IDC_STATUS_PORT))->text, c.status);
+            const winsys::Window* name = system.find(system.dialogItemAt(h, 6));
+            const winsys::Window* status = system.find(system.dialogItemAt(h, 7));
+            ASSERT_TRUE(name != nullptr && status != nullptr);
+            EXPECT_EQ(name->text, c.name);
+            EXPECT_EQ(status->text, c.status);
+            EXPECT_EQ(name->rect, c.nameRect) << c.name;
+            EXPECT_EQ(status->rect, c.statusRect) << c.status;
+            EXPECT_LE(screen.textWidth(*name), name->rect.width()) << c.name;
+            EXPECT_LE(screen.textWidth(*status), status->rect.width()) << c.status;
             screen.advance(4ms);
         });
         screen.then([&] {

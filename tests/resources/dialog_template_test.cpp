@@ -88,7 +88,7 @@ TEST(DialogTemplateTest, MonitorTemplateIsExtendedWithItsEightControls) {
     EXPECT_FALSE(dialog.font->italic);
     EXPECT_EQ(dialog.font->charset, 1);
 
-    // The two labels have ids of their own: the monitor names the port it reads in them.
+    // The two labels have no id (-1, stored 0xFFFFFFFF): the monitor reaches them by their place.
     const std::uint16_t b = kButtonClassAtom, s = kStaticClassAtom;
     expectControls(dialog, {
                                {b, 1, text(u"Close"), 74, 7, 50, 14, 0x50010001},
@@ -97,8 +97,8 @@ TEST(DialogTemplateTest, MonitorTemplateIsExtendedWithItsEightControls) {
                                {b, 1002, text(u"Pin 12"), 7, 27, 41, 8, 0x50010003},
                                {b, 1003, text(u"Pin 13"), 7, 37, 41, 8, 0x50010003},
                                {b, 1004, text(u"Pin 15"), 7, 47, 41, 8, 0x50010003},
-                               {s, 1005, text(u"LPT1"), 48, 60, 35, 8, 0x50020001},
-                               {s, 1006, text(u"Status Port: 0x379"), 33, 72, 80, 8, 0x50020000},
+                               {s, -1, text(u"LPT1"), 48, 60, 35, 8, 0x50020001},
+                               {s, -1, text(u"Status Port: 0x379"), 33, 72, 64, 8, 0x50020000},
                            });
 }
 

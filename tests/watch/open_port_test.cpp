@@ -109,6 +109,89 @@ TEST(WatchedPortOpening, BaseRefusedEverywhereSaysWhatWasTriedWithStatusOne) {
     EXPECT_TRUE(dropped(privileges));
 }
 
+// The advice after a refused --base fits the kernel and what the process holds: root is told to
+// run as root by no line, and where neither way exists (or lockdown refuses both) no privilege
+// is advised at all, only ppdev.
+TEST(WatchedPortOpening, BaseRefusalAdvisesOnlyWhatCouldHelp) {
+    constexpr std::uint64_t kRawio = 1ULL << 17;
+    struct Case {
+        const char* name;
+        int devPort;  // what opening /dev/port answers
+        int ioperm;   // what ioperm answers
+        const char* lockdown;
+        port::IdTriple uids;
+        std::uint64_t caps;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a user",
+         -EACCES,
+         -EPERM,
+         "none",
+         {1000, 1000, 1000},
+         0,
+         "Both ways need the capability CAP_SYS_RAWIO: run quorin-watch as root (sudo "
+         "quorin-watch --base 0xd010)."},
+        {"root on a kernel with neither way",
+         -ENOENT,
+         -ENOSYS,
+         "none",
+         {0, 0, 0},
+         kRawio,
+         "This kernel has neither /dev/port nor ioperm, so no base can be read here: only ppdev "
+         "can work."},
+        {"a user on a kernel with neither way",
+         -ENOENT,
+         -ENOSYS,
+         "none",
+         {1000, 1000, 1000},
+         0,
+         "This kernel has neither /dev/port nor ioperm"},
+        {"root under lockdown",
+         -EPERM,
+         -EPERM,
+         "integrity",
+         {0, 0, 0},
+         kRawio,
+         "The kernel is locked down (integrity): it refuses /dev/port and ioperm even to root"},
+        {"root with the capability",
+         -EIO,
+         -EIO,
+         "none",
+         {0, 0, 0},
+         kRawio,
+         "quorin-watch already holds CAP_SYS_RAWIO, which both ways need"},
+        {"root without the capability",
+         -EPERM,
+         -EPERM,
+         "none",
+         {0, 0, 0},
+         0,
+         "quorin-watch runs as root but without the capability CAP_SYS_RAWIO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSyscalls calls;
+        FakePrivilegeCalls privileges;
+        calls.opens["/dev/port"] = c.devPort;
+        calls.iopermResult = c.ioperm;
+        calls.lockdown(c.lockdown);
+        privileges.uids = c.uids;
+        privileges.caps = {c.caps, c.caps, 0};
+        const Opened opened = open(base(0xd010), calls, privileges);
+        ASSERT_FALSE(opened.reg);
+        EXPECT_EQ(opened.status, 1);
+#if QUORIN_PORT_HAVE_IOPERM
+        EXPECT_NE(opened.message.find(c.says), std::string::npos) << opened.message;
+#endif
+        EXPECT_NE(opened.message.find("--device /dev/parportN"), std::string::npos)
+            << opened.message;
+        if (c.uids.effective == 0 || c.ioperm == -ENOSYS || std::string{c.lockdown} != "none") {
+            EXPECT_EQ(opened.message.find("as root ("), std::string::npos) << opened.message;
+        }
+    }
+}
+
 TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     FakeSyscalls calls;
     FakePrivilegeCalls privileges;
@@ -125,26 +208,33 @@ TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     EXPECT_TRUE(calls.calls("open /dev/parport0").empty());
 }
 
+// A path that names no ppdev node is never opened; a ppdev node that knows no PPCLAIM is closed
+// again. Either is an argument refused, status 2.
 TEST(WatchedPortOpening, DeviceThatIsNoParportIsRefusedWithStatusTwo) {
     struct Case {
         const char* name;
-        int fileType;  // what the node is
-        int claim;     // what PPCLAIM answers
+        port::NodeStatus node;  // what the path names
+        int claim;              // what PPCLAIM answers
+        bool opened;
     };
-    for (const Case& c : std::vector<Case>{{"a regular file", S_IFREG, 0},
-                                           {"a FIFO", S_IFIFO, 0},
-                                           {"a device without PPCLAIM", S_IFCHR, -ENOTTY}}) {
+    for (const Case& c : std::vector<Case>{
+             {"a link to /dev/zero", {S_IFCHR, 1, 5, 6, 20}, 0, false},
+             {"a regular file", {S_IFREG, 0, 0, 2049, 21}, 0, false},
+             {"a FIFO", {S_IFIFO, 0, 0, 2049, 22}, 0, false},
+             {"a ppdev node without PPCLAIM", {S_IFCHR, 99, 3, 6, 23}, -ENOTTY, true}}) {
         SCOPED_TRACE(c.name);
         FakeSyscalls calls;
         FakePrivilegeCalls privileges;
         calls.opens["/tmp/parport3"] = 9;
-        calls.fileTypes[9] = c.fileType;
+        calls.nodes["/tmp/parport3"] = c.node;
         calls.ioctlResults[PPCLAIM] = c.claim;
         const Opened opened = open(device("/tmp/parport3"), calls, privileges);
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 2) << opened.message;
         EXPECT_NE(opened.message.find("not a ppdev parallel port device"), std::string::npos)
             << opened.message;
+        EXPECT_EQ(calls.calls("open").size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(calls.calls("PPCLAIM").size(), c.opened ? 1u : 0u);
         EXPECT_TRUE(calls.openFds.empty());  // the node is closed again
     }
 }
@@ -154,7 +244,9 @@ TEST(WatchedPortOpening, DeviceMissingOrHeldIsStatusOne) {
     FakePrivilegeCalls privileges;
     Opened opened = open(device("/dev/parport4"), calls, privileges);
     EXPECT_EQ(opened.status, 1) << opened.message;
-    EXPECT_NE(opened.message.find("/dev/parport4: open failed"), std::string::npos);
+    EXPECT_NE(opened.message.find("/dev/parport4: stat failed: No such file or directory"),
+              std::string::npos)
+        << opened.message;
 
     FakeSyscalls held;
     held.addParport(2, 0xd010, 8);
@@ -283,6 +375,40 @@ TEST(WatchedPortOpening, ElevatedStartOpensNothingWhileItCanBeTraced) {
             << opened.message;
         EXPECT_TRUE(dropped(privileges));
     }
+}
+
+// The row of `port` in a --list text.
+std::string rowOf(const std::string& list, const std::string& port) {
+    const std::size_t start = list.find(port + " ");
+    if (start == std::string::npos) return {};
+    return list.substr(start, list.find('\n', start) - start);
+}
+
+// A USB-to-parallel adapter (uss720) is listed at base 0: it has no I/O ports, so neither a base
+// nor a status register is shown, and only --device is offered.
+TEST(PortList, AUsbAdapterIsSaidToHaveNoIoPorts) {
+    FakeSyscalls calls;
+    calls.addParport(0, 0, 6);
+    calls.addParport(1, 0xd010, 7);
+    const watch::PortList list = watch::listPorts(calls);
+    EXPECT_EQ(list.status, 0);
+    const std::string usb = rowOf(list.text, "parport0");
+    EXPECT_EQ(usb.rfind("parport0  /dev/parport0  -       -       ", 0), 0u) << usb;
+    EXPECT_NE(usb.find("(a USB adapter without I/O ports: read it with --device)"),
+              std::string::npos)
+        << usb;
+    EXPECT_EQ(usb.find("0x"), std::string::npos) << usb;
+    EXPECT_EQ(rowOf(list.text, "parport1").find("USB"), std::string::npos);
+}
+
+// Its --device opens; no status register is named for it, as it has none to read at.
+TEST(WatchedPortOpening, AUsbAdaptersDeviceOpensWithNoStatusPort) {
+    FakeSyscalls calls;
+    FakePrivilegeCalls privileges;
+    calls.addParport(0, 0, 6);
+    const Opened opened = open(device("/dev/parport0"), calls, privileges);
+    ASSERT_TRUE(opened.reg) << opened.message;
+    EXPECT_EQ(opened.statusPort, 0);
 }
 
 TEST(PortList, NamesEachPortsNodeBaseModesAndHolder) {

@@ -26,7 +26,7 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"--base", "0xd010", "--period", "1000", "--count", "7", "--duration", "2.5",
               "--format", "csv", "--levels"},
-             {"--base=53264", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
+             {"--base=0XD010", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
               "--levels"}}) {
         const base::Result<watch::Options> parsed = parseArguments(words);
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
@@ -49,6 +49,48 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     EXPECT_TRUE(parseArguments({"--list"})->list);
     EXPECT_EQ(parseArguments({"--period", "5", "--help"})->asked, watch::Asked::Help);
     EXPECT_EQ(parseArguments({"--version"})->asked, watch::Asked::Version);
+}
+
+// quorin-watch.exe takes every option in the spellings quorin.exe takes (one reading of them for
+// both), and still refuses the words it does not know, naming them as written.
+TEST(Arguments, WindowsSpellingsAreTheWindowProgramsAndUnknownWordsStayRefused) {
+    const base::OptionSpelling windows = base::OptionSpelling::Windows;
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"/base:0xe010", "/period", "5ms", "-FORMAT=csv", "/levels"},
+             {"/BASE", "0xe010", "/Period:5ms", "--format", "csv", "-Levels"},
+             {"/base=0xe010", "/base", "0xe010", "/period=5", "/format:csv", "/LEVELS"}}) {
+        const base::Result<watch::Options> parsed = parseArguments(words, windows);
+        ASSERT_TRUE(parsed.ok()) << ::testing::PrintToString(words) << parsed.failure().words;
+        EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Base);
+        EXPECT_EQ(parsed->port.base, 0xe010);
+        EXPECT_EQ(parsed->periodNs, 5'000'000);
+        EXPECT_EQ(parsed->format, watch::Format::Csv);
+        EXPECT_TRUE(parsed->levels);
+    }
+    for (const char* word : {"/?", "-?", "/help", "/H"}) {
+        EXPECT_EQ(parseArguments({word}, windows)->asked, watch::Asked::Help) << word;
+    }
+    EXPECT_EQ(parseArguments({"/VERSION"}, windows)->asked, watch::Asked::Version);
+    EXPECT_TRUE(parseArguments({"/list"}, windows)->list);
+
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"/some-word"}, "unknown option '/some-word'"},
+             {{"file.txt"}, "unexpected argument 'file.txt'"},
+             {{"/BASE"}, "/BASE needs a base address"},
+             {{"/base:zz"}, "/base takes a base address in hex with 0x"},
+             {{"/Period", "1001"}, "/Period '1001': longer than"},
+             {{"-format:xml"}, "-format takes text, csv, jsonl or vcd, not 'xml'"},
+         }) {
+        const base::Result<watch::Options> parsed = parseArguments(c.words, windows);
+        ASSERT_FALSE(parsed.ok()) << ::testing::PrintToString(c.words);
+        EXPECT_NE(parsed.failure().words.find(c.says), std::string::npos) << parsed.failure().words;
+    }
+    // The Linux program keeps its own spelling: a Windows one is an unknown word there.
+    EXPECT_FALSE(parseArguments({"/base", "0xe010"}, base::OptionSpelling::Posix).ok());
 }
 
 // --period: a whole number and a unit, a bare number in milliseconds, 0 for as fast as the port
@@ -115,7 +157,11 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--base"}, "--base needs"},
         {{"--base", "0x379"}, "not '0x379'"},
-        {{"--base", "0x10000"}, "below 0x10000"},
+        {{"--base", "0x10000"}, "the I/O ports end at 0xffff"},
+        {{"--base", "378"}, "not '378': decimal is not read"},
+        {{"--base", "53264"}, "write 0xd010 for decimal 53264"},
+        {{"--base=0"}, "not '0': decimal is not read"},
+        {{"--base", "0x0"}, "below 0x100"},
         {{"--base", "lpt1"}, "not 'lpt1'"},
         {{"--period", "1001"}, "--period '1001': longer than"},
         {{"--period"}, "--period needs"},

@@ -6,8 +6,8 @@
 # stderr, status 1), a non-blocking output is waited for, a run ends at its duration, a full disk
 # is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, the
 # demo finds the programs where make demo builds them and keeps the simulator's lines out of a
-# saved record, fast mode stopped for a while records the gap in every format, and a set-user-id
-# start refuses --base, --device and fast periods.
+# saved record, fast mode stopped for a while records the gap in every format, a record of each
+# format replays as its states, and a set-user-id start refuses --base, --device and fast periods.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -48,6 +48,10 @@ done <<'ARGS'
 --base 0xd010 --device /dev/parport0
 positional
 ARGS
+# An argument that would set the terminal's title is quoted with its control bytes shown.
+"$watch" --format $'\e]0;owned\a\r' >/dev/null 2>"$work/err"
+{ grep -qF "'\x1b]0;owned\x07\x0d'" "$work/err" && ! grep -q $'[\e\a\r]' "$work/err"; } ||
+    fail "an escape in an argument: $(od -c "$work/err" | head -3)"
 "$watch" --help | grep -q '^usage: quorin-watch' || fail "--help shows no usage"
 # An answer that cannot be written (a full disk) says so: status 1 and the error, never silence.
 if [ -w /dev/full ]; then
@@ -136,6 +140,32 @@ for attempt in first second last; do
     [ "$status" -eq 3 ] || break
 done
 [ "$status" -eq 0 ] || failed=1
+
+# --- Every format replays: each record of a walk drives a watch of its replay -------------------
+# The walk (steps of 40 ms) watched in the four formats at once; each record replayed onto a port
+# that a fifth watch records: the record's states, spaced as in the record (vcd_changes.py).
+"$demo" --simport "$simport" --pattern 'walk 40' "$(command -v bash)" -c '
+    for format in text csv jsonl vcd; do
+        "$1" --format $format --count 5 >"$2/walk.$format" 2>"$2/walk.$format.err" &
+    done
+    wait' formats "$watch" "$work" 2>"$work/formats.err" || fail "the walk in four formats: $(cat "$work/formats.err")"
+mv "$work/walk.text" "$work/walk.txt"
+for record in walk.txt walk.csv walk.jsonl walk.vcd; do
+    "$simport" "$work/formats-port" set 0x00
+    on_port --file "$work/formats-port" --pattern 'set 0x00' "$watch" --format vcd --count 6 \
+        --duration 10 >"$work/replayed.vcd" 2>"$work/replayed.err" &
+    watching=$!
+    # The replay begins once the watch has taken its state at start.
+    for _ in $(seq 100); do
+        grep -q '^\$end$' "$work/replayed.vcd" 2>/dev/null && break
+        sleep 0.05
+    done
+    "$simport" "$work/formats-port" replay "$work/$record" >"$work/replay.out" 2>&1 ||
+        fail "replay refused $record: $(cat "$work/replay.out")"
+    wait "$watching" || fail "the watch of $record replayed: $(cat "$work/replayed.err")"
+    python3 "$(dirname "$0")/vcd_changes.py" compare "$work/$record" --same-states \
+        "$work/replayed.vcd" || fail "$record replayed (above)"
+done
 
 # --- SIGINT and SIGTERM: the summary, then status 0 ---------------------------------------------
 # Job control, so that the background job does not start with SIGINT ignored.
@@ -267,10 +297,8 @@ for b in bad:
     print("FAIL: --period 0 --format %s stopped for 0.3 s: %s" % (fmt, b), file=sys.stderr)
 sys.exit(1 if bad else 0)
 PY
-    if [ "$format" = jsonl ]; then
-        "$simport" "$work/fast-replayed" replay "$work/fast.out" >/dev/null 2>"$work/replay.err" ||
-            fail "replay refused a record with a gap: $(cat "$work/replay.err")"
-    fi
+    "$simport" "$work/fast-replayed" replay "$work/fast.out" >/dev/null 2>"$work/replay.err" ||
+        fail "replay refused a $format record with a gap: $(cat "$work/replay.err")"
 done
 set +m
 

@@ -339,7 +339,7 @@ TEST(RecorderLines, AGapIsALineOfItsOwnKindInEveryFormat) {
                     EXPECT_EQ(replay.steps[1].atNs, 15'250'000);
                     break;
                 }
-                case Format::Vcd:  // its gap is a comment: vcd_record_test's
+                case Format::Vcd:  // its gap is a wire: vcd_record_test's
                     break;
             }
             // The change after the gap names the sample before it: the edge came inside.
@@ -461,6 +461,25 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     EXPECT_EQ(jsonMember(summary, "interval_max_us"), "12345.678");
     EXPECT_EQ(jsonMember(summary, "gaps"), "2");
     EXPECT_EQ(jsonMember(summary, "gap_threshold_us"), "50.000");
+}
+
+// A count of one is told in the singular, in the run's line and in each pin's.
+TEST(RecorderSummary, CountsOfOneAreSingular) {
+    Recorder text(Format::Text, false, kStart);
+    text.sample(0, 0x00);
+    text.sample(kMs, 0x40);
+    watch::RunFigures figures;
+    figures.samples = 1;
+    figures.failedReads = 1;
+    figures.gaps = 1;
+    figures.elapsedNs = 2 * kMs;
+    figures.gapThresholdNs = 50'000;
+    const std::string said = text.summary(figures);
+    EXPECT_NE(said.find(", 1 sample (500 a second), 1 change, 1 failed read\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; 1 gap (longer than"), std::string::npos) << said;
+    EXPECT_NE(said.find("# pin 10 (nAck): 1 change, shortest high -"), std::string::npos) << said;
+    EXPECT_NE(said.find("# pin 11 (Busy): 0 changes, "), std::string::npos) << said;
 }
 
 TEST(RecorderTime, IsoStampCarriesMicrosecondsAndTheZone) {

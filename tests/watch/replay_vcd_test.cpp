@@ -67,9 +67,74 @@ TEST(ReplayVcd, StatesAtEachStampAsRegisterValues) {
         definitions("pin11_nBusy", "10 ns") + "#5 1! 0\" 0# 1$ 1%\n#7 0!\n", "r");
     EXPECT_EQ(stepsOf(ns), (Steps{{0, 0x58}, {20, 0x18}})) << ns.error;
 
+    // A stamp written again is the same time, not one going back.
+    const simport::ReplayRecord again =
+        simport::parseReplayRecord(definitions("pin11_nBusy") + kStart + "#5\n0!\n#5\n1#\n", "r");
+    ASSERT_EQ(again.error, "");
+    EXPECT_EQ(stepsOf(again).back(), (std::pair<std::int64_t, unsigned>{5'000, 0x38}));
+
     // A record is told from JSON Lines by its first non-blank byte.
     EXPECT_EQ(simport::parseReplayRecord("\n  \n" + definitions("pin11_nBusy") + kStart, "r").error,
               "");
+}
+
+// The marks: a gap changes no line; while pin10_counted is 1, pin 10's drawn pulses are not
+// replayed. An older record wrote both as comments among the values: its drawn pulses replay.
+TEST(ReplayVcd, GapsAndCountedPulsesInEitherForm) {
+    std::string marked = definitions("pin11_nBusy");
+    marked.replace(marked.find("$upscope"), 0,
+                   "$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n");
+    const std::string start = "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0'\n$end\n";
+    const std::string body =
+        "#2000\n1&\n#52000\n0&\n0!\n#52001\n1!\n1'\n#52002\n0!\n#52003\n1!\n#52004\n0!\n0'\n"
+        "#53000\n1#\n#60000\n";
+    const Steps sampled = {{0, 0x58}, {52'000'000, 0x18}, {53'000'000, 0x38}};
+    const simport::ReplayRecord record = simport::parseReplayRecord(marked + start + body, "r");
+    EXPECT_EQ(record.error, "");
+    EXPECT_EQ(stepsOf(record), sampled);
+
+    // As sigrok-cli writes it back: the marks' values on the stamps' lines.
+    const std::string sigrok = marked +
+                               "#0 1! 0\" 0# 1$ 1% 0& 0'\n#2000 1&\n#52000 0! 0&\n#52001 1! 1'\n"
+                               "#52002 0!\n#52003 1!\n#52004 0! 0'\n#53000 1#\n#60000\n";
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(sigrok, "r")), sampled);
+
+    const std::string older =
+        definitions("pin11_nBusy") + kStart +
+        "$comment gap: no sample for 50.000 ms, from 0.002000 s to 0.052000 s $end\n#52000\n0!\n"
+        "$comment 1 pulse of pin10_nAck counted by interrupt $end\n#52001\n1!\n#52002\n0!\n"
+        "#53000\n1#\n#60000\n";
+    EXPECT_EQ(stepsOf(simport::parseReplayRecord(older, "r")), (Steps{{0, 0x58},
+                                                                      {52'000'000, 0x18},
+                                                                      {52'001'000, 0x58},
+                                                                      {52'002'000, 0x18},
+                                                                      {53'000'000, 0x38}}));
+
+    // A mark declared twice is refused as a pin is.
+    std::string twice = marked;
+    twice.replace(twice.find("$upscope"), 0, "$var wire 1 ( gap $end\n");
+    EXPECT_EQ(simport::parseReplayRecord(twice + start, "r")
+                  .error.rfind("r:14: the wire gap repeats a pin or a code declared before", 0),
+              0U);
+}
+
+// Each unit and factor of a time scale: a change at #3 falls at three ticks.
+TEST(ReplayVcd, TimeScalesAsNanosecondsATick) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"1 s", 1'000'000'000}, {"100 ms", 100'000'000}, {"1 ms", 1'000'000}, {"10 ms", 10'000'000},
+        {"100 us", 100'000},    {"10 us", 10'000},       {"100 ns", 100},     {"1 ns", 1},
+    };
+    for (const auto& [timescale, tickNs] : cases) {
+        const simport::ReplayRecord record = simport::parseReplayRecord(
+            definitions("pin11_nBusy", timescale) + kStart + "#3\n0!\n", "r");
+        EXPECT_EQ(stepsOf(record), (Steps{{0, 0x58}, {3 * tickNs, 0x18}}))
+            << timescale << ": " << record.error;
+    }
+    // The latest stamp a replay takes, 10^9 s.
+    const simport::ReplayRecord latest = simport::parseReplayRecord(
+        definitions("pin11_nBusy", "1 us") + kStart + "#1000000000000000\n0!\n", "r");
+    EXPECT_EQ(stepsOf(latest), (Steps{{0, 0x58}, {simport::kLatestReplayNs, 0x18}}))
+        << latest.error;
 }
 
 TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
@@ -91,7 +156,8 @@ TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
         {replaced("1 # pin12", "8 # pin12"), "9: the wire pin12_PError is 8 bits wide"},
         {replaced("# pin12_PError", "! pin12_PError"), "9: the wire pin12_PError repeats"},
         {replaced("pin12_PError", "pin10_nAck"), "9: the wire pin10_nAck repeats"},
-        {replaced("$var wire 1 % pin15_nFault $end\n", ""), "12: $enddefinitions after 4 of"},
+        {replaced("$var wire 1 % pin15_nFault $end\n", "$var wire 1 % gap $end\n"),
+         "13: $enddefinitions after 4 of the five pins' wires"},
         {ok + "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n$end\n#5\n",
          "21: the state at #0 gives no value to the wire pin15_nFault"},
         {ok + kStart + "#5\nx!\n", "23: 'x!': an unknown level"},
@@ -113,6 +179,37 @@ TEST(ReplayVcd, MalformedDumpsAreNamedByLine) {
     }
     EXPECT_EQ(simport::parseReplayRecord(ok, "r.vcd").error,
               "r.vcd: holds no state or change to replay");
+}
+
+// A declaration spanning lines is held to a line's bound (64 KiB of words) and refused in one line
+// naming where it began and where it passed it; a comment's words are not kept, and any length
+// of them is read.
+TEST(ReplayVcd, ADeclarationSpanningLinesIsBoundedAsALineIs) {
+    // Line 2 opens the block; each line after it holds a word of 7 bytes, 8 counted with its
+    // space: the 8193rd, on line 8195, passes 65536 bytes.
+    std::string words;
+    for (int i = 0; i < 9000; ++i) words += "abcdefg\n";
+    for (const char* block : {"$scope", "$var", "$timescale", "$upscope", "$attrbegin"}) {
+        const std::string text = "$date 2026 $end\n" + std::string{block} + "\n" + words + "$end\n";
+        EXPECT_EQ(simport::parseReplayRecord(text, "r").error,
+                  "r:8195: the " + std::string{block} +
+                      " begun on line 2 runs past 65536 bytes without its $end (a declaration is "
+                      "a few words)");
+    }
+    // Up to the bound it is read: an unknown declaration's words are passed over.
+    std::string within;
+    for (int i = 0; i < 8192; ++i) within += "abcdefg\n";
+    std::string record = definitions("pin11_nBusy");
+    record.replace(record.find("$scope"), 0, "$attrbegin\n" + within + "$end\n");
+    EXPECT_EQ(simport::parseReplayRecord(record + kStart, "r").error, "");
+    // A comment of any length, among the declarations or the values.
+    std::string comment = "$comment\n";
+    for (int i = 0; i < 20; ++i) comment += words;
+    comment += "$end\n";
+    const simport::ReplayRecord commented = simport::parseReplayRecord(
+        comment + definitions("pin11_nBusy") + kStart + comment + "#5\n0!\n", "r");
+    EXPECT_EQ(commented.error, "");
+    EXPECT_EQ(commented.steps.size(), 2U);
 }
 
 // Fed a byte at a time, a sink that says stop gets no more states.

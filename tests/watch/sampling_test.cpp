@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -355,6 +357,46 @@ TEST(FastSampling, CountsEveryIntervalAndRecordsTheStallAsAGap) {
         EXPECT_NEAR(changedAt, to, 1e-9);
         EXPECT_LT(got.out.find(",gap\n"), got.out.find(",change\n"));
     }
+}
+
+// Back to back, on the test's clock, 1000 intervals scripted, the last of them ending exactly at
+// the run's end, where no sample is taken. Of the 999 between samples the 500th in size is the
+// median, 3 % are long, so the 99th percentile is one of those, and of the longest two 50 us is
+// exactly the gap threshold (no gap) and 50.001 us one nanosecond over it (the one gap).
+TEST(FastSampling, PercentilesTheGapThresholdAndTheEndOfScriptedIntervals) {
+    std::vector<std::int64_t> intervals;
+    for (const auto& [count, ns] : std::initializer_list<std::pair<std::size_t, std::int64_t>>{
+             {499, 1'000}, {1, 1'500}, {470, 2'000}, {28, 40'000}, {1, 50'000}, {1, 50'001}}) {
+        intervals.insert(intervals.end(), count, ns);
+    }
+    std::rotate(intervals.begin(), intervals.begin() + 600, intervals.end());  // not last
+    g_fakeNs = 1'000'000'000;
+    g_clockStep = 0;
+    ScriptedRegister reg({0x00});
+    // Read n is followed by the interval from sample n to sample n + 1; once they are all taken,
+    // by 1 us, so that a sample taken at the end costs time too.
+    reg.onRead = [&](unsigned long n) {
+        g_fakeNs += n <= intervals.size() ? intervals[n - 1] : 1'000;
+    };
+    watch::LoopSettings settings;
+    settings.periodNs = 0;
+    settings.durationNs = std::accumulate(intervals.begin(), intervals.end(), std::int64_t{0});
+    const LoopRun got = run(reg, settings, g_noStop, port::steadyClock(), {fakeNow});
+    const watch::RunFigures& figures = got.result.figures;
+
+    EXPECT_EQ(got.result.ending, watch::Ending::Limit);
+    EXPECT_EQ(figures.samples, intervals.size()) << "none at the end";
+    EXPECT_NEAR(static_cast<double>(figures.intervalMedianNs), 1'500.0, 1'500.0 / 128);
+    EXPECT_NEAR(static_cast<double>(figures.intervalP99Ns), 40'000.0, 40'000.0 / 128);
+    EXPECT_EQ(figures.intervalMaxNs, 50'001);
+    EXPECT_EQ(figures.gapThresholdNs, 50'000);
+    EXPECT_EQ(figures.gaps, 1U);
+    const auto gaps = rowsOfKind(got.out, "gap");
+    ASSERT_EQ(gaps.size(), 1U) << got.out;
+    const auto over = std::find(intervals.begin(), intervals.end(), 50'001);
+    const std::int64_t before = std::accumulate(intervals.begin(), over, std::int64_t{0});
+    EXPECT_NEAR(std::stod(gaps[0][gaps[0].size() - 2]), static_cast<double>(before) / 1e9, 1e-9)
+        << got.out;
 }
 
 // A stop request ends fast mode at once, also while it waits for the next tick.

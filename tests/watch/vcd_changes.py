@@ -2,13 +2,19 @@
 """The changes a VCD record holds, read as any VCD (quorin-watch's, sigrok-cli's, fst2vcd's), and
 the comparisons vcd_viewers_test.sh makes with them.
 
-  compare A.vcd B.vcd ... [--text T.txt]   the same changes and end in every dump, and the same
-                                           states as the text record T, at times close to its own
-  compare A.vcd --same-states B.vcd        B (a watch of A replayed) holds A's states after its own
-                                           first, spaced as A's
+  compare A.vcd B.vcd ... [--text T.txt]   the same changes of the pins and the marks (gap,
+                                           pin10_counted) and the same end in every dump, and the
+                                           same states as the text record T, at times close to its
+                                           own
+  compare A --same-states B.vcd            B (a watch of A replayed) holds A's states after its own
+                                           first, spaced as A's; A is a record in any format, told
+                                           by its name's ending (.txt or .text, .csv, .jsonl, .vcd)
+  marks A.vcd                              prints how often each mark rises, "gap 2 pin10_counted 1"
   first-change                             reads a dump on stdin until its first change after the
                                            start, prints it, and fails if it takes 10 s
 """
+import csv
+import json
 import select
 import sys
 import time
@@ -22,13 +28,16 @@ WIRES = {
     "pin13_Select": (0x10, False),
     "pin15_nFault": (0x08, False),
 }
+# The wires that mark stretches of the record: a gap in the sampling, pulses counted by interrupt.
+MARKS = ("gap", "pin10_counted")
 UNITS = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": 10**-3, "fs": 10**-6}
 # Times agree this closely between two watches of one port, each sampling every 2 ms.
 CLOSE_NS = 10 * 10**6
 
 
 def read_vcd(path):
-    """[(ns, register)] for the state at start and every change, and the last stamp in ns."""
+    """[(ns, register, marks)] for the state at start and every change (marks: the names of the
+    marks that are 1), and the last stamp in ns."""
     tokens = open(path).read().split()
     ids, values, scale = {}, {}, None
     states, last_ns, now, pending = [], 0, 0, False
@@ -36,11 +45,12 @@ def read_vcd(path):
 
     def close_stamp():
         register = 0
-        for ident, (mask, inverted) in ids.items():
-            if values.get(ident, False) != inverted:
-                register |= mask
-        if not states or states[-1][1] != register:
-            states.append((now, register))
+        for ident, name in ids.items():
+            if name in WIRES and values.get(ident, False) != WIRES[name][1]:
+                register |= WIRES[name][0]
+        marks = tuple(name for ident, name in ids.items() if name in MARKS and values.get(ident))
+        if not states or states[-1][1:] != (register, marks):
+            states.append((now, register, marks))
 
     while i < len(tokens):
         token = tokens[i]
@@ -50,14 +60,22 @@ def read_vcd(path):
             if token == "$var":
                 if words[2] in ids:
                     raise SystemExit("%s: identifier %s twice" % (path, words[2]))
-                ids[words[2]] = WIRES[words[3]]
+                if words[3] not in WIRES and words[3] not in MARKS:
+                    raise SystemExit("%s: a wire named %s" % (path, words[3]))
+                ids[words[2]] = words[3]
             elif token == "$timescale":
                 text = "".join(words)
                 digits = text.rstrip("munpfs")
                 scale = int(digits) * UNITS[text[len(digits):]]
+            elif token == "$comment" and pending and end + 1 < len(tokens):
+                # Only the summary may follow the values: a reader may stop at a comment.
+                raise SystemExit("%s: a $comment among the values, before %s" % (
+                    path, " ".join(tokens[end + 1:end + 4])))
             i = end + 1
             continue
         if token.startswith("#"):
+            if scale is None:
+                raise SystemExit("%s: %s before any $timescale" % (path, token))
             if pending:
                 close_stamp()
             stamp = int(token[1:]) * scale
@@ -71,9 +89,20 @@ def read_vcd(path):
         i += 1
     if pending:
         close_stamp()
-    if len(ids) != 5:
-        raise SystemExit("%s: %d wires, not 5" % (path, len(ids)))
+    pins = [name for name in ids.values() if name in WIRES]
+    if len(pins) != 5:
+        raise SystemExit("%s: %d wires of pins, not 5" % (path, len(pins)))
     return states, last_ns
+
+
+def sampled(states):
+    """[(ns, register)]: the states that were sampled, as replay writes them: none while pulses
+    counted by interrupt are drawn, none that only a mark changed."""
+    out = []
+    for ns, register, marks in states:
+        if "pin10_counted" not in marks and (not out or out[-1][1] != register):
+            out.append((ns, register))
+    return out
 
 
 def read_text(path):
@@ -86,14 +115,31 @@ def read_text(path):
     return rows
 
 
+def read_states(path):
+    """[(ns, register's five bits)] of the states a record in any format holds, as replay reads
+    them: the sampled ones, gaps and counted pulses left out."""
+    if path.endswith(".vcd"):
+        return sampled(read_vcd(path)[0])
+    if path.endswith((".txt", ".text")):
+        return read_text(path)
+    if path.endswith(".csv"):
+        rows = [row for row in csv.DictReader(l for l in open(path) if not l.startswith("#"))
+                if row["kind"] in ("state", "change")]
+    else:
+        rows = [row for row in map(json.loads, open(path)) if row["kind"] in ("state", "change")]
+    return [(round(float(row["seconds"]) * 1e9), int(row["register"], 16) & 0xF8) for row in rows]
+
+
 def shown(states):
-    return " ".join("%.6f:0x%02X" % (ns / 1e9, reg) for ns, reg in states)
+    """"0.040000:0x18+gap ...": each state's time, register and the marks that are 1."""
+    return " ".join("%.6f:0x%02X%s" % (ns / 1e9, register, "".join("+" + m for m in marks[0] if marks))
+                    for ns, register, *marks in states)
 
 
 def compare(args):
     bad = []
     if "--same-states" in args:
-        first, replayed = read_vcd(args[0])[0], read_vcd(args[2])[0][1:]
+        first, replayed = read_states(args[0]), sampled(read_vcd(args[2])[0])[1:]
         if [r for _, r in replayed] != [r for _, r in first]:
             bad.append("the replay's watch saw %s, not %s" % (shown(replayed), shown(first)))
         else:
@@ -118,7 +164,7 @@ def compare(args):
             # The two watches start a moment apart: one may see a step of the walk as a change
             # that the other takes as its state at start. Align on that, and compare what both saw
             # (each stops after its own --count of changes).
-            ours = states
+            ours = sampled(states)
             if len(text) > 1 and len(ours) > 1:
                 if ours[1][1] == text[0][1] and ours[0][1] != text[0][1]:
                     ours = ours[1:]
@@ -163,9 +209,21 @@ def first_change():
     return 1
 
 
+def marks(path):
+    states = read_vcd(path)[0]
+    rises = {mark: 0 for mark in MARKS}
+    for before, after in zip(states, states[1:]):
+        for mark in set(after[2]) - set(before[2]):
+            rises[mark] += 1
+    print(" ".join("%s %d" % item for item in rises.items()))
+    return 0
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["compare"]:
         sys.exit(compare(sys.argv[2:]))
+    if sys.argv[1:2] == ["marks"]:
+        sys.exit(marks(sys.argv[2]))
     if sys.argv[1:2] == ["first-change"]:
         sys.exit(first_change())
     sys.exit(__doc__)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch's VCD record, written through the Recorder: the header's shape, the state at start
-// in $dumpvars, the changes with their stamps, --levels, gaps, counted pulses and the end.
+// in $dumpvars, the changes with their stamps, --levels, gaps and counted pulses as wires of their
+// own (no comment among the values, where sigrok-cli would stop reading), and the end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,8 @@ constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kStart = 1'772'373'792LL * 1'000'000'000;  // 2026-03-01T14:03:12 UTC
 
 const watch::PortHeader kPort{"quorin-watch 1.0", "LPT1", 0x379, "/dev/port", 2'000'000, {}};
+const watch::PortHeader kCountingPort{"quorin-watch 1.0", "LPT1",    0x379,
+                                      "/dev/parport0",    2'000'000, {7, {}}};
 
 // What comes after `$enddefinitions $end`.
 std::string body(const std::string& dump) {
@@ -49,7 +52,7 @@ std::string recordSteps(Recorder& recorder) {
     return out;
 }
 
-TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
+TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePortAndTheMarks) {
     Recorder recorder(Format::Vcd, false, kStart);
     const std::string header = recorder.header(kPort);
     // In the order a reader needs: no value before the definitions end.
@@ -64,6 +67,7 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
         "$var wire 1 # pin12_PError $end\n",
         "$var wire 1 $ pin13_Select $end\n",
         "$var wire 1 % pin15_nFault $end\n",
+        "$var wire 1 & gap $end\n",
         "$upscope $end\n$enddefinitions $end\n",
     };
     std::size_t at = 0;
@@ -75,6 +79,17 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePort) {
     }
     EXPECT_EQ(at, header.size()) << "nothing after $enddefinitions";
     EXPECT_EQ(recorder.note(kPort), "") << "VCD has no separate note";
+    EXPECT_EQ(header.find("pin10_counted"), std::string::npos) << "Pin 10 is not counted";
+
+    // Pin 10 counted by interrupt: its mark too, described in the header.
+    const std::string counting = Recorder(Format::Vcd, false, kStart).header(kCountingPort);
+    EXPECT_NE(counting.find("$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n$upscope"),
+              std::string::npos)
+        << counting;
+    EXPECT_NE(counting.find("pin10_counted is 1 while pin10_nAck shows pulses counted by "
+                            "interrupt, not sampled"),
+              std::string::npos)
+        << counting;
 
     // With --levels pin 11's wire is the Busy line itself.
     EXPECT_NE(Recorder(Format::Vcd, true, kStart).header(kPort).find(" pin11_Busy $end"),
@@ -89,9 +104,9 @@ TEST(VcdRecord, ChangesCarryTheirStampsAndOnlyTheWiresThatChanged) {
     // Busy's wire is bit 7 as it reads, or with --levels the line's level: the inverse.
     const Case cases[] = {
         {false,
-         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!\n"},
         {true,
-         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n0&\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!\n"},
     };
     for (const Case& c : cases) {
         Recorder recorder(Format::Vcd, c.levels, kStart);
@@ -111,12 +126,12 @@ TEST(VcdRecord, TheTickFollowsThePeriod) {
     out += recorder.sample(700, 0x00);
     out += recorder.sample(10'350, 0x40);
     out += recorder.sample(10'351, 0x00);
-    EXPECT_EQ(body(out), "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n$end\n#10350\n1!\n#10351\n0!\n");
+    EXPECT_EQ(body(out), "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n0&\n$end\n#10350\n1!\n#10351\n0!\n");
 }
 
-TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
+TEST(VcdRecord, GapsAndCountedPulsesAreWiresAndTimeNeverGoesBack) {
     Recorder recorder(Format::Vcd, false, kStart);
-    std::string out = recorder.header(kPort);
+    std::string out = recorder.header(kCountingPort);
     out += recorder.sample(0, 0x40);  // pin 10 high
     out += recorder.sample(2 * kMs, 0x40);
     out += recorder.gap(2 * kMs, 52 * kMs);
@@ -127,21 +142,24 @@ TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
     EXPECT_EQ(recorder.pulses(56 * kMs, 0), "") << "no pulse, nothing written";
     // A sample that rounds into the pulses' ticks is stamped after them, never before.
     out += recorder.sample(54 * kMs + 2'600, 0x08);
-    out += recorder.sample(60 * kMs, 0x00);
+    // A gap that starts inside the pulses' ticks and would end there: a tick long at least.
+    out += recorder.gap(54 * kMs + 2'600, 54 * kMs + 2'700);
+    out += recorder.sample(54 * kMs + 2'700, 0x00);
+    out += recorder.sample(60 * kMs, 0x08);
     out += recorder.summary({});
     const std::string got = body(out);
 
-    const std::string gap =
-        "$comment gap: no sample for 50.000 ms, from 0.002000 s to 0.052000 s; changes inside "
-        "it may be lost $end\n#52000\n0!\n";
-    EXPECT_NE(got.find(gap), std::string::npos) << got;
-    const std::string pulses =
-        "$comment 2 pulses of pin10_nAck counted by interrupt since the sample before, not "
-        "sampled: drawn one tick each after the sample at 0.054000 s $end\n"
-        "#54001\n1!\n#54002\n0!\n#54003\n1!\n#54004\n0!\n"
-        // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick instead.
-        "1%\n#60000\n0%\n";
-    EXPECT_NE(got.find(pulses), std::string::npos) << got;
+    EXPECT_EQ(got.rfind("#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n$end\n"
+                        // The gap: up at the sample before it, down with the one after.
+                        "#2000\n1&\n#52000\n0&\n0!\n"
+                        "#54001\n1!\n1'\n#54002\n0!\n#54003\n1!\n#54004\n0!\n0'\n"
+                        // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick.
+                        "1%\n"
+                        "1&\n#54005\n0&\n0%\n#60000\n1%\n#60000\n$comment\n",
+                        0),
+              0U)
+        << got;
+    EXPECT_EQ(got.find("$comment"), got.rfind("$comment")) << "the summary's is the only one";
 
     const std::vector<long long> times = stamps("\n" + got);
     ASSERT_FALSE(times.empty());
@@ -151,7 +169,7 @@ TEST(VcdRecord, GapsAndCountedPulsesStayInPlaceAndTimeNeverGoesBack) {
     EXPECT_EQ(times.back(), 60000);
     const std::size_t end = got.rfind("#60000\n$comment\n  summary: ");
     ASSERT_NE(end, std::string::npos) << got;
-    EXPECT_NE(got.find("\n  pin 15 (nFault): 2 changes", end), std::string::npos) << got;
+    EXPECT_NE(got.find("\n  pin 15 (nFault): 3 changes", end), std::string::npos) << got;
     EXPECT_EQ(got.substr(got.size() - 5), "$end\n");
 }
 

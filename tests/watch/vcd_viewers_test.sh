@@ -3,12 +3,15 @@
 # quorin-watch's VCD record as the viewers read it, from real runs on the simulated port
 # (scripts/demo's namespace): sigrok-cli (-I vcd) and GTKWave's vcd2fst then fst2vcd read back
 # exactly the changes and the end that the record holds, and those are the changes of a text
-# record made beside it from the same port; --levels inverts Busy's wire only; a pipe's reader
-# sees each change at once; quorin-simport replays the VCD record as the same changes.
-# Usage: vcd_viewers_test.sh DEMO WATCH SIMPORT
+# record made beside it from the same port; --levels inverts Busy's wire only; records with gaps
+# (a watch stopped by SIGSTOP, in fast mode too, before any change) and with Pin 10 pulses counted
+# by interrupt (RECORD_WRITER's scripted run, as no simulated port has an interrupt) are read
+# whole, their marks (gap, pin10_counted) with them; a pipe's reader sees each change at once;
+# quorin-simport replays the VCD record, and the viewers' own VCDs of it, as the same changes.
+# Usage: vcd_viewers_test.sh DEMO WATCH SIMPORT RECORD_WRITER
 set -uo pipefail
-[ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
-demo=$1 watch=$2 simport=$3
+[ $# -eq 4 ] || { echo "usage: $0 DEMO WATCH SIMPORT RECORD_WRITER" >&2; exit 2; }
+demo=$1 watch=$2 simport=$3 record_writer=$4
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 unshare --user --map-root-user --mount true 2>/dev/null || [ "$(id -u)" -eq 0 ] ||
@@ -33,21 +36,80 @@ twin() {
         "$1" --format text --count 12 $2 >"$3/run.txt"; text=$?
         wait $vcd && exit $text' twin "$watch" "$levels" "$work" 2>"$work/twin.err" ||
         { fail "the twin watch ${levels:-without --levels}: $(cat "$work/twin.err")"; return; }
+    viewers "$work/run.vcd" --text "$work/run.txt"
+}
+
+# viewers RECORD [compare's options]: sigrok-cli and vcd2fst/fst2vcd read RECORD as the same
+# changes, marks and end as the record holds; their VCDs are RECORD.sigrok and RECORD.gtkwave.
+viewers() {
+    local record=$1
+    shift
     # sigrok-cli 0.7.2 puts its input's sample rate on a line of its own before the dump: one
-    # sample a tick of 1 us.
-    sigrok-cli -I vcd -i "$work/run.vcd" -O vcd 2>"$work/sigrok.err" |
-        sed '1{/^META samplerate: 1000000$/d}' >"$work/sigrok.vcd" ||
-        { fail "sigrok-cli refused the record: $(cat "$work/sigrok.err")"; return; }
-    vcd2fst "$work/run.vcd" "$work/run.fst" >"$work/gtkwave.err" 2>&1 &&
-        fst2vcd "$work/run.fst" >"$work/gtkwave.vcd" 2>>"$work/gtkwave.err" ||
-        { fail "vcd2fst/fst2vcd refused the record: $(cat "$work/gtkwave.err")"; return; }
-    python3 "$reader" compare "$work/run.vcd" "$work/sigrok.vcd" "$work/gtkwave.vcd" \
-        --text "$work/run.txt" || failed=1
+    # sample a tick (1 us, or 1 ns in fast mode). Kept in RECORD.sigrok, which replay reads.
+    sigrok-cli -I vcd -i "$record" -O vcd >"$record.sigrok" 2>"$work/sigrok.err" ||
+        { fail "sigrok-cli refused $record: $(cat "$work/sigrok.err")"; return; }
+    sed '1{/^META samplerate: 1000*$/d}' "$record.sigrok" >"$work/sigrok.vcd"
+    vcd2fst "$record" "$work/run.fst" >"$work/gtkwave.err" 2>&1 &&
+        fst2vcd "$work/run.fst" >"$record.gtkwave" 2>>"$work/gtkwave.err" ||
+        { fail "vcd2fst/fst2vcd refused $record: $(cat "$work/gtkwave.err")"; return; }
+    python3 "$reader" compare "$record" "$work/sigrok.vcd" "$record.gtkwave" "$@" || failed=1
+}
+
+# marks RECORD WANT: how often each mark rises in RECORD ("gap 2 pin10_counted 0"), checked.
+marks() {
+    local got
+    got=$(python3 "$reader" marks "$1") || { failed=1; return; }
+    [[ $got == $2 ]] || fail "$1: marks rise $got, not $2"
 }
 twin ""
 twin --levels
 # Busy's wire: the register bit's name without --levels, the line's with it.
 grep -q ' pin11_Busy \$end' "$work/run.vcd" || fail "--levels: no pin11_Busy wire: $(head -12 "$work/run.vcd")"
+
+# --- Gaps: a watch stopped twice by SIGSTOP -------------------------------------------------
+# Each stop outlasts the 8 ms threshold by far. After them the port changes (a walk goes on
+# changing meanwhile too, so that a change is seen late, at the sample that ends a gap). In fast
+# mode (ticks of 1 ns, which sigrok-cli makes a billion samples a second of) the port is still
+# until then, so that the gaps come before any change, and the run short, so that sigrok-cli's
+# reading stays a few seconds.
+# stopped NAME PATTERN WATCH-ARGS...
+stopped() {
+    local name=$1 pattern=$2
+    shift 2
+    "$simport" "$work/stopped-port" set 0x00
+    "$demo" --simport "$simport" --file "$work/stopped-port" --pattern "$pattern" \
+        "$(command -v bash)" -c '
+        out=$1 simport=$2 port=$3; shift 3
+        "$@" >"$out" & watching=$!
+        until grep -q "^\$end$" "$out" 2>/dev/null; do sleep 0.01; done
+        for _ in 1 2; do
+            sleep 0.05; kill -STOP $watching; sleep 0.1; kill -CONT $watching
+        done
+        "$simport" "$port" set 0xC8 >/dev/null
+        wait $watching' stopped "$work/$name" "$simport" "$work/stopped-port" "$watch" \
+        --format vcd "$@" 2>"$work/stopped.err" ||
+        { fail "the stopped watch $*: $(cat "$work/stopped.err")"; return; }
+    viewers "$work/$name"
+    marks "$work/$name" "gap [2-9] pin10_counted 0"
+}
+stopped stopped.vcd 'walk 50' --count 8
+stopped fast.vcd 'set 0x00' --period 0 --levels --duration 0.45
+
+# --- Every kind of line: the scripted run with gaps and counted pulses -----------------------
+for levels in "" --levels; do
+    "$record_writer" vcd $levels >"$work/scripted.vcd" || fail "record_writer vcd $levels"
+    viewers "$work/scripted.vcd"
+    marks "$work/scripted.vcd" "gap 2 pin10_counted 2"
+    # quorin-simport reads it, and the viewers' VCDs of it (sigrok-cli's with its META line), as
+    # the same five states: the counted pulses are not replayed.
+    for record in "$work/scripted.vcd" "$work/scripted.vcd.sigrok" "$work/scripted.vcd.gtkwave"; do
+        "$simport" --check "$work/scripted-port" replay "$record" >"$work/check.out" 2>&1 ||
+            fail "replay refused ${record##*/} $levels: $(cat "$work/check.out")"
+        "$simport" "$work/scripted-port" replay "$record" >"$work/replay.out" 2>&1 &&
+            grep -q "^replayed 5 of 5 steps" "$work/replay.out" ||
+            fail "replay of ${record##*/} $levels: $(cat "$work/replay.out")"
+    done
+done
 
 # --- A pipe's reader sees a change at once ---------------------------------------------------
 # The port is still, then changes once; the reader must see that change's stamp and value while

@@ -11,6 +11,10 @@
 // ("<microseconds since the first call> <port in hex>"), to the file named by
 // QUORIN_FAKE_PORT_LOG, if set.
 // QUORIN_FAKE_PORT_CLOSED=1 makes IsInpOutDriverOpen say the driver is not open.
+// QUORIN_FAKE_PORT_FAULT makes Inp32 fault from its Nth call on (QUORIN_FAKE_PORT_FAULT_FROM, 1
+// when unset), as a DLL of that name that does not go through a driver can: "in" executes the IN
+// instruction itself (refused in user mode, EXCEPTION_PRIV_INSTRUCTION), "null" writes through a
+// null pointer (EXCEPTION_ACCESS_VIOLATION).
 #include <windows.h>
 
 #include <cstdint>
@@ -32,6 +36,9 @@ struct Call {
     unsigned short port;
 };
 std::vector<Call> g_calls;
+enum class Fault { None, In, Null };
+Fault g_fault = Fault::None;
+std::size_t g_faultFrom = 1;
 
 std::wstring environment(const wchar_t* name) {
     wchar_t buffer[MAX_PATH * 2];
@@ -93,6 +100,15 @@ __declspec(dllexport) short __stdcall Inp32(short port) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     g_calls.push_back({now.QuadPart, static_cast<unsigned short>(port)});
+    if (g_fault != Fault::None && g_calls.size() >= g_faultFrom) {
+        if (g_fault == Fault::In) {
+            unsigned char value = 0;
+            const unsigned short dx = static_cast<unsigned short>(port);
+            asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(dx));
+            return value;
+        }
+        *static_cast<volatile int*>(nullptr) = 1;
+    }
     if (static_cast<unsigned short>(port) != g_statusPort) return 0xFF;
     if (now.QuadPart - g_lastRead >= g_frequency / 100) {
         g_lastRead = now.QuadPart;
@@ -114,6 +130,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
             g_statusPort =
                 static_cast<unsigned short>(std::wcstoul(statusPort.c_str(), nullptr, 0));
         }
+        const std::wstring fault = environment(L"QUORIN_FAKE_PORT_FAULT");
+        g_fault = fault == L"in" ? Fault::In : fault == L"null" ? Fault::Null : Fault::None;
+        const std::wstring from = environment(L"QUORIN_FAKE_PORT_FAULT_FROM");
+        if (!from.empty()) g_faultFrom = std::wcstoul(from.c_str(), nullptr, 0);
         g_calls.reserve(1 << 20);
     } else if (reason == DLL_PROCESS_DETACH) {
         writeLog();

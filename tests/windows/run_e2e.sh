@@ -22,11 +22,18 @@
 #    another with status 0.
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
 # 4. /base 0xe010, the DLL serving its status port 0xe011: the boxes follow, and every read the
-#    DLL logged was of 0xe011 (and of 0x379 in the runs without /base).
-# 5. A malformed /base: the message box that says so, status 2.
+#    DLL logged was of 0xe011 (and of 0x379 in the runs without /base). The labels name the port,
+#    each holding its whole text (window_probe labels: its width against its text's in the
+#    template's font); LPT1's are where the template puts them. Words quorin.exe does not know
+#    change nothing: the monitor on LPT1, no box, one line on stderr; between known options too
+#    (/x /BASE:0xDDDC -y), whose register's label is widened to hold "Status Port: 0xDDDD".
+# 5. A decimal /base: the message box that says so (decimal is never read), status 2, the
+#    refusal naming the option as it was written (-base).
 # 6. The DLL's driver not open: the message that says so and to start once as administrator;
 #    with memory integrity on in the registry (HKLM, the test's own Wine prefix), the message
 #    that Windows refuses the driver and what the choices are, and no administrator advice.
+# 7. A DLL whose Inp32 faults: at its first call the box naming the fault (status 1); later the
+#    monitor stays with its boxes greyed, one line on stderr, and Escape ends it (status 0).
 set -u
 if [ $# -lt 5 ]; then
     echo "usage: $0 QUORIN_EXE PORT_DLL PROBE_EXE WORK_DIR EMULATOR..." >&2
@@ -97,8 +104,8 @@ Button style=0x50010002 ex=0x00000000 id=1001 enabled=1 Pin 11
 Button style=0x50010002 ex=0x00000000 id=1002 enabled=1 Pin 12
 Button style=0x50010002 ex=0x00000000 id=1003 enabled=1 Pin 13
 Button style=0x50010002 ex=0x00000000 id=1004 enabled=1 Pin 15
-Static style=0x50020001 ex=0x00000000 id=1005 enabled=1 LPT1
-Static style=0x50020000 ex=0x00000000 id=1006 enabled=1 Status Port: 0x379"
+Static style=0x50020001 ex=0x00000000 id=-1 enabled=1 LPT1
+Static style=0x50020000 ex=0x00000000 id=-1 enabled=1 Status Port: 0x379"
 about_natives="QuorinWindow style=0x94C800C0 ex=0x00000101 id=0 enabled=1 About quorin
 Static style=0x50000003 ex=0x00000000 id=-1 enabled=1
 Static style=0x50020080 ex=0x00000000 id=-1 enabled=1 quorin Version 1.0
@@ -120,6 +127,39 @@ $got
   not
 $want"
     fi
+}
+
+# The monitor's two labels as window_probe labels reads them: `name` and `status`, each holding its
+# whole text on one line in the template's font, inside the window; the window is 131 dialog units
+# of that font wide, so that font is the one it was laid out in. With `template`, each label also
+# where the template puts it.
+expect_labels() {
+    local name=$1 status=$2 template=${3:-} got
+    got=$(probe labels quorin "MS Sans Serif" 8 | tr -d '\r')
+    if [ "$(cut -f 1 <<<"$got")" != "$name"$'\n'"$status" ]; then
+        fail "the labels read \"$(cut -f 1 <<<"$got" | tr '\n' ',')\", not \"$name,$status,\""
+        return
+    fi
+    awk -F'\t' -v template="$template" '
+        function muldiv(a, b, c) { return int((a * b + int(c / 2)) / c) }
+        {
+            split($2, f, /[ =]/)
+            for (i = 1; i < length(f); i += 2) v[f[i]] = f[i + 1]
+            if (muldiv(131, v["base"], 4) != v["window-width"]) {
+                print "the window is not 131 units of the measuring font wide: " $0; bad = 1
+            }
+            whole = v["needs"] > 0 && v["needs"] <= v["width"] && v["x"] >= 0 &&
+                    v["x"] + v["width"] <= v["window-width"]
+            if (!whole) { print "a label does not hold its whole text: " $0; bad = 1 }
+            if (template != "") {
+                x = NR == 1 ? 48 : 33; cx = NR == 1 ? 35 : 64
+                if (v["x"] != muldiv(x, v["base"], 4) || v["width"] != muldiv(cx, v["base"], 4)) {
+                    print "not where the template puts it (" x ", " cx " units): " $0; bad = 1
+                }
+            }
+        }
+        END { exit bad }' <<<"$got" >"$work/labels.check" || fail "$(cat "$work/labels.check")"
+    note "labels: $(tr '\t\n' '  ' <<<"$got")"
 }
 
 # Starts quorin from `dir` in the background, with the arguments after `run`; its pid in
@@ -183,6 +223,7 @@ else
     [ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "the monitor's icons: \"$icons\""
     note "icons: $icons"
     expect_natives quorin 9 "$monitor_natives" "monitor"
+    expect_labels LPT1 "Status Port: 0x379" template
 
     probe keys quorin alt+space a
     if probe wait "About quorin" 5; then
@@ -298,12 +339,13 @@ if probe wait quorin 60; then
     for value in 0x40 0x78; do expect_value "$value"; done
     # The labels name the port read: a base Windows does not list, by its number.
     labels=$(probe natives quorin | tr -d '\r' | tail -n 2)
-    want="Static style=0x50020001 ex=0x00000000 id=1005 enabled=1 0xE010
-Static style=0x50020000 ex=0x00000000 id=1006 enabled=1 Status Port: 0xE011"
+    want="Static style=0x50020001 ex=0x00000000 id=-1 enabled=1 0xE010
+Static style=0x50020000 ex=0x00000000 id=-1 enabled=1 Status Port: 0xE011"
     [ "$labels" = "$want" ] || fail "/base 0xe010: the labels read
 $labels
   not
 $want"
+    expect_labels 0xE010 "Status Port: 0xE011"
     probe keys quorin escape
 else
     fail "no monitor window within 60 s (/base 0xe010)"
@@ -313,9 +355,38 @@ await_exit 10
 [ "$quorin_status" -eq 0 ] || fail "/base 0xe010: exit status $quorin_status, not 0"
 expect_reads_at "$work/base.reads" 0xe011
 
+# --- 4b: words quorin.exe does not know: the monitor, no box, one line on stderr ------------------
+start_quorin "$work/with-dll" ignored /some-word file.txt
+if probe wait quorin 60; then
+    probe wait "quorin: wrong command line" 0 2>/dev/null && fail "a box for words to ignore"
+    expect_labels LPT1 "Status Port: 0x379" template
+    probe keys quorin escape
+else
+    fail "no monitor window within 60 s (/some-word file.txt)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "/some-word file.txt: exit status $quorin_status, not 0"
+expect_said ignored "quorin: ignored '/some-word' and 'file.txt', not options of quorin (quorin.exe /? lists them)"
+
+# Between known spellings, at a base whose register's label is wider than its template's.
+write_byte 0x00
+QUORIN_FAKE_STATUS_PORT=0xdddd start_quorin "$work/with-dll" between /x /BASE:0xDDDC -y
+if probe wait quorin 60; then
+    expect_value 0x78
+    expect_labels 0xDDDC "Status Port: 0xDDDD"
+    probe keys quorin escape
+else
+    fail "no monitor window within 60 s (/x /BASE:0xDDDC -y)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "/x /BASE:0xDDDC -y: exit status $quorin_status, not 0"
+expect_said between "quorin: ignored '/x' and '-y'"
+expect_reads_at "$work/between.reads" 0xdddd
+
 # --- 5: a malformed /base -------------------------------------------------------------------------
-expect_box "quorin: wrong command line" 2 malformed -base 0xe011
-expect_said malformed "quorin: /base takes an even base address below 0x10000"
+expect_box "quorin: wrong command line" 2 malformed -base 888
+expect_said malformed "quorin: -base takes a base address in hex with 0x, even, from 0x100"
+expect_said malformed "not '888': decimal is not read"
 expect_said malformed "Usage: quorin.exe [/base 0xNNNN]"
 
 # --- 6: the driver not open, then refused by memory integrity ------------------------------------
@@ -335,6 +406,29 @@ if "${emulator[@]}" reg add "$hvci" /v Enabled /t REG_DWORD /d 1 /f >/dev/null 2
 else
     fail "reg add of the memory integrity value failed"
 fi
+
+# --- 7: a DLL whose Inp32 faults (it executes the IN itself, refused in user mode) ---------------
+# At its first call: the box that names the fault, status 1, never an unhandled exception.
+QUORIN_FAKE_PORT_FAULT=in expect_box "$box" 1 faulted
+expect_said faulted "Inp32(0x379): exception 0xC0000096 (privileged instruction)"
+expect_said faulted "faulted instead of reading through a driver"
+# Later: the monitor stays, its boxes greyed while reads fail, one line on stderr; Escape ends it.
+write_byte 0x78
+QUORIN_FAKE_PORT_FAULT=in QUORIN_FAKE_PORT_FAULT_FROM=50 start_quorin "$work/with-dll" fault-later
+if probe wait quorin 60; then
+    deadline=$((SECONDS + 10))
+    until probe texts quorin | tr -d '\r' | grep -qx 'Button|Pin 10|disabled'; do
+        ((SECONDS < deadline)) || { fail "the boxes are not greyed while Inp32 faults"; break; }
+        sleep 0.2
+    done
+    probe keys quorin escape
+else
+    fail "no monitor window within 60 s (Inp32 faulting later)"
+fi
+await_exit 10
+[ "$quorin_status" -eq 0 ] || fail "Inp32 faulting later: exit status $quorin_status, not 0"
+expect_said fault-later "quorin: cannot read the parallel port status: $dll_name Inp32(0x379): exception 0xC0000096"
+note "Inp32 faulting: refused at its first call; later, the monitor greys its boxes and goes on"
 
 if ((failures > 0)); then
     echo "$failures failure(s)" >&2

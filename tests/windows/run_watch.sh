@@ -4,8 +4,12 @@
 #
 # Usage: run_watch.sh WATCH_EXE PORT_DLL WORK_DIR EMULATOR...
 # 1. --help and --version (status 0), a bad option (one line, status 2), --list (Wine lists no
-#    LPT port: its one line, status 1), --device (a Linux node: status 2).
-# 2. Without the DLL: the refusal that names it, status 1.
+#    LPT port: its one line, status 1), --device (a Linux node: status 2). Windows' spellings, as
+#    quorin.exe takes them: /base:0xe010, /BASE 0xe010, /base=0xe010, -Base 0xe010, /base twice
+#    (the last counts), /? and /help; an unknown /word is still refused (status 2).
+# 2. Without the DLL: the refusal that names it, status 1. A DLL whose Inp32 faults at its first
+#    call (an IN executed in user mode, a null pointer): the refusal that names the fault, status
+#    1; one that faults later: one line, and the watch ends as asked with its summary, status 0.
 # 3. In each format (text, csv, jsonl, vcd) a watch with --count 3 of the DLL's byte going
 #    0x00, 0x40, 0x78, 0x88: status 0, the record parsed back holds those states in order, every
 #    line ending in LF alone (a record made here must replay on Linux).
@@ -91,6 +95,26 @@ said device | grep -qF "quorin-watch: a device node (/dev/parportN) is a Linux p
     fail "--device: $(said device)"
 note "help, version, a bad option, --list, --device: as expected"
 
+write_byte 0x78
+for spelling in "/base:0xe010" "/BASE 0xe010" "/base=0xe010" "-Base 0xe010" \
+    "/base 0x378 /base 0xe010"; do
+    # shellcheck disable=SC2086  # the words, split on purpose
+    QUORIN_FAKE_STATUS_PORT=0xe011 watch_in "$work/with-dll" spelling $spelling /duration:0.3
+    expect_status spelling 0
+    head -n 1 "$work/spelling.out" | grep -q ': base 0xe010 status register 0xe011 ' ||
+        fail "$spelling: the header does not name 0xe011: $(head -n 1 "$work/spelling.out")"
+done
+for word in "/?" "/help" "-HELP"; do
+    watch_in "$work/with-dll" help "$word"
+    expect_status help 0
+    grep -q '^usage: quorin-watch' "$work/help.out" || fail "$word shows no usage"
+done
+watch_in "$work/with-dll" unknown /some-word
+expect_status unknown 2
+[ "$(said unknown | wc -l)" -eq 1 ] && said unknown | grep -q "^quorin-watch: unknown option '/some-word'" ||
+    fail "/some-word: $(said unknown)"
+note "Windows' spellings: /base:, /BASE, /base=, -Base, /base twice, /?, /help; /some-word refused"
+
 # --- 2: no DLL ----------------------------------------------------------------------------------
 watch_in "$work/without-dll" refused --count 1
 expect_status refused 1
@@ -99,6 +123,23 @@ said refused | grep -qF "not found, neither beside the program nor in the system
     fail "the refusal: $(said refused)"
 [ -s "$work/refused.out" ] && fail "the refusal wrote to stdout"
 note "no DLL: status $status"
+
+dll_name=$(basename "$port_dll")
+for fault in "in:exception 0xC0000096 (privileged instruction)" \
+    "null:exception 0xC0000005 (access violation)"; do
+    QUORIN_FAKE_PORT_FAULT=${fault%%:*} watch_in "$work/with-dll" faulted --duration 1
+    expect_status faulted 1
+    said faulted | grep -qF "Inp32(0x379): ${fault#*:}" ||
+        fail "Inp32 faulting (${fault%%:*}): $(said faulted | head -n 5)"
+done
+QUORIN_FAKE_PORT_FAULT=in QUORIN_FAKE_PORT_FAULT_FROM=100 watch_in "$work/with-dll" fault-later \
+    --duration 1
+expect_status fault-later 0
+[ "$(said fault-later | wc -l)" -eq 1 ] && said fault-later | grep -qF \
+    "quorin-watch: cannot read the parallel port status: $dll_name Inp32(0x379): exception 0xC0000096" ||
+    fail "Inp32 faulting later: $(said fault-later | head -n 5)"
+grep -q '^# summary' "$work/fault-later.out" || fail "Inp32 faulting later: no summary"
+note "Inp32 faulting at its first call: refused; later: one line, the summary, status 0"
 
 # --- 3: each format, parsed back ----------------------------------------------------------------
 for format in text csv jsonl vcd; do
@@ -128,7 +169,7 @@ elif form == "jsonl":
     if lines[-1]["kind"] != "summary":
         sys.exit("no summary at the end")
 else:
-    regs = [r for _, r in vcd_changes.read_vcd(path)[0]]
+    regs = [r for _, r in vcd_changes.sampled(vcd_changes.read_vcd(path)[0])]
 print(" ".join("0x%02X" % r for r in regs))
 PY
     ) || fail "$format: the record did not parse"

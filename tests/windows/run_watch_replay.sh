@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Records made by quorin-watch.exe under Wine (run_watch.sh's, in RECORDS) replayed on Linux: the
-# default build's quorin-simport plays each (jsonl, vcd) onto a simulated port that the Linux
+# default build's quorin-simport plays each (text, csv, jsonl, vcd) onto a simulated port that the Linux
 # quorin-watch watches (scripts/demo's namespace), which sees the same changes, each state
 # lasting what it lasted in the record, within 20 ms.
 #
@@ -26,7 +26,7 @@ rm -rf "$work"
 mkdir -p "$work" || exit 1
 export TZ=UTC
 
-for format in jsonl vcd; do
+for format in text csv jsonl vcd; do
     record=$records/record.$format
     [ -s "$record" ] || { fail "no $format record from quorin-watch.exe in $records"; continue; }
     "$simport" "$work/port" set 0x00
@@ -42,11 +42,7 @@ sys.path.insert(0, sys.argv[3])
 import vcd_changes
 made, watched = sys.argv[1], sys.argv[2]
 # The record's states as (ms since its first, register's five bits).
-if made.endswith(".vcd"):
-    states = [(ns / 1e6, reg & 0xF8) for ns, reg in vcd_changes.read_vcd(made)[0]]
-else:
-    states = [(l["seconds"] * 1e3, int(l["register"], 16) & 0xF8)
-              for l in map(json.loads, open(made)) if l["kind"] in ("state", "change")]
+states = [(ns / 1e6, reg) for ns, reg in vcd_changes.read_states(made)]
 seen = [l for l in map(json.loads, open(watched)) if l["kind"] == "change"]
 want = ["0x%02X" % reg for _, reg in states[1:]]
 got = [l["register"].upper().replace("0X", "0x") for l in seen]

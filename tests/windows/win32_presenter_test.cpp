@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 presenter against the native windows it makes: geometry from the measured font,
-// chrome, check boxes that never toggle themselves, keys and system commands reaching the core,
-// the system menu kept in step, windows destroyed from outside, other windows natively disabled
-// for a modal run however it ends, icons, placement, the 2 ms wait and ticks inside the
-// system's own modal loops. Run under Wine with a display.
+// labels widened to their text, chrome, check boxes that never toggle themselves, keys and system
+// commands reaching the core, the system menu kept in step, windows destroyed from outside, other
+// windows natively disabled for a modal run however it ends, icons, placement, the 2 ms wait and
+// ticks inside the system's own modal loops. Run under Wine with a display.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -193,6 +193,53 @@ TEST(Win32Presenter, MonitorGeometryFollowsDialogUnitsOfTheFontTheControlsDrawIn
     EXPECT_EQ(GetWindowLongW(core.control(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK,
               BS_DEFPUSHBUTTON);
     EXPECT_EQ(textOf(core.control(dialog, IDOK)), L"Close");
+}
+
+// The monitor's two labels (no id: the seventh and eighth controls) as the program sets them for
+// another port: a text that fits leaves the native static where the template put it; a wider one
+// widens it natively to the core's rectangle, until the text, measured in the static's own font
+// as a static draws it, fits on one line.
+TEST(Win32Presenter, AMonitorLabelTooNarrowForItsTextIsWidenedNatively) {
+    struct Case {
+        std::size_t position;
+        const wchar_t* text;
+        bool widens;  // the template's width is too small for it in Wine's fonts here
+    };
+    for (const Case& c : {Case{6, L"LPT1", false}, Case{7, L"Status Port: 0x379", false},
+                          Case{6, L"parport123456", true}, Case{7, L"Status Port: 0xDDDD", true},
+                          Case{7, L"Status Port: unknown", true}}) {
+        SCOPED_TRACE(narrow(c.text));
+        Win32Core core;
+        const WindowHandle dialog = core.system.createDialog(monitorTemplate(), 0, &core.procedure);
+        const WindowHandle item = core.system.dialogItemAt(dialog, c.position);
+        HWND label = core.native(item);
+        ASSERT_NE(label, nullptr);
+        const RECT inTemplate = childRect(label);
+        core.system.setText(item, narrow(c.text));
+        core.system.widenToFitText(item);
+
+        EXPECT_EQ(textOf(label), c.text);
+        const winsys::Rect& rect = core.system.find(item)->rect;
+        const RECT shown = childRect(label);
+        EXPECT_TRUE(sameRect(shown, RECT{rect.left, rect.top, rect.right, rect.bottom}))
+            << describe(shown);
+        EXPECT_EQ(!sameRect(shown, inTemplate), c.widens) << describe(shown);
+        EXPECT_EQ(shown.top, inTemplate.top);
+        EXPECT_EQ(shown.bottom, inTemplate.bottom);
+
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old =
+            SelectObject(screen, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, 0, 0};
+        DrawTextW(screen, c.text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        RECT client{};
+        GetClientRect(core.native(dialog), &client);
+        EXPECT_LE(needed.right, shown.right - shown.left);
+        EXPECT_GE(shown.left, 0);
+        EXPECT_LE(shown.right, client.right);
+    }
 }
 
 struct ChromeCase {

@@ -9,6 +9,12 @@
 //   window_probe natives CAPTION        prints the window's and then each child's native
 //                                       class, style, extended style, id and enabled state:
 //                                       "CLASS style=0x... ex=0x... id=N enabled=0|1 [TEXT]"
+//   window_probe labels CAPTION FACE POINTS
+//                                       prints each text static's text and how it lies in it:
+//                                       "TEXT<TAB>x=X width=W needs=N window-width=WW base=B"
+//                                       (N: the width its text takes on one line in the template
+//                                       font FACE at POINTS, B that font's average character
+//                                       width; x and WW in its window's client area)
 //   window_probe close CAPTION          posts the command a click on its close box gives
 //                                       (WM_SYSCOMMAND, SC_CLOSE)
 //   window_probe quit CAPTION           posts WM_QUIT to the thread of the window
@@ -97,6 +103,38 @@ std::string nativeLine(HWND hwnd) {
     return narrow(classOf(hwnd)) + ' ' + line + (text.empty() ? "" : " " + text);
 }
 
+// The font a dialog template names, FACE at POINTS, as a dialog's controls are given it. Another
+// process's font handle (WM_GETFONT) cannot be read here, so the template's font is made anew;
+// its base units, against the window's size, show that it is the one the window was laid out in.
+HFONT templateFont(const std::wstring& face, int points) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, face.c_str());
+}
+
+// The width `text` takes on one line in `font`, as a static draws it (DrawText, "&" as the
+// mnemonic's mark unless the style has SS_NOPREFIX).
+int textWidth(HFONT font, const std::wstring& text, LONG style) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, font);
+    RECT extent{0, 0, 0, 0};
+    const UINT prefix = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+    DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | prefix);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return extent.right - extent.left;
+}
+
+// The font's horizontal base unit: the extent of "A..Za..z" divided by 52, rounded.
+int averageWidth(HFONT font) {
+    const int extent = textWidth(font, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 0);
+    return (extent + 26) / 52;
+}
+
 bool isCheckBox(HWND hwnd) {
     if (classOf(hwnd) != L"Button" && classOf(hwnd) != L"BUTTON") return false;
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
@@ -174,7 +212,8 @@ bool typeKey(const std::string& name) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fputs(
-            "usage: window_probe wait|gone|checks|texts|natives|close|quit|keys CAPTION ...\n",
+            "usage: window_probe wait|gone|checks|texts|natives|labels|close|quit|keys CAPTION "
+            "...\n",
             stderr);
         return 2;
     }
@@ -209,6 +248,28 @@ int main(int argc, char** argv) {
     if (command == "natives") {
         std::printf("%s\n", nativeLine(window).c_str());
         for (HWND child : children(window)) std::printf("%s\n", nativeLine(child).c_str());
+        return 0;
+    }
+    if (command == "labels") {
+        if (argc < 5) {
+            std::fputs("usage: window_probe labels CAPTION FACE POINTS\n", stderr);
+            return 2;
+        }
+        HFONT font = templateFont(wide(argv[3]), std::atoi(argv[4]));
+        RECT client{};
+        GetClientRect(window, &client);
+        for (HWND child : children(window)) {
+            const LONG type = GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK;
+            if (classOf(child) != L"Static" || type == SS_ICON || textOf(child).empty()) continue;
+            RECT rect{};
+            GetClientRect(child, &rect);
+            MapWindowPoints(child, window, reinterpret_cast<POINT*>(&rect), 2);
+            std::printf("%s\tx=%ld width=%ld needs=%d window-width=%ld base=%d\n",
+                        narrow(textOf(child)).c_str(), rect.left, rect.right - rect.left,
+                        textWidth(font, textOf(child), GetWindowLongW(child, GWL_STYLE)),
+                        client.right, averageWidth(font));
+        }
+        DeleteObject(font);
         return 0;
     }
     if (command == "close") {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/recording_procedure.h"
+#include "../support/rect_printing.h"
 #include "../support/template_builder.h"
 #include "winsys/dialog_units.h"
 #include "winsys/headless/headless_presenter.h"
@@ -189,4 +190,35 @@ TEST_F(DialogManager, AnIconStaticTakesTheIconsSizeAtItsTemplateCorner) {
     EXPECT_EQ(control->rect, (winsys::Rect{11, 65, 11 + 32, 65 + 32}));
     EXPECT_EQ(winsys::WindowSystem::systemMetric(winsys::SM_CXICON), 32);
     EXPECT_EQ(winsys::WindowSystem::systemMetric(winsys::SM_CYICON), 32);
+}
+
+// A control without an id is reached by its place in the template; of the controls, only a
+// label that shows text is widened to it.
+TEST_F(DialogManager, ControlsAreFoundByTemplatePositionAndOnlyLabelsWidenToTheirText) {
+    const winsys::WindowHandle dialog = create();
+    const std::vector<winsys::WindowHandle> children = system.find(dialog)->children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        EXPECT_EQ(system.dialogItemAt(dialog, i), children[i]) << i;
+    }
+    EXPECT_EQ(system.dialogItemAt(dialog, children.size()), 0u);
+    EXPECT_EQ(system.dialogItemAt(children[0], 0), 0u) << "a control has no controls";
+
+    // 20 characters of 5 px: 100 px, wider than every control of the dialog.
+    const std::string wide(20, 'W');
+    for (const winsys::WindowHandle control : children) system.setText(control, wide);
+    const winsys::Rect label = system.find(children[3])->rect;
+    for (const winsys::WindowHandle control : children) {
+        const winsys::Rect before = system.find(control)->rect;
+        system.widenToFitText(control);
+        if (control == children[3]) {
+            EXPECT_EQ(system.find(control)->rect,
+                      (winsys::Rect{label.left, label.top, label.left + 100, label.bottom}));
+        } else {
+            EXPECT_EQ(system.find(control)->rect, before) << "a button is never widened";
+        }
+    }
+    // Shorter again: it keeps the room it was given.
+    system.setText(children[3], "x");
+    system.widenToFitText(children[3]);
+    EXPECT_EQ(system.find(children[3])->rect.width(), 100);
 }

@@ -105,11 +105,22 @@ TEST_F(ModalRun, ADryScriptFailsTheRunInsteadOfHanging) {
     EXPECT_THROW(system.runModal(dialog), winsys::headless::ScriptRanDry);
 }
 
+// Its owner takes input again after it; a window disabled before the run stays disabled.
 TEST_F(ModalRun, ADialogDestroyedUnderItsRunEndsItWithMinusOne) {
+    const winsys::WindowHandle owner =
+        system.createDialog(testing_support::smallDialog(u"owner"), 0, &outerProcedure);
+    const winsys::WindowHandle disabled =
+        system.createDialog(testing_support::smallDialog(u"disabled"), 0, &outerProcedure);
+    system.enableWindow(disabled, false);
     const winsys::WindowHandle dialog =
-        system.createDialog(testing_support::smallDialog(), 0, &outerProcedure);
-    screen.then([&] { system.destroyWindow(dialog); });
+        system.createDialog(testing_support::smallDialog(), owner, &innerProcedure);
+    screen.then([&] {
+        EXPECT_FALSE(system.acceptsInput(owner));
+        system.destroyWindow(dialog);
+    });
     EXPECT_EQ(system.runModal(dialog), -1);
+    EXPECT_TRUE(system.acceptsInput(owner));
+    EXPECT_FALSE(system.find(disabled)->enabled);
 }
 
 TEST_F(ModalRun, QuitEndsEveryRunInProgressWithMinusOneButOneAlreadyEnding) {

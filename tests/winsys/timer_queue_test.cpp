@@ -52,6 +52,22 @@ TEST(TimerQueue, OfSeveralLateTimersEachTicksOnceTheOneDueFirstFirst) {
     EXPECT_EQ(timers.nextDue(), 12ms);
 }
 
+// Ties go by the order the timers were first set, round after round; one set again keeps its
+// place.
+TEST(TimerQueue, TimersDueTogetherTickInTheOrderTheyWereSet) {
+    TimerQueue timers;
+    timers.set(2, 1, 2ms, 0ms);
+    timers.set(1, 1, 2ms, 0ms);
+    timers.set(1, 2, 2ms, 0ms);
+    timers.set(2, 1, 2ms, 0ms);
+    for (const auto now : {2ms, 4ms}) {
+        EXPECT_EQ(timers.take(now), (Tick{2, 1})) << now.count();
+        EXPECT_EQ(timers.take(now), (Tick{1, 1})) << now.count();
+        EXPECT_EQ(timers.take(now), (Tick{1, 2})) << now.count();
+        EXPECT_EQ(timers.take(now), std::nullopt) << now.count();
+    }
+}
+
 TEST(TimerQueue, SettingATimerAgainRestartsItWithTheNewPeriod) {
     TimerQueue timers;
     timers.set(1, 1, 2ms, 0ms);

@@ -8,6 +8,7 @@
 
 #include "winsys/messages.h"
 #include "winsys/styles.h"
+#include "winsys/text_fit.h"
 
 namespace winsys {
 namespace {
@@ -129,11 +130,30 @@ WindowHandle WindowSystem::dialogItem(WindowHandle dialog, int id) const {
     return 0;
 }
 
+WindowHandle WindowSystem::dialogItemAt(WindowHandle dialog, std::size_t position) const {
+    const Window* window = lookup(dialog);
+    if (window == nullptr || position >= window->children.size()) return 0;
+    return window->children[position];
+}
+
 void WindowSystem::setText(WindowHandle handle, std::string text) {
     if (Window* window = lookup(handle)) {
         window->text = std::move(text);
         m_presenter.windowChanged(*window, Change::Text);
     }
+}
+
+void WindowSystem::widenToFitText(WindowHandle handle) {
+    Window* control = lookup(handle);
+    if (control == nullptr || control->kind != WindowKind::Static || control->isIconStatic())
+        return;
+    const Window* parent = lookup(control->parent);
+    if (parent == nullptr) return;
+    const Rect fitted = widenedToFit(control->rect, m_presenter.textWidth(*control), control->style,
+                                     parent->rect.width());
+    if (fitted == control->rect) return;
+    control->rect = fitted;
+    m_presenter.windowChanged(*control, Change::Position);
 }
 
 void WindowSystem::enableWindow(WindowHandle handle, bool enabled) {

@@ -2,9 +2,9 @@
 // A framework dialog: modal run from a template, data exchange, initialisation, OK and cancel.
 #pragma once
 
-#include <string>
-
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "framework/data_exchange.h"
@@ -30,8 +30,10 @@ class Dialog : public Window {
     bool updateData(bool saveAndValidate);
     // Makes `control` stand for control `id` until the dialog's window goes; see bindControl.
     void bindControl(int id, Window& control);
-    // Sets the text of control `id` (a label, a button), as shown from then on.
-    void setItemText(int id, const std::string& text);
+    // Sets the text of the control at `position` in template order (0 the first), the way to a
+    // control that has no id of its own (-1), as shown from then on. A label too narrow for its
+    // new text is widened on screen to hold it; the template stays as it is.
+    void setItemTextAt(std::size_t position, const std::string& text);
 
   protected:
     virtual void doDataExchange(DataExchange& exchange);

@@ -17,7 +17,26 @@ namespace port {
 base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
                                  bool regularFileToo);
 
+// The errnos that say no node, or no device behind it, is there (ENOENT, ENXIO, ENODEV).
+bool isMissingNode(int error);
+
 // "a FIFO (named pipe)", "a directory", ... for an st_mode & S_IFMT value.
 std::string describeFileType(int type);
+
+// ppdev's nodes are the character devices of this major number; the minor is the port's number,
+// N of parportN.
+inline constexpr unsigned kPpdevMajor = 99;
+
+// What `path` names (symbolic links followed), looked at before it is opened: a ppdev node, or
+// the one line that says what it is instead (error ENOTTY), or why it could not be looked at
+// (stat's errno). Opening is not harmless: a serial port raises its modem lines when it is
+// opened, so nothing but a ppdev node is ever opened as one.
+base::Result<NodeStatus> checkPpdevPath(Syscalls& calls, const std::string& path);
+
+// Whether `fd`, opened from `path`, is the very node `checked` found there: the same device
+// number, and the same inode on the same file system, so that a path changed between the check
+// and the opening is caught before any ioctl reaches what it names now.
+base::Result<void> checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
+                                   const NodeStatus& checked);
 
 }  // namespace port

@@ -26,8 +26,9 @@ struct BusyPort {
 
 struct PpdevOpening {
     WayResult opening = base::Failure{};
-    std::vector<SystemPort> ports;  // every port the kernel lists, in number order
-    std::optional<BusyPort> busy;   // set when another program holds LPT1
+    std::vector<SystemPort> ports;   // every port the kernel lists, in number order
+    std::optional<BusyPort> busy;    // set when another program holds LPT1
+    std::optional<unsigned> number;  // N of the parportN the node opens, once it was checked
 };
 
 // Finds the parport whose base address is 0x378, opens its /dev/parportN and claims it (PPCLAIM)
@@ -41,8 +42,10 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who = {},
                        std::chrono::milliseconds bound = kClaimBound);
 
 // The same for the node `path` the user names (quorin-watch --device): /dev/parportN, whichever
-// base address it has. A path whose name is not parportN, a node that is not a character device
-// and a device that knows no PPCLAIM are refused with error ENOTTY: not a parallel port device.
+// base address it has. A path whose name is not parportN, one that names anything but a ppdev
+// node (a character device of major 99; looked at before it is opened, and the opened node then
+// checked to be that one before any ioctl) and a device that knows no PPCLAIM are refused with
+// error ENOTTY: not a parallel port device.
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who = {},
                            std::chrono::milliseconds bound = kClaimBound);
 

@@ -23,14 +23,25 @@ struct DirectoryListing {
     int error = 0;
 };
 
+// What stat or fstat tells of a file, as far as the port's checks need it.
+struct NodeStatus {
+    int type = 0;              // st_mode & S_IFMT: S_IFCHR, S_IFREG, S_IFIFO, ...
+    unsigned major = 0;        // of st_rdev, for a device
+    unsigned minor = 0;        // of st_rdev, for a device
+    std::uint64_t device = 0;  // st_dev: the file system the node is on
+    std::uint64_t inode = 0;   // st_ino
+};
+
 // Each call returns what the kernel returns, with failures as -errno instead of -1 and errno.
 class Syscalls {
   public:
     virtual ~Syscalls() = default;
 
     virtual int open(const std::string& path, int flags) = 0;  // fd or -errno
-    // The kind of file `fd` is (st_mode & S_IFMT: S_IFCHR, S_IFREG, S_IFIFO, ...), or -errno.
-    virtual int fileType(int fd) = 0;
+    // What `path` names, symbolic links followed (stat), without opening it: 0 or -errno.
+    virtual int stat(const std::string& path, NodeStatus& status) = 0;
+    // What `fd` is (fstat): 0 or -errno.
+    virtual int fstat(int fd, NodeStatus& status) = 0;
     virtual long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) = 0;
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual int close(int fd) = 0;

@@ -2,6 +2,7 @@
 // The parallel ports the kernel lists in /proc/sys/dev/parport: read in this one place.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,15 @@ struct SystemPort {
     std::string node() const { return "/dev/" + name(); }
     // Its base address is 0x378.
     bool isLpt1() const;
-    // "0x378", or why the base is not known: "unknown base (Permission denied (EACCES))".
-    std::string baseText() const;
+    // The kernel lists it at base 0: a USB-to-parallel adapter (uss720), which has no I/O
+    // ports; only ppdev (--device) reaches its status register, over USB.
+    bool isUsbAdapter() const;
+    // Its base where --base can read it: in I/O port space, as base::parseBaseAddress takes one.
+    // Nothing for a USB adapter or a base that is not known.
+    std::optional<std::uint16_t> ioBase() const;
+    // Where the port is, after its name: "at 0x378", "(a USB adapter without I/O ports)", or
+    // why the base is not known: "at unknown base (Permission denied (EACCES))".
+    std::string placeText() const;
     // Why the port has no interrupt line to count pulses on: "parport0 has no interrupt line",
     // "parport0's interrupt line is unknown (Permission denied (EACCES))".
     std::string noIrqText() const;
@@ -47,8 +55,9 @@ std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number);
 // (/dev/parport1 -> 1); nothing for any other name.
 std::optional<unsigned> parportNumber(const std::string& nameOrPath);
 
-// The first number of a parportN/base-addr file ("888\t1912\n" -> 0x378), nothing if there is none.
-std::optional<unsigned long> parseBaseAddress(const std::string& text);
+// The first number of a parportN/base-addr file, which the kernel writes in decimal ("888\t1912\n"
+// -> 0x378); nothing if there is none. (A base given by a user is read by base::parseBaseAddress.)
+std::optional<unsigned long> parseBaseAddrFile(const std::string& text);
 
 // The interrupt line of a parportN/irq file ("7\n" -> 7); nothing for none ("-1", "none") or
 // anything that is not a number.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The guard under which quorin executes a port-input instruction on Windows.
+// The guard under which quorin calls a port-input routine on Windows (msvcrt's _inp, a DLL's
+// Inp32).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ using PortInputFunction = int(__cdecl*)(unsigned short);
 // the call returns, reporting the exception instead of a byte. Every other exception, on any
 // thread, and a privileged instruction that is not an IN, goes on to the handlers after it.
 GuardedInp callGuarded(PortInputFunction input, std::uint16_t port);
+// The same for an InpOut32 DLL's Inp32, which gives the byte in the low bits of a short.
+GuardedInp callGuarded(Inp32Function input, std::uint16_t port);
 
 // The first call of `input(port)`, on a thread of its own that any exception ends: the guard
 // steps over a refused IN as callGuarded does, and any other exception during the call (an
@@ -27,6 +30,7 @@ GuardedInp callGuarded(PortInputFunction input, std::uint16_t port);
 inline constexpr unsigned long kProbeTimedOut = 0xFFFFFFFFUL;
 GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port,
                         unsigned long timeoutMs = 5000);
+GuardedInp probeGuarded(Inp32Function input, std::uint16_t port, unsigned long timeoutMs = 5000);
 
 // The length in bytes of the IN instruction (with an operand-size prefix or not) at `code`, or 0
 // when it is not one. The guard steps over exactly this many bytes.

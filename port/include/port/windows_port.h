@@ -60,6 +60,12 @@ class WindowsPortCalls {
     // A later read: msvcrt's _inp(port), with a privileged-instruction fault turned into a
     // failed read.
     virtual GuardedInp crtInp(std::uint16_t port) = 0;
+    // The same two for a loaded DLL's Inp32: its first call, made once before any read (a DLL of
+    // that name that executes the IN instruction itself, as InpOut32 for Windows 95 did, or that
+    // faults otherwise, is reported, never fatal), and a later read (a refused IN inside it is a
+    // failed read).
+    virtual GuardedInp probeInp32(Inp32Function function, std::uint16_t port) = 0;
+    virtual GuardedInp callInp32(Inp32Function function, std::uint16_t port) = 0;
     // LoadLibraryExW(name, nullptr, flags): the module, or null with GetLastError's code in
     // `error`.
     virtual void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) = 0;
@@ -68,6 +74,9 @@ class WindowsPortCalls {
     virtual void freeLibrary(void* module) = 0;
     // Whether a file of that name is in the program's own folder (beside quorin.exe).
     virtual bool besideProgram(const wchar_t* name) = 0;
+    // Up to `size` first bytes of the file of that name that the DLL search finds first: the
+    // program's folder's, else the system folder's; empty when neither can be read.
+    virtual std::string fileHead(const wchar_t* name, std::size_t size) = 0;
 };
 
 // The real calls of this process.
@@ -83,7 +92,7 @@ enum class InpOutRefusal {
     NotLoaded,     // a DLL there that Windows would not load (word size, a DLL it needs, ...)
     NotInpOut,     // a DLL of that name without InpOut32's exports
     DriverClosed,  // InpOut32's DLL, but its driver is not running
-    ReadFailed,    // its driver runs, but the first read failed
+    Faulted,       // its Inp32's first call raised an exception instead of reading the port
 };
 
 struct InpOutOpening {
@@ -92,7 +101,7 @@ struct InpOutOpening {
 };
 
 // Way 2: the InpOut32 DLL, from the program's folder or the system folder only, kept only when
-// it says its driver is open and a first read of `statusPort` returns.
+// it says its driver is open and a first read of `statusPort` returns without an exception.
 InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort);
 
 struct WindowsAccessSearch {

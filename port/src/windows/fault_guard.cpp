@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The vectored exception handler that turns a refused IN instruction into a failed read.
+// The vectored exception handler that turns a refused IN instruction into a failed read, for
+// msvcrt's _inp and a DLL's Inp32 alike.
 #include <windows.h>
 
 #include <atomic>
@@ -61,38 +62,18 @@ void registerHandler() {
     (void)handle;
 }
 
-struct Probe {
-    PortInputFunction input;
-    std::uint16_t port;
-    GuardedInp result;
+// One of the two kinds of port-input routine; the byte is in the low bits of what it gives.
+struct PortRoutine {
+    PortInputFunction crt = nullptr;
+    Inp32Function inp32 = nullptr;
+
+    int operator()(std::uint16_t port) const {
+        // Inp32 takes the port as a short: 0xe011 is passed as its bits.
+        return crt != nullptr ? crt(port) : inp32(static_cast<short>(port));
+    }
 };
 
-DWORD WINAPI runProbe(LPVOID parameter) {
-    auto* probe = static_cast<Probe*>(parameter);
-    g_probeThread.store(GetCurrentThreadId());
-    probe->result = callGuarded(probe->input, probe->port);
-    g_probeThread.store(0);
-    return 0;
-}
-
-}  // namespace
-
-std::size_t portInputInstructionLength(const unsigned char* code) {
-    std::size_t prefix = 0;
-    if (code[0] == 0x66) prefix = 1;  // operand size: IN AX instead of IN EAX
-    switch (code[prefix]) {
-        case 0xEC:  // IN AL, DX
-        case 0xED:  // IN eAX, DX
-            return prefix + 1;
-        case 0xE4:  // IN AL, imm8
-        case 0xE5:  // IN eAX, imm8
-            return prefix + 2;
-        default:
-            return 0;
-    }
-}
-
-GuardedInp callGuarded(PortInputFunction input, std::uint16_t port) {
+GuardedInp callRoutineGuarded(PortRoutine input, std::uint16_t port) {
     registerHandler();
     g_fault.store(0);
     g_guardedThread.store(GetCurrentThreadId());
@@ -103,7 +84,21 @@ GuardedInp callGuarded(PortInputFunction input, std::uint16_t port) {
     return {static_cast<std::uint8_t>(value & 0xFF), 0};
 }
 
-GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port, unsigned long timeoutMs) {
+struct Probe {
+    PortRoutine input;
+    std::uint16_t port;
+    GuardedInp result;
+};
+
+DWORD WINAPI runProbe(LPVOID parameter) {
+    auto* probe = static_cast<Probe*>(parameter);
+    g_probeThread.store(GetCurrentThreadId());
+    probe->result = callRoutineGuarded(probe->input, probe->port);
+    g_probeThread.store(0);
+    return 0;
+}
+
+GuardedInp probeRoutineGuarded(PortRoutine input, std::uint16_t port, unsigned long timeoutMs) {
     registerHandler();
     auto* probe = new Probe{input, port, {}};
     g_fault.store(0);
@@ -125,6 +120,39 @@ GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port, unsigned lo
     const GuardedInp result = ended != 0 ? GuardedInp{std::nullopt, ended} : probe->result;
     delete probe;
     return result;
+}
+
+}  // namespace
+
+std::size_t portInputInstructionLength(const unsigned char* code) {
+    std::size_t prefix = 0;
+    if (code[0] == 0x66) prefix = 1;  // operand size: IN AX instead of IN EAX
+    switch (code[prefix]) {
+        case 0xEC:  // IN AL, DX
+        case 0xED:  // IN eAX, DX
+            return prefix + 1;
+        case 0xE4:  // IN AL, imm8
+        case 0xE5:  // IN eAX, imm8
+            return prefix + 2;
+        default:
+            return 0;
+    }
+}
+
+GuardedInp callGuarded(PortInputFunction input, std::uint16_t port) {
+    return callRoutineGuarded({input, nullptr}, port);
+}
+
+GuardedInp callGuarded(Inp32Function input, std::uint16_t port) {
+    return callRoutineGuarded({nullptr, input}, port);
+}
+
+GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port, unsigned long timeoutMs) {
+    return probeRoutineGuarded({input, nullptr}, port, timeoutMs);
+}
+
+GuardedInp probeGuarded(Inp32Function input, std::uint16_t port, unsigned long timeoutMs) {
+    return probeRoutineGuarded({nullptr, input}, port, timeoutMs);
 }
 
 }  // namespace port

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The real Windows calls behind the port's ways: msvcrt's _inp, and loading a port DLL.
+// The real Windows calls behind the port's ways: msvcrt's _inp, loading a port DLL, and its Inp32,
+// each port input under the fault guard.
 #include <windows.h>
 
 #include <string>
@@ -40,6 +41,14 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
         return callGuarded(function, port);
     }
 
+    GuardedInp probeInp32(Inp32Function function, std::uint16_t port) override {
+        return probeGuarded(function, port);
+    }
+
+    GuardedInp callInp32(Inp32Function function, std::uint16_t port) override {
+        return callGuarded(function, port);
+    }
+
     void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
         HMODULE module = LoadLibraryExW(name, nullptr, flags);
         error = module == nullptr ? GetLastError() : 0;
@@ -53,6 +62,32 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
     void freeLibrary(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
 
     bool besideProgram(const wchar_t* name) override {
+        const std::wstring folder = programFolder();
+        return !folder.empty() &&
+               GetFileAttributesW((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    std::string fileHead(const wchar_t* name, std::size_t size) override {
+        for (const std::wstring& folder : {programFolder(), systemFolder()}) {
+            if (folder.empty()) continue;
+            HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            std::string head(size, '\0');
+            DWORD got = 0;
+            const BOOL read =
+                ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &got, nullptr);
+            CloseHandle(file);
+            if (!read) continue;
+            head.resize(got);
+            return head;
+        }
+        return {};
+    }
+
+  private:
+    // The program's folder with its closing backslash; empty when it cannot be told.
+    static std::wstring programFolder() {
         std::wstring path(MAX_PATH, L'\0');
         DWORD length = 0;
         // Grown until the whole path fits: a program may sit deeper than MAX_PATH.
@@ -60,11 +95,18 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
                                             static_cast<DWORD>(path.size()))) == path.size()) {
             path.resize(path.size() * 2);
         }
-        if (length == 0) return false;
+        if (length == 0) return {};
         path.resize(length);
         const std::size_t slash = path.find_last_of(L"\\/");
         path.resize(slash == std::wstring::npos ? 0 : slash + 1);
-        return GetFileAttributesW((path + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+        return path;
+    }
+
+    static std::wstring systemFolder() {
+        wchar_t path[MAX_PATH];
+        const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return {};
+        return std::wstring(path, length) + L"\\";
     }
 };
 

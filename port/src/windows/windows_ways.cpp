@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "port/dll_image.h"
 #include "port/inp.h"
 #include "port/windows_fault_guard.h"
 #include "port/windows_port.h"
@@ -35,8 +36,6 @@ std::string describeLoadError(unsigned long error) {
     switch (error) {
         case 126:  // ERROR_MOD_NOT_FOUND
             return "not found (error 126)";
-        case 193:  // ERROR_BAD_EXE_FORMAT
-            return "not a DLL for this program's word size (error 193)";
         case 87:  // ERROR_INVALID_PARAMETER: no LOAD_LIBRARY_SEARCH_* (Windows 7 without KB2533623)
             return "this Windows cannot restrict where a DLL is loaded from (error 87; Windows 7 "
                    "needs update KB2533623), so no port DLL is loaded";
@@ -87,16 +86,18 @@ class InpOutRegister final : public StatusRegister {
 
     std::string path() const override { return kInpOutDllName; }
 
-    // Inp32 reports no failure: what the driver reads is the byte.
+    // Inp32 reports no failure: what the driver reads is the byte. Its only failure is a fault
+    // the guard stopped (a refused IN in a DLL that reads the port itself).
     RegisterRead read() override {
-        // Inp32 takes the port as a short: 0xe011 is passed as its bits.
-        const short value = m_inp32(static_cast<short>(m_statusPort));
-        return static_cast<std::uint8_t>(value & 0xFF);
+        const GuardedInp result = m_calls.callInp32(m_inp32, m_statusPort);
+        if (!result.value)
+            return ReadFailure{ReadFailure::Kind::Fault, static_cast<int>(result.exception)};
+        return *result.value;
     }
 
     std::string describeFailure(const ReadFailure& failure) const override {
-        return std::string(kInpOutDllName) + " Inp32(" + base::hexNumber(m_statusPort) +
-               ") failed (" + std::to_string(failure.code) + ")";
+        return std::string(kInpOutDllName) + " Inp32(" + base::hexNumber(m_statusPort) + "): " +
+               describeException(static_cast<unsigned long>(static_cast<unsigned>(failure.code)));
     }
 
     ReadCall readCall() const override { return {}; }
@@ -148,6 +149,12 @@ std::string driverAdvice(InpOutRefusal refusal, const DriverBlockers& blockers,
                    " found is another program's DLL of that name, not InpOut32's: "
                    "replace it with the one from InpOut32's package, then " +
                    runAsAdministrator;
+        case InpOutRefusal::Faulted:
+            return "The " + dll +
+                   " found faulted instead of reading through a driver (an InpOut32 for Windows "
+                   "95 and 98 executes the port instruction itself, which this Windows refuses): "
+                   "replace it with the one from InpOut32's current package, then " +
+                   runAsAdministrator;
         case InpOutRefusal::DriverClosed: {
             std::string text;
             if (blockers.memoryIntegrity) {
@@ -184,7 +191,6 @@ std::string driverAdvice(InpOutRefusal refusal, const DriverBlockers& blockers,
                 " reads it through the kernel's own driver (ppdev).\n";
             return text;
         }
-        case InpOutRefusal::ReadFailed:
         case InpOutRefusal::None:
             break;
     }
@@ -240,8 +246,11 @@ InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort) {
                            "126)",
                            error);
         }
-        const std::string why = error == 126 ? "found, but a DLL it needs is missing (error 126)"
-                                             : describeLoadError(error);
+        // ERROR_BAD_EXE_FORMAT: not a DLL at all, or one for another machine; its header says.
+        const std::string why =
+            error == 126   ? "found, but a DLL it needs is missing (error 126)"
+            : error == 193 ? describeRefusedImage(calls.fileHead(kInpOutDll, kImageHeadBytes))
+                           : describeLoadError(error);
         return refused(InpOutRefusal::NotLoaded, why, error);
     }
 
@@ -260,10 +269,16 @@ InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort) {
         return refused(InpOutRefusal::DriverClosed,
                        "loaded, but its driver is not open (IsInpOutDriverOpen returned FALSE)", 0);
     }
-    WayResult kept =
-        keptIfItReads(std::make_unique<InpOutRegister>(calls, module, inp32, statusPort));
-    const InpOutRefusal why = kept ? InpOutRefusal::None : InpOutRefusal::ReadFailed;
-    return {std::move(kept), why};
+    // The probe, the first read: the one call that may meet an Inp32 of any kind.
+    if (const GuardedInp probe = calls.probeInp32(inp32, statusPort); !probe.value) {
+        calls.freeLibrary(module);
+        return refused(
+            InpOutRefusal::Faulted,
+            "Inp32(" + base::hexNumber(statusPort) + "): " + describeException(probe.exception),
+            probe.exception);
+    }
+    return {WayResult{std::make_unique<InpOutRegister>(calls, module, inp32, statusPort)},
+            InpOutRefusal::None};
 }
 
 WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls, std::uint16_t statusPort) {

@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
-// A Qt generic plugin that says on stderr that it was loaded: code a user names in the
-// environment (QT_PLUGIN_PATH, QT_QPA_GENERIC_PLUGINS), which a privileged start must not load.
+// A Qt generic plugin, the end-to-end tests' probe inside a process: it says on stderr that it was
+// loaded (code a user names in the environment, QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS, which a
+// privileged start must not load), and where QUORIN_PROBE_LABELS names a file, writes there, every
+// 100 ms, how each shown label's text lies in it, as Qt lays the text out:
+//   WINDOW-TITLE<TAB>TEXT<TAB>x=X width=W height=H needs=N lines-height=L window-width=WW
+// N is the width the text takes on one line, L the height the label needs for it at its width
+// (more than H when it would break the text onto another line).
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGenericPlugin>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -11,6 +21,34 @@ __attribute__((constructor)) void announce() {
     std::fputs("quorin-probe-plugin: loaded into this process\n", stderr);
 }
 
+QByteArray labelLines() {
+    QByteArray lines;
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || label->text().isEmpty()) continue;
+        const QWidget* window = label->window();
+        const int needs = label->fontMetrics().size(Qt::TextSingleLine, label->text()).width();
+        lines += (window->windowTitle() + '\t' + label->text() + '\t' +
+                  QString("x=%1 width=%2 height=%3 needs=%4 lines-height=%5 window-width=%6\n")
+                      .arg(label->mapTo(window, QPoint(0, 0)).x())
+                      .arg(label->width())
+                      .arg(label->height())
+                      .arg(needs)
+                      .arg(label->heightForWidth(label->width()))
+                      .arg(window->width()))
+                     .toUtf8();
+    }
+    return lines;
+}
+
+// The file is replaced whole, so that a reader never sees half of it.
+void writeLabels(const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(labelLines());
+    file.commit();
+}
+
 }  // namespace
 
 class ProbePlugin : public QGenericPlugin {
@@ -18,7 +56,16 @@ class ProbePlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "probe_plugin.json")
 
   public:
-    QObject* create(const QString&, const QString&) override { return new QObject; }
+    QObject* create(const QString&, const QString&) override {
+        auto* probe = new QObject;
+        const QString path = qEnvironmentVariable("QUORIN_PROBE_LABELS");
+        if (!path.isEmpty()) {
+            auto* timer = new QTimer(probe);
+            QObject::connect(timer, &QTimer::timeout, probe, [path] { writeLabels(path); });
+            timer->start(100);
+        }
+        return probe;
+    }
 };
 
 #include "probe_plugin.moc"

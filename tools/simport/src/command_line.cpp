@@ -47,15 +47,21 @@ std::string statusByteRefusal(const std::string& text) {
     return why;
 }
 
+// "--count N" at rest[i], N counting `what`: nothing when taken (i then at N), else why not.
+std::optional<std::string> takeCount(const std::vector<std::string>& rest, std::size_t& i,
+                                     Command& command, const std::string& what) {
+    if (i + 1 == rest.size()) return "--count needs a number of " + what;
+    command.count = parsePositive<unsigned long>(rest[++i]);
+    if (!command.count) return "--count needs a positive whole number, not '" + rest[i] + "'";
+    return std::nullopt;
+}
+
 // walk / alternate: [PERIOD_MS] [--count N] in either order.
 base::Result<Command> parseTimed(Command command, const std::vector<std::string>& rest) {
     bool periodSeen = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--count") {
-            if (i + 1 == rest.size()) return refuse("--count needs a number of changes");
-            command.count = parsePositive<unsigned long>(rest[++i]);
-            if (!command.count)
-                return refuse("--count needs a positive whole number, not '" + rest[i] + "'");
+            if (auto why = takeCount(rest, i, command, "changes")) return refuse(std::move(*why));
         } else if (!periodSeen) {
             const std::optional<unsigned> period = parsePositive<unsigned>(rest[i]);
             if (!period)
@@ -67,6 +73,35 @@ base::Result<Command> parseTimed(Command command, const std::vector<std::string>
             return refuse("unexpected argument '" + rest[i] + "'");
         }
     }
+    return command;
+}
+
+// pulses: [WIDTH [PERIOD]] [--count N] in any order of the two and the option.
+base::Result<Command> parsePulses(Command command, const std::vector<std::string>& rest) {
+    command.pulseWidthNs = kDefaultPulseWidthNs;
+    command.pulsePeriodNs = kDefaultPulsePeriodNs;
+    std::size_t durationsSeen = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--count") {
+            if (auto why = takeCount(rest, i, command, "pulses")) return refuse(std::move(*why));
+            continue;
+        }
+        if (durationsSeen == 2) return refuse("unexpected argument '" + rest[i] + "'");
+        const char* what = durationsSeen == 0 ? "the width" : "the period";
+        const std::optional<std::int64_t> ns = parseDurationNs(rest[i]);
+        if (!ns)
+            return refuse(std::string{what} +
+                          " is a whole number and its unit, us, ms or s (such as 5us or 10ms), "
+                          "not '" +
+                          rest[i] + "'");
+        (durationsSeen == 0 ? command.pulseWidthNs : command.pulsePeriodNs) = *ns;
+        ++durationsSeen;
+    }
+    if (command.pulseWidthNs < kShortestPulseNs || command.pulseWidthNs > kLongestPulseNs)
+        return refuse("the width is 1us to 1s");
+    if (command.pulsePeriodNs <= command.pulseWidthNs ||
+        command.pulsePeriodNs > kLongestPulsePeriodNs)
+        return refuse("the period is longer than the width, and at most 60s");
     return command;
 }
 
@@ -83,11 +118,15 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
         }
         if (argument == "--check") {
             command.checkOnly = true;
+        } else if (argument == "--wait-for-reader") {
+            command.waitForReader = true;
         } else {
             words.push_back(argument);
         }
     }
     if (words.size() < 2) return refuse("a file and a command are needed");
+    if (command.waitForReader && words[1] != "replay")
+        return refuse("--wait-for-reader is replay's: other commands start at once");
 
     command.file = words[0];
     const std::string& name = words[1];
@@ -107,8 +146,7 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
         return command;
     }
     if (name == "replay") {
-        if (rest.size() != 1)
-            return refuse("replay takes one record, made by quorin-watch --format jsonl or vcd");
+        if (rest.size() != 1) return refuse("replay takes one record, made by quorin-watch");
         command.mode = Mode::Replay;
         command.record = rest[0];
         return command;
@@ -117,6 +155,10 @@ base::Result<Command> parseCommandLine(const std::vector<std::string>& arguments
         command.mode = Mode::Walk;
         command.periodMs = kDefaultWalkPeriodMs;
         return parseTimed(command, rest);
+    }
+    if (name == "pulses") {
+        command.mode = Mode::Pulses;
+        return parsePulses(command, rest);
     }
     if (name == "alternate") {
         command.mode = Mode::Alternate;
@@ -146,10 +188,20 @@ std::string usageText() {
            "                             (the terminal is put in raw mode meanwhile)\n"
            "  alternate [PERIOD_MS]      0x00 and 0xF8 in turn, one change per period\n"
            "                             (default 2, quorin's sampling period), for benchmarks\n"
-           "  replay RECORD              play back a record made by quorin-watch --format jsonl\n"
-           "                             or --format vcd (a dump whose first byte is '$', its\n"
-           "                             wires named as quorin-watch names them, bits 0-2 as 0)\n"
-           "                             with its original timing, then exit. Any length is read\n"
+           "  pulses [WIDTH [PERIOD]]    flip Pin 10 (bit 6) for WIDTH, once every PERIOD\n"
+           "                             (default 5us 10ms): a high pulse while the line rests\n"
+           "                             low, a low one while it rests high, as a printer's\n"
+           "                             acknowledge; the other lines stay as FILE held them.\n"
+           "                             WIDTH is 1us to 1s, PERIOD longer than WIDTH and at\n"
+           "                             most 60s, each a whole number and its unit: us, ms or\n"
+           "                             s. The edges are timed by watching the clock, and the\n"
+           "                             last line gives the widths driven (shortest, mean,\n"
+           "                             longest): a busy machine can stretch one\n"
+           "  replay RECORD              play back a record made by quorin-watch in any format\n"
+           "                             (text, csv, jsonl, vcd: its first line says which; a\n"
+           "                             dump's wires named as quorin-watch names them, bits 0-2\n"
+           "                             as 0; gaps and counted pulses are not replayed) with\n"
+           "                             its original timing, then exit. Any length is read\n"
            "                             a piece at a time. \"seconds\" runs from 0 to 1000000000\n"
            "                             (about 31 years) and never goes back; a line is at most\n"
            "                             65536 bytes. A malformed line is refused with its line\n"
@@ -159,8 +211,13 @@ std::string usageText() {
            "PERIOD_MS and N are whole numbers in decimal.\n"
            "\n"
            "Options:\n"
-           "  --count N                  walk, alternate: stop after N changes (default: until\n"
-           "                             interrupted with Ctrl+C or SIGTERM)\n"
+           "  --count N                  walk, alternate: stop after N changes; pulses: after N\n"
+           "                             pulses (default: until interrupted with Ctrl+C or\n"
+           "                             SIGTERM)\n"
+           "  --wait-for-reader          replay: write the record's first state, then wait until\n"
+           "                             a program reads FILE twice (its sampling has begun) and\n"
+           "                             count the record's time from there, so that a program\n"
+           "                             started with the replay sees it from its start\n"
            "  --check                    check the arguments and FILE (and replay's RECORD, read\n"
            "                             through), then exit; nothing is created or written\n"
            "  --help                     show this text\n"
@@ -171,6 +228,7 @@ std::string usageText() {
            "Examples:\n"
            "  quorin-simport /tmp/port set 0x58\n"
            "  quorin-simport /tmp/port walk 250\n"
+           "  quorin-simport /tmp/port pulses 5us 10ms\n"
            "  zcat day.jsonl.gz | quorin-simport /tmp/port replay /dev/stdin\n";
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // quorin-simport: a simulated LPT1 status register in a port file of its own, for quorin without
 // hardware. Exit status 2 when the arguments, the file or the record are refused, 1 when writing
-// fails.
+// fails. Every refusal is one line, whatever bytes of the arguments or the record it quotes
+// (base::printableText): no control byte reaches the terminal.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/escaping.h"
 #include "base/standard_descriptors.h"
 #include "replay_source.h"
 #include "run_command.h"
@@ -21,20 +23,21 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const base::Result<simport::Command> parsed = simport::parseCommandLine(arguments);
     if (!parsed) {
-        std::fprintf(stderr, "quorin-simport: %s\n\n%s", parsed.failure().words.c_str(),
-                     simport::usageText().c_str());
+        std::fprintf(stderr,
+                     "quorin-simport: %s (quorin-simport --help lists the commands and options)\n",
+                     base::printableText(parsed.failure().words).c_str());
         return 2;
     }
     if (parsed->help) {
         std::fputs(simport::usageText().c_str(), stdout);
-        return 0;
+        return base::finishStandardOutput("quorin-simport");
     }
     const auto problemStatus = [](const simport::Problem& problem) {
-        std::fprintf(stderr, "quorin-simport: %s\n", problem.text.c_str());
+        std::fprintf(stderr, "quorin-simport: %s\n", base::printableText(problem.text).c_str());
         return problem.refused ? 2 : 1;
     };
     const auto refusedRecord = [](const base::Failure& failure) {
-        std::fprintf(stderr, "quorin-simport: %s\n", failure.words.c_str());
+        std::fprintf(stderr, "quorin-simport: %s\n", base::printableText(failure.words).c_str());
         return 2;
     };
     const simport::Command& command = *parsed;

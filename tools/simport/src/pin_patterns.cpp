@@ -27,4 +27,22 @@ std::optional<std::uint8_t> parseStatusByte(std::string_view text) {
     return static_cast<std::uint8_t>(*value);
 }
 
+std::optional<std::int64_t> parseDurationNs(std::string_view text) {
+    struct Unit {
+        std::string_view name;
+        std::int64_t ns;
+    };
+    static constexpr Unit kUnits[] = {{"us", 1'000}, {"ms", 1'000'000}, {"s", 1'000'000'000}};
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return std::nullopt;
+    for (const Unit& unit : kUnits) {
+        if (text.substr(digits) != unit.name) continue;
+        const std::optional<std::uint64_t> value =
+            base::parseDigits(text.substr(0, digits), 10, (std::uint64_t{1} << 62) / unit.ns);
+        if (!value) return std::nullopt;
+        return static_cast<std::int64_t>(*value) * unit.ns;
+    }
+    return std::nullopt;
+}
+
 }  // namespace simport

@@ -1,186 +1,20 @@
 // SPDX-License-Identifier: MIT
-// Reading a quorin-watch JSON Lines record line by line: a small JSON reader for one object a line
-// and the rules that make a step of it.
+// Reading a quorin-watch record line by line: which format it is, and the rules that make a step
+// of a line in each.
 #include "simport/replay_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/numbers.h"
+#include "column_record.h"
+#include "json_line.h"
 #include "simport/pin_patterns.h"
 
 namespace simport {
-
-// Reads one line as exactly one JSON object and keeps the members a step needs. Its buffers live
-// from line to line, so that a record of millions of lines costs no allocation a line; it walks
-// the line with a plain pointer, which keeps it quick in an unoptimised build too.
-class JsonLine {
-  public:
-    // The top-level members a step is made of: strings as decoded, numbers as written.
-    struct StepMembers {
-        enum class Type { Missing, String, Number, Other };
-        struct Value {
-            Type type = Type::Missing;
-            std::string text;
-        };
-        Value kind;
-        Value seconds;
-        Value reg;
-    };
-
-    // False when the line is not exactly one object, or names a top-level key twice.
-    bool read(std::string_view line) {
-        m_pos = line.data();
-        m_end = line.data() + line.size();
-        m_keyCount = 0;
-        m_members.kind.type = m_members.seconds.type = m_members.reg.type =
-            StepMembers::Type::Missing;
-        skipBlanks();
-        if (!take('{')) return false;
-        skipBlanks();
-        if (!take('}')) {
-            for (;;) {
-                skipBlanks();
-                if (m_keyCount == m_keys.size()) m_keys.emplace_back();
-                std::string& key = m_keys[m_keyCount++];
-                if (!string(&key)) return false;
-                skipBlanks();
-                if (!take(':')) return false;
-                skipBlanks();
-                StepMembers::Value* kept = key == "kind"       ? &m_members.kind
-                                           : key == "seconds"  ? &m_members.seconds
-                                           : key == "register" ? &m_members.reg
-                                                               : nullptr;
-                if (!value(kept, 0)) return false;
-                skipBlanks();
-                if (take('}')) break;
-                if (!take(',')) return false;
-            }
-        }
-        skipBlanks();
-        return m_pos == m_end && keysOnce();
-    }
-
-    const StepMembers& members() const { return m_members; }
-
-  private:
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    bool keysOnce() {
-        m_sorted.assign(m_keys.begin(), m_keys.begin() + static_cast<std::ptrdiff_t>(m_keyCount));
-        std::sort(m_sorted.begin(), m_sorted.end());
-        return std::adjacent_find(m_sorted.begin(), m_sorted.end()) == m_sorted.end();
-    }
-    bool take(char c) {
-        if (m_pos == m_end || *m_pos != c) return false;
-        ++m_pos;
-        return true;
-    }
-    void skipBlanks() {
-        while (m_pos != m_end && (*m_pos == ' ' || *m_pos == '\t' || *m_pos == '\r')) ++m_pos;
-    }
-    bool word(std::string_view expected) {
-        if (static_cast<std::size_t>(m_end - m_pos) < expected.size() ||
-            expected.compare(0, expected.size(), m_pos, expected.size()) != 0)
-            return false;
-        m_pos += expected.size();
-        return true;
-    }
-    // A string, decoded into `out` unless it is null (a value no step needs is only checked).
-    bool string(std::string* out) {
-        if (out != nullptr) out->clear();
-        if (!take('"')) return false;
-        while (m_pos != m_end) {
-            const char c = *m_pos++;
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            char decoded = c;
-            if (c == '\\') {
-                if (m_pos == m_end) return false;
-                const char escaped = *m_pos++;
-                if (escaped == 'u') {
-                    unsigned code = 0;
-                    for (int i = 0; i < 4; ++i, ++m_pos) {
-                        if (m_pos == m_end ||
-                            std::isxdigit(static_cast<unsigned char>(*m_pos)) == 0)
-                            return false;
-                        const char h = *m_pos;
-                        code = code * 16 +
-                               static_cast<unsigned>(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
-                    }
-                    // "\u006bind" is "kind"; no text a step needs is outside ASCII.
-                    decoded = code < 0x80 ? static_cast<char>(code) : '?';
-                } else if (const auto at = std::string_view{"\"\\/bfnrt"}.find(escaped);
-                           at != std::string_view::npos) {
-                    decoded = "\"\\/\b\f\n\r\t"[at];
-                } else {
-                    return false;
-                }
-            }
-            if (out != nullptr) *out += decoded;
-        }
-        return false;
-    }
-    bool digits() {
-        const char* start = m_pos;
-        while (m_pos != m_end && isDigit(*m_pos)) ++m_pos;
-        return m_pos != start;
-    }
-    bool number(std::string* out) {
-        const char* start = m_pos;
-        take('-');
-        if (!take('0') && !digits()) return false;
-        if (take('.') && !digits()) return false;
-        if (take('e') || take('E')) {
-            if (!take('+')) take('-');
-            if (!digits()) return false;
-        }
-        if (out != nullptr) out->assign(start, m_pos);
-        return true;
-    }
-    bool value(StepMembers::Value* kept, int depth) {
-        if (depth > 16 || m_pos == m_end) return false;
-        const char c = *m_pos;
-        std::string* text = kept != nullptr ? &kept->text : nullptr;
-        if (c == '"') {
-            if (kept != nullptr) kept->type = StepMembers::Type::String;
-            return string(text);
-        }
-        if (c == '-' || isDigit(c)) {
-            if (kept != nullptr) kept->type = StepMembers::Type::Number;
-            return number(text);
-        }
-        if (kept != nullptr) kept->type = StepMembers::Type::Other;
-        if (word("true") || word("false") || word("null")) return true;
-        if (c == '[' || c == '{') {
-            const char close = c == '[' ? ']' : '}';
-            ++m_pos;
-            skipBlanks();
-            if (take(close)) return true;
-            for (;;) {
-                skipBlanks();
-                if (close == '}') {
-                    if (!string(nullptr)) return false;
-                    skipBlanks();
-                    if (!take(':')) return false;
-                    skipBlanks();
-                }
-                if (!value(nullptr, depth + 1)) return false;
-                skipBlanks();
-                if (take(close)) return true;
-                if (!take(',')) return false;
-            }
-        }
-        return false;
-    }
-
-    const char* m_pos = nullptr;
-    const char* m_end = nullptr;
-    std::vector<std::string> m_keys;  // the line's top-level keys: the first m_keyCount
-    std::size_t m_keyCount = 0;
-    std::vector<std::string_view> m_sorted;
-    StepMembers m_members;
-};
 
 namespace {
 
@@ -245,9 +79,18 @@ std::string secondsText(std::int64_t ns) {
 }
 
 // A value as written in the line, cut short when it is long: one line of error, not a page.
-std::string asWritten(const std::string& text) {
-    return text.size() <= 40 ? text : text.substr(0, 40) + "...";
+std::string asWritten(std::string_view text) {
+    return text.size() <= 40 ? std::string{text} : std::string{text.substr(0, 40)} + "...";
 }
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// What each format's first line begins with: a declaration keyword of a value change dump (or
+// the line sigrok-cli writes before its dump), quorin-watch's text header, CSV's column row.
+constexpr std::array<std::string_view, 8> kVcdDeclarations{
+    "$comment", "$date", "$enddefinitions", "$scope", "$timescale", "$upscope", "$var", "$version"};
+constexpr std::string_view kSigrokMeta = "META ";
+constexpr std::string_view kTextStart = "# quorin-watch";
+constexpr std::string_view kCsvStart = "time,seconds,register,";
 
 }  // namespace
 
@@ -295,6 +138,10 @@ bool ReplayRecordReader::finish(const StepSink& onStep) {
             return step(atNs, value, onStep);
         })))
         return false;
+    if (m_format == Format::Unknown) {
+        m_error = m_name + ": the record is empty (it holds no line but blank ones)";
+        return false;
+    }
     if (m_steps == 0) {
         m_error = m_name + ": holds no state or change to replay";
         return false;
@@ -322,32 +169,160 @@ bool ReplayRecordReader::step(std::int64_t atNs, std::uint8_t value, const StepS
     return onStep({atNs - m_firstNs, value});
 }
 
+bool ReplayRecordReader::takeFirstLine(std::string_view line) {
+    using namespace std::string_view_literals;
+    if (line.substr(0, 2) == "\xFF\xFE"sv || line.substr(0, 2) == "\xFE\xFF"sv) {
+        return refuse("the record is UTF-16 (it begins with a byte-order mark " +
+                      std::string{line[0] == '\xFF' ? "FF FE" : "FE FF"} +
+                      "); quorin-watch writes UTF-8: convert it, iconv -f UTF-16 -t UTF-8");
+    }
+    // A VCD declaration keyword, whole: "$date", "$timescale 1 us $end".
+    const auto keyword = [&line](std::string_view word) {
+        return line.substr(0, word.size()) == word &&
+               (line.size() == word.size() || line[word.size()] == ' ' ||
+                line[word.size()] == '\t' || line[word.size()] == '\r');
+    };
+    if (line.front() == '{') {
+        m_format = Format::Jsonl;
+    } else if (std::any_of(kVcdDeclarations.begin(), kVcdDeclarations.end(), keyword) ||
+               line.substr(0, kSigrokMeta.size()) == kSigrokMeta) {
+        m_format = Format::Vcd;
+        m_vcd = std::make_unique<VcdReplayRecord>();
+        if (m_onMark) m_vcd->setMarkSink([this](const RecordMark& m) { mark(m); });
+    } else if (line.substr(0, kTextStart.size()) == kTextStart) {
+        // Text, or CSV whose note (standard error) came first: the first line that is no comment
+        // says which.
+        m_format = Format::Commented;
+    } else if (line.substr(0, kCsvStart.size()) == kCsvStart) {
+        m_format = Format::Csv;
+    } else {
+        return refuse("not a record of quorin-watch: it begins with '" + asWritten(line) +
+                      "', where a record begins with '{' (JSON Lines), a declaration such as "
+                      "$date (a value change dump), '" +
+                      std::string{kTextStart} + "' (text) or '" + std::string{kCsvStart} +
+                      "...' (CSV)");
+    }
+    return true;
+}
+
 bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep) {
     ++m_lineNumber;
+    // A byte-order mark, as many editors save UTF-8, is no part of the first line.
+    if (m_lineNumber == 1 && line.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        line.remove_prefix(kUtf8Mark.size());
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return true;
-    if (!m_formatKnown) {
-        m_formatKnown = true;
-        if (line[first] == '$') m_vcd = std::make_unique<VcdReplayRecord>();
+    if (m_format == Format::Unknown && !takeFirstLine(line.substr(first))) return false;
+    if (m_format == Format::Commented && line[first] != '#') {
+        m_format = line.substr(first, kCsvStart.size()) == kCsvStart ? Format::Csv : Format::Text;
     }
-    if (m_vcd) {
-        return takeVcd(m_vcd->line(line, [&](std::int64_t atNs, std::uint8_t value) {
-            return step(atNs, value, onStep);
-        }));
+    switch (m_format) {
+        case Format::Unknown:
+            break;
+        case Format::Commented:
+            return true;
+        case Format::Vcd:
+            // sigrok-cli writes its input's sample rate before the dump, "META samplerate: N".
+            if (!m_vcdBegun && line.substr(first, kSigrokMeta.size()) == kSigrokMeta) return true;
+            m_vcdBegun = true;
+            return takeVcd(m_vcd->line(
+                line, m_lineNumber,
+                [&](std::int64_t atNs, std::uint8_t value) { return step(atNs, value, onStep); }));
+        case Format::Jsonl:
+            return takeJsonLine(line, onStep);
+        case Format::Text:
+            return takeColumnLine(readTextLine(line), onStep);
+        case Format::Csv:
+            if (!m_csv) {
+                m_csv = std::make_unique<CsvRows>();
+                if (m_csv->readColumnRow(line)) return true;
+                return refuse("a column row without seconds or register");
+            }
+            return takeColumnLine(m_csv->readRow(line), onStep);
     }
+    return false;
+}
+
+bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onStep) {
     if (!m_json->read(line)) return refuse("not one JSON object");
     const JsonLine::StepMembers& members = m_json->members();
     using Type = JsonLine::StepMembers::Type;
     const std::string& kind = members.kind.text;
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
-    // A gap says when nothing was seen; it changes no line.
-    if (kind == "header" || kind == "summary" || kind == "gap") return true;
+    // A gap says when nothing was seen; it changes no line. Counted pulses were not seen.
+    if (kind == "gap" || kind == "pulses") {
+        if (m_onMark) takeJsonMark(kind);
+        return true;
+    }
+    if (kind == "summary" && members.seconds.type == Type::Number) {
+        std::int64_t endNs = 0;
+        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+    }
+    if (kind == "header" || kind == "summary") return true;
     if (kind != "state" && kind != "change")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
         return refuse("a " + kind + " without \"seconds\", a number");
-    const std::string& seconds = members.seconds.text;
+    return takeStep(kind, members.seconds.text,
+                    members.reg.type == Type::String
+                        ? std::optional{std::string_view{members.reg.text}}
+                        : std::nullopt,
+                    onStep);
+}
+
+std::optional<std::int64_t> ReplayRecordReader::reachedNs() const {
+    if (m_steps == 0) return std::nullopt;
+    std::int64_t reached = m_lastNs;
+    if (m_summaryNs) reached = std::max(reached, *m_summaryNs);
+    if (m_vcd) reached = std::max(reached, m_vcd->reachedNs().value_or(reached));
+    return reached - m_firstNs;
+}
+
+void ReplayRecordReader::mark(RecordMark mark) {
+    if (m_steps == 0) return;
+    mark.fromNs = std::max<std::int64_t>(mark.fromNs - m_firstNs, 0);
+    mark.toNs = std::max(mark.toNs - m_firstNs, mark.fromNs);
+    m_onMark(mark);
+}
+
+void ReplayRecordReader::takeJsonMark(const std::string& kind) {
+    using Type = JsonLine::StepMembers::Type;
+    const JsonLine::StepMembers& members = m_json->members();
+    std::int64_t toNs = 0;
+    std::int64_t fromNs = 0;
+    if (members.seconds.type != Type::Number || members.previous.type != Type::Number ||
+        secondsToNs(members.seconds.text, toNs) != TimeReading::Read ||
+        secondsToNs(members.previous.text, fromNs) != TimeReading::Read)
+        return;
+    if (kind == "gap") {
+        mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
+        return;
+    }
+    const std::optional<std::uint64_t> count = members.count.type == Type::Number
+                                                   ? base::parseDigits(members.count.text, 10)
+                                                   : std::nullopt;
+    if (count) mark({RecordMark::Kind::Pulses, fromNs, toNs, *count});
+}
+
+bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {
+    switch (read.kind) {
+        case ColumnLine::Kind::PassedOver:
+            return true;
+        case ColumnLine::Kind::Malformed:
+            return refuse(read.why);
+        case ColumnLine::Kind::UnknownKind:
+            return refuse("unknown kind " + asWritten(read.what));
+        case ColumnLine::Kind::Step:
+            break;
+    }
+    if (!isJsonNumber(read.seconds))
+        return refuse("\"seconds\" is " + asWritten(read.seconds) + ", not a number");
+    return takeStep(read.what, read.seconds, read.reg, onStep);
+}
+
+bool ReplayRecordReader::takeStep(std::string_view what, std::string_view seconds,
+                                  std::optional<std::string_view> reg, const StepSink& onStep) {
     std::int64_t atNs = 0;
     switch (secondsToNs(seconds, atNs)) {
         case TimeReading::Read:
@@ -362,9 +337,10 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
     if (m_steps > 0 && atNs < m_lastNs)
         return refuse("\"seconds\" is " + asWritten(seconds) + ", before the step before it at " +
                       secondsText(m_lastNs) + " (a record's times never go back)");
-    const std::optional<std::uint8_t> value =
-        members.reg.type == Type::String ? parseStatusByte(members.reg.text) : std::nullopt;
-    if (!value) return refuse("a " + kind + " without \"register\", a byte such as \"0x58\"");
+    const std::optional<std::uint8_t> value = reg ? parseStatusByte(*reg) : std::nullopt;
+    if (!value) {
+        return refuse("a " + std::string{what} + " without \"register\", a byte such as \"0x58\"");
+    }
     if (!step(atNs, *value, onStep)) {
         m_stopped = true;
         return false;

@@ -2,6 +2,7 @@
 // Reading a VCD record's wires back as the status register's states.
 #include "simport/vcd_replay_record.h"
 
+#include <algorithm>
 #include <array>
 
 #include "simport/replay_record.h"
@@ -9,21 +10,28 @@
 namespace simport {
 namespace {
 
+using Role = VcdReplayRecord::Role;
+
 struct WireName {
     const char* name;
-    std::uint8_t mask;
+    std::uint8_t mask;  // 0 for a mark
     bool inverted;
+    Role role;
 };
-constexpr std::array<WireName, 6> kWireNames{{
-    {"pin10_nAck", 0x40, false},
-    {"pin11_nBusy", 0x80, false},
-    {"pin11_Busy", 0x80, true},
-    {"pin12_PError", 0x20, false},
-    {"pin13_Select", 0x10, false},
-    {"pin15_nFault", 0x08, false},
+// The pins' wires, then the marks quorin-watch writes beside them (watch/vcd_record.h).
+constexpr std::array<WireName, 8> kWireNames{{
+    {"pin10_nAck", 0x40, false, Role::Pin},
+    {"pin11_nBusy", 0x80, false, Role::Pin},
+    {"pin11_Busy", 0x80, true, Role::Pin},
+    {"pin12_PError", 0x20, false, Role::Pin},
+    {"pin13_Select", 0x10, false, Role::Pin},
+    {"pin15_nFault", 0x08, false, Role::Pin},
+    {"gap", 0, false, Role::Gap},
+    {"pin10_counted", 0, false, Role::Counted},
 }};
 constexpr const char* kWireList =
-    "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault";
+    "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault, and the "
+    "marks gap and pin10_counted";
 
 bool isValueBlock(std::string_view word) {
     return word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" || word == "$dumpoff";
@@ -84,7 +92,9 @@ VcdReplayRecord::Read VcdReplayRecord::refuse(std::string why) {
     return Read::Malformed;
 }
 
-VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, const StateSink& onState) {
+VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, std::size_t number,
+                                            const StateSink& onState) {
+    m_lineNumber = number;
     std::size_t at = 0;
     while (at < line.size()) {
         const std::size_t start = line.find_first_not_of(" \t\r", at);
@@ -101,8 +111,15 @@ VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, const StateSi
 VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateSink& onState) {
     if (!m_block.empty()) {
         if (word == "$end") return endOfBlock();
-        if (m_block != "$comment" && m_block != "$date" && m_block != "$version")
-            m_blockWords.emplace_back(word);
+        if (m_block == "$comment" || m_block == "$date" || m_block == "$version") return Read::Ok;
+        m_blockBytes += word.size() + 1;
+        if (m_blockBytes > kLongestRecordLine) {
+            return refuse("the " + cut(m_block) + " begun on line " + std::to_string(m_blockLine) +
+                          " runs past " + std::to_string(kLongestRecordLine) +
+                          " bytes without its $end (a declaration is a few words)");
+        }
+        // Only these are read; the words of any other are counted, not kept.
+        if (m_block == "$var" || m_block == "$timescale") m_blockWords.emplace_back(word);
         return Read::Ok;
     }
     if (m_inValues && word == "$end") {
@@ -112,6 +129,8 @@ VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateS
     if (word == "$comment" || (!m_definitionsEnded && word.front() == '$')) {
         if (word == "$end") return refuse("$end with nothing open before it");
         m_block = word;
+        m_blockLine = m_lineNumber;
+        m_blockBytes = 0;
         m_blockWords.clear();
         return Read::Ok;
     }
@@ -150,15 +169,19 @@ VcdReplayRecord::Read VcdReplayRecord::endOfBlock() {
             return refuse("a wire named " + cut(name) + ", which is none of quorin-watch's (" +
                           kWireList + ")");
         for (const Wire& wire : m_wires) {
-            if (wire.mask == known->mask || wire.id == code)
+            const bool samePin = known->role == Role::Pin && wire.mask == known->mask;
+            const bool sameMark = known->role != Role::Pin && wire.role == known->role;
+            if (samePin || sameMark || wire.id == code)
                 return refuse("the wire " + cut(name) + " repeats a pin or a code declared before");
         }
-        m_wires.push_back({code, name, known->mask, known->inverted, std::nullopt});
+        m_wires.push_back({code, name, known->mask, known->inverted, known->role, std::nullopt});
     } else if (block == "$enddefinitions") {
         if (!m_tickNs) return refuse("$enddefinitions before any $timescale");
-        if (m_wires.size() != 5)
-            return refuse("$enddefinitions after " + std::to_string(m_wires.size()) +
-                          " of the five wires (" + kWireList + ")");
+        const auto pins = std::count_if(m_wires.begin(), m_wires.end(),
+                                        [](const Wire& wire) { return wire.role == Role::Pin; });
+        if (pins != 5)
+            return refuse("$enddefinitions after " + std::to_string(pins) +
+                          " of the five pins' wires (" + kWireList + ")");
         m_definitionsEnded = true;
     }
     return Read::Ok;
@@ -202,9 +225,47 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
     return refuse(quoted(word) + " names no declared wire");
 }
 
+void VcdReplayRecord::takeMarks() {
+    bool gap = false;
+    bool counted = false;
+    std::optional<bool> pin10;
+    for (const Wire& wire : m_wires) {
+        if (wire.role == Role::Gap) gap = wire.high.value_or(false);
+        if (wire.role == Role::Counted) counted = wire.high.value_or(false);
+        if (wire.role == Role::Pin && wire.mask == 0x40) pin10 = wire.high;
+    }
+    const std::int64_t tick = *m_tickNs;
+    if (gap && !m_gapOpen) m_gapFromTicks = m_nowTicks;
+    if (!gap && m_gapOpen)
+        m_onMark({RecordMark::Kind::Gap, m_gapFromTicks * tick, m_nowTicks * tick, 0});
+    m_gapOpen = gap;
+    // Pin 10's changes at the stamps where the counted mark is 1, or falls: the first drawn change
+    // shares its stamp with the mark's rise, the last with its fall.
+    if (counted && !m_countedOpen) m_countedFromTicks = m_nowTicks;
+    if (pin10 && m_pin10AtLastStamp && *pin10 != *m_pin10AtLastStamp && (counted || m_countedOpen))
+        ++m_countedChanges;
+    if (!counted && m_countedOpen) {
+        m_onMark({RecordMark::Kind::Pulses, m_countedFromTicks * tick, m_nowTicks * tick,
+                  m_countedChanges / 2});
+        m_countedChanges = 0;
+    }
+    m_countedOpen = counted;
+    m_pin10AtLastStamp = pin10;
+}
+
+std::optional<std::int64_t> VcdReplayRecord::reachedNs() const {
+    if (!m_stampOpen || !m_tickNs) return std::nullopt;
+    return m_nowTicks * *m_tickNs;
+}
+
 VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
+    if (m_onMark) takeMarks();
     std::uint8_t state = 0;
     for (const Wire& wire : m_wires) {
+        // Pulses counted by interrupt are drawn, not sampled: no state is replayed inside them,
+        // and pin 10 is back where it was when they end. A gap changes no line.
+        if (wire.role == Role::Counted && wire.high.value_or(false)) return Read::Ok;
+        if (wire.role != Role::Pin) continue;
         if (!wire.high)
             return refuse("the state at " + stampText(std::to_string(m_nowTicks)) +
                           " gives no value to the wire " + wire.name);
@@ -216,7 +277,10 @@ VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
 }
 
 VcdReplayRecord::Read VcdReplayRecord::finish(const StateSink& onState) {
-    if (!m_block.empty()) return refuse("the record ends inside " + m_block + " (no $end)");
+    if (!m_block.empty()) {
+        return refuse("the record ends inside " + cut(m_block) + ", begun on line " +
+                      std::to_string(m_blockLine) + ", with no $end");
+    }
     if (!m_definitionsEnded) return refuse("the record ends before $enddefinitions");
     return m_stampOpen ? emit(onState) : Read::Ok;
 }

@@ -53,14 +53,20 @@ PortList listPorts(port::Syscalls& calls) {
     std::string text = "port      device         base    status  modes                   holder\n";
     for (const port::SystemPort& listed : listing.ports) {
         const std::string name = listed.name();
-        const std::string base = listed.base ? base::hexNumber(*listed.base) : "?";
-        const std::string status = listed.base ? base::hexNumber(*listed.base + 1) : "?";
+        // A USB adapter has no I/O ports: no base and no status register to read with --base.
+        const bool usb = listed.isUsbAdapter();
+        const std::string base = usb ? "-" : listed.base ? base::hexNumber(*listed.base) : "?";
+        const std::string status = usb           ? "-"
+                                   : listed.base ? base::hexNumber(*listed.base + 1)
+                                                 : "?";
         const std::string holder = listed.holder.empty() ? "none" : listed.holder;
+        const char* note = listed.isLpt1() ? "  (LPT1)"
+                           : usb ? "  (a USB adapter without I/O ports: read it with --device)"
+                                 : "";
         char row[512];
         std::snprintf(row, sizeof row, "%-9s %-14s %-7s %-7s %-23s %s%s\n", name.c_str(),
                       listed.node().c_str(), base.c_str(), status.c_str(),
-                      listed.modes.empty() ? "?" : listed.modes.c_str(), holder.c_str(),
-                      listed.isLpt1() ? "  (LPT1)" : "");
+                      listed.modes.empty() ? "?" : listed.modes.c_str(), holder.c_str(), note);
         text += row;
     }
     return {text, 0};

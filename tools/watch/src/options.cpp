@@ -92,19 +92,20 @@ base::Result<std::int64_t> parsePeriod(const std::string& text) {
     return ns;
 }
 
-base::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
+base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
+                                     base::OptionSpelling spelling) {
     Options options;
-    port::PortChoice portChoice;
+    port::PortChoice portChoice(spelling);
     bool otherSeen = false;  // any option besides --list
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
-        if (word == "--help" || word == "-h") return asked(Asked::Help);
-        if (word == "--version") return asked(Asked::Version);
-        if (word == "--list") {
+        if (base::asksForHelp(word, spelling)) return asked(Asked::Help);
+        if (base::isOption(word, "--version", spelling)) return asked(Asked::Version);
+        if (base::isOption(word, "--list", spelling)) {
             options.list = true;
             continue;
         }
-        if (word == "--levels") {
+        if (base::isOption(word, "--levels", spelling)) {
             options.levels = true;
             otherSeen = true;
             continue;
@@ -118,43 +119,43 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         // The option's value: after '=' or the next word.
         base::OptionValue option;
         const auto is = [&](const char* name) {
-            option = base::takeOptionValue(arguments, i, name);
+            option = base::takeOptionValue(arguments, i, name, spelling);
             return option.matched;
         };
-        const auto needs = [](const char* name, const char* what) {
-            return refuse(std::string{name} + " needs " + what);
+        const auto needs = [&option](const char* what) {
+            return refuse(option.spelt + " needs " + what);
         };
         if (is("--period")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--period", "a time, such as 2ms, 500us or 0");
+            if (!text) return needs("a time, such as 2ms, 500us or 0");
             const base::Result<std::int64_t> period = parsePeriod(*text);
             if (!period) {
-                return refuse("--period '" + *text + "': " + period.failure().words);
+                return refuse(option.spelt + " '" + *text + "': " + period.failure().words);
             }
             options.periodNs = *period;
         } else if (is("--count")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--count", "a number of changes");
+            if (!text) return needs("a number of changes");
             const std::optional<unsigned long> count = parseWhole<unsigned long>(*text);
             if (!count || *count == 0) {
-                return refuse("--count takes a positive whole number of changes, not '" + *text +
-                              "'");
+                return refuse(option.spelt + " takes a positive whole number of changes, not '" +
+                              *text + "'");
             }
             options.count = *count;
         } else if (is("--duration")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--duration", "a number of seconds");
+            if (!text) return needs("a number of seconds");
             const std::optional<double> seconds = parseSeconds(*text);
             if (!seconds || *seconds <= 0 || *seconds > kMaxDurationS) {
-                return refuse(
-                    "--duration takes a positive number of seconds (such as 10 or 2.5) "
-                    "up to a year, not '" +
-                    *text + "'");
+                return refuse(option.spelt +
+                              " takes a positive number of seconds (such as 10 or 2.5) up to a "
+                              "year, not '" +
+                              *text + "'");
             }
             options.durationS = *seconds;
         } else if (is("--format")) {
             const std::optional<std::string>& text = option.value;
-            if (!text) return needs("--format", "text, csv, jsonl or vcd");
+            if (!text) return needs("text, csv, jsonl or vcd");
             if (*text == "text") {
                 options.format = Format::Text;
             } else if (*text == "csv") {
@@ -164,9 +165,9 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             } else if (*text == "vcd") {
                 options.format = Format::Vcd;
             } else {
-                return refuse("--format takes text, csv, jsonl or vcd, not '" + *text + "'");
+                return refuse(option.spelt + " takes text, csv, jsonl or vcd, not '" + *text + "'");
             }
-        } else if (!word.empty() && word[0] == '-') {
+        } else if (base::looksLikeOption(word, spelling)) {
             return refuse("unknown option '" + word + "'");
         } else {
             return refuse("unexpected argument '" + word + "' (quorin-watch takes options only)");
@@ -186,20 +187,23 @@ std::string usageText() {
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through InpOut32; also /base or -base; hex (0xd010) or decimal,\n"
-        "                     even, below 0x10000. Default: LPT1 at the base Windows gives it\n"
+        "                     through InpOut32; hex after 0x (0xd010), even, from 0x100.\n"
+        "                     Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* busy = "                     busy\n";
     const char* privilege = "";
     const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
-    const char* manual = "The README's Windows section has the rest.\n";
+    const char* manual =
+        "Every option is also written /name or -name, in any letter case, its value after ':'\n"
+        "or '=' or in the next word (/base:0xe010, /BASE 0xe010); /? is --help.\n"
+        "docs/windows.md in quorin's sources has the rest.\n";
 #else
     const char* synopsis =
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through /dev/port or ioperm; hex (0xd010) or decimal, even,\n"
-        "                     below 0x10000. Default: LPT1 (base 0x378) as the window reads it\n"
+        "                     through /dev/port or ioperm; hex after 0x (0xd010), even,\n"
+        "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
     const char* busy =

@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "base/clock.h"
+#include "base/escaping.h"
 #include "base/numbers.h"
 #include "pin_table.h"
-#include "watch/escaping.h"
 
 namespace watch {
 namespace {
@@ -34,7 +34,9 @@ constexpr std::uint8_t kWatchedMask = [] {
 
 using base::hexByte;
 using base::hexNumber;
+using base::jsonString;
 using base::millisecondsText;
+using base::printableText;
 using base::secondsText;
 
 // "every 2 ms", "every 500 us", "as fast as the port answers": the period as it was asked for.
@@ -59,7 +61,7 @@ std::string describePort(const PortHeader& port) {
                                   ? " status register (base address unknown)"
                                   : " status register " + hexNumber(port.statusPort) + " (base " +
                                         hexNumber(port.statusPort - 1U) + ")";
-    return headerText(port.port) + where + " via " + headerText(port.method) + ", sampled " +
+    return printableText(port.port) + where + " via " + printableText(port.method) + ", sampled " +
            periodText(port.periodNs);
 }
 
@@ -92,7 +94,7 @@ std::string describePin10(const port::PulseCounting& pin10) {
         return "Pin 10 is counted by interrupt (irq " + std::to_string(*pin10.irq) +
                "): pulses between samples are recorded";
     }
-    return "Pin 10 is sampled only: " + headerText(pin10.sampledOnlyWhy);
+    return "Pin 10 is sampled only: " + printableText(pin10.sampledOnlyWhy);
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ WireValues Recorder::wires(std::uint8_t value) const {
     return wires;
 }
 
-std::string Recorder::header(const PortHeader& port) const {
+std::string Recorder::header(const PortHeader& port) {
     switch (m_format) {
         case Format::Text: {
             std::string text = "# " + port.program + ": " + describePort(port) + "\n";
@@ -160,7 +162,8 @@ std::string Recorder::header(const PortHeader& port) const {
                    "}\n";
         case Format::Vcd:
             return m_vcd.header(isoTime(m_startRealtimeNs), port.program, port.port,
-                                describePort(port) + "; " + describePin10(port.pin10));
+                                describePort(port) + "; " + describePin10(port.pin10),
+                                port.pin10.irq.has_value());
     }
     return {};
 }
@@ -383,13 +386,13 @@ std::string Recorder::summary(const RunFigures& run) const {
         return text + "}}\n";
     }
     std::string text = "# summary: " + secondsText(run.elapsedNs) + " s, " +
-                       std::to_string(run.samples) + " samples (" + perSecond(run) +
-                       " a second), " + std::to_string(m_changes) + " changes, " +
-                       std::to_string(run.failedReads) + " failed reads\n";
+                       base::counted(run.samples, "sample", "samples") + " (" + perSecond(run) +
+                       " a second), " + base::counted(m_changes, "change", "changes") + ", " +
+                       base::counted(run.failedReads, "failed read", "failed reads") + "\n";
     text += "# from sample to sample: median " + durationText(run.intervalMedianNs) +
             ", 99th percentile " + durationText(run.intervalP99Ns) +
             " (each within 0.8 %), largest " + durationText(run.intervalMaxNs) + "; " +
-            std::to_string(run.gaps) + (run.gaps == 1 ? " gap" : " gaps") + " (longer than " +
+            base::counted(run.gaps, "gap", "gaps") + " (longer than " +
             durationText(run.gapThresholdNs) + ": changes inside may be lost)\n";
     text +=
         "# shortest high and low are whole spells between two changes, at the line's level "
@@ -399,9 +402,10 @@ std::string Recorder::summary(const RunFigures& run) const {
         char row[256];
         std::snprintf(
             row, sizeof row,
-            "# pin %d (%s): %llu changes, shortest high %s, shortest low %s, "
+            "# pin %d (%s): %s, shortest high %s, shortest low %s, "
             "last change %s",
-            kPinTable[i].pin, kPinTable[i].line, line.changes,
+            kPinTable[i].pin, kPinTable[i].line,
+            base::counted(line.changes, "change", "changes").c_str(),
             (orNone(line.shortestHighNs, "-") + (line.shortestHighNs ? " ms" : "")).c_str(),
             (orNone(line.shortestLowNs, "-") + (line.shortestLowNs ? " ms" : "")).c_str(),
             line.lastChangeNs ? (isoTime(m_startRealtimeNs + *line.lastChangeNs) + " (" +

@@ -4,14 +4,26 @@
 
 #include <algorithm>
 
-#include "base/clock.h"
 #include "pin_table.h"
 
 namespace watch {
 namespace {
 
-// One printable character a wire, in the pin table's order.
+// One printable character a wire, in the pin table's order, then the marks'.
 constexpr std::array<char, 5> kWireIds{'!', '"', '#', '$', '%'};
+constexpr char kGapId = '&';
+constexpr char kCountedId = '\'';
+
+std::string markValue(char id, bool high) { return std::string{high ? '1' : '0', id, '\n'}; }
+
+std::string varLine(char id, std::string_view name) {
+    // Appended piece by piece: "text" + a string trips GCC 12's -Wrestrict at -O3.
+    std::string text = "$var wire 1 ";
+    text += id;
+    text += ' ';
+    text += name;
+    return text + " $end\n";
+}
 
 constexpr std::int64_t kMillisecondNs = 1'000'000;
 
@@ -64,7 +76,9 @@ std::string vcdWireName(std::size_t row, bool levels) {
 }
 
 std::string VcdWriter::header(std::string_view date, std::string_view version,
-                              std::string_view port, std::string_view description) const {
+                              std::string_view port, std::string_view description,
+                              bool pin10Counted) {
+    m_counted = pin10Counted;
     std::string text = "$date " + commentText(date) + " $end\n";
     text += "$version " + commentText(version) + " $end\n";
     text += m_tickNs == 1 ? "$timescale 1 ns $end\n" : "$timescale 1 us $end\n";
@@ -75,17 +89,22 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
         m_levels ? "the wires carry the lines' levels (pin11_Busy is high while bit 7 reads 0)"
                  : "the wires carry the status register's bits (pin11_nBusy is bit 7, which "
                    "reads 1 while Busy is low)");
+    text += comment(std::string{kVcdGapWire} +
+                    " is 1 from the last sample before a gap in the sampling to the sample after "
+                    "it (changes inside may be lost)" +
+                    (pin10Counted ? std::string{"; "} + kVcdCountedWire + " is 1 while " +
+                                        vcdWireName(0, m_levels) +
+                                        " shows pulses counted by interrupt, not sampled (drawn "
+                                        "one tick each after the sample that counted them)"
+                                  : std::string{}));
     // Appended piece by piece: "text" + a string trips GCC 12's -Wrestrict at -O3.
     text += "$scope module ";
     text += vcdIdentifier(port);
     text += " $end\n";
-    for (std::size_t row = 0; row < kPinTable.size(); ++row) {
-        text += "$var wire 1 ";
-        text += kWireIds[row];
-        text += ' ';
-        text += vcdWireName(row, m_levels);
-        text += " $end\n";
-    }
+    for (std::size_t row = 0; row < kPinTable.size(); ++row)
+        text += varLine(kWireIds[row], vcdWireName(row, m_levels));
+    text += varLine(kGapId, kVcdGapWire);
+    if (m_counted) text += varLine(kCountedId, kVcdCountedWire);
     return text + "$upscope $end\n$enddefinitions $end\n";
 }
 
@@ -106,6 +125,8 @@ std::string VcdWriter::start(const WireValues& wires) {
     m_wires = wires;
     std::string text = stamp(0) + "$dumpvars\n";
     for (std::size_t row = 0; row < wires.size(); ++row) text += value(row, wires[row]);
+    text += markValue(kGapId, false);
+    if (m_counted) text += markValue(kCountedId, false);
     return text + "$end\n";
 }
 
@@ -118,25 +139,23 @@ std::string VcdWriter::change(std::int64_t atNs, const WireValues& wires) {
     return text;
 }
 
-std::string VcdWriter::gap(std::int64_t fromNs, std::int64_t toNs) const {
-    return comment("gap: no sample for " + base::millisecondsText(toNs - fromNs) + " ms, from " +
-                   base::secondsText(fromNs) + " s to " + base::secondsText(toNs) +
-                   " s; changes inside it may be lost");
+std::string VcdWriter::gap(std::int64_t fromNs, std::int64_t toNs) {
+    std::string text = stamp(ticks(fromNs)) + markValue(kGapId, true);
+    // A tick at least, so that no reader takes the rise and the fall for one value.
+    return text + stamp(std::max(ticks(toNs), m_lastTick + 1)) + markValue(kGapId, false);
 }
 
 std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
     if (count == 0) return {};
-    std::string text = comment(
-        std::to_string(count) + (count == 1 ? " pulse" : " pulses") + " of " +
-        vcdWireName(0, m_levels) +
-        " counted by interrupt since the sample before, not sampled: drawn one tick each after "
-        "the sample at " +
-        base::secondsText(atNs) + " s");
     // Pin 10 goes to the other value and back, a tick each, from the tick after the sample's.
     std::int64_t tick = std::max(ticks(atNs), m_lastTick);
+    std::string text;
     for (unsigned long i = 0; i < count; ++i) {
         for (const bool high : {!m_wires[0], m_wires[0]}) {
             text += stamp(++tick) + value(0, high);
+            const bool first = i == 0 && high != m_wires[0];
+            const bool last = i + 1 == count && high == m_wires[0];
+            if (m_counted && (first || last)) text += markValue(kCountedId, first);
         }
     }
     return text;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/escaping.h"
 #include "port/read_failure_report.h"
 #include "watch/record.h"
 #include "watch/sampling.h"
@@ -26,8 +27,9 @@ void writeFailure(const LineOutput& out, LineOutput& info) {
 
 std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version) {
     if (!parsed) {
+        // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
-                     parsed.failure().words.c_str());
+                     base::printableText(parsed.failure().words).c_str());
         return 2;
     }
     if (parsed->asked == Asked::Help) {

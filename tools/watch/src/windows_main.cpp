@@ -38,19 +38,10 @@ BOOL WINAPI requestStop(DWORD event) {
     return TRUE;
 }
 
-// Windows programs take "/base" and "-base" as well as "--base": quorin.exe does, and Windows'
-// own refusals name the port that way ("quorin-watch.exe /base 0xe010").
-std::vector<std::string> withWindowsSpellings(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (std::string& word : arguments) {
-        if (word == "/base" || word == "-base") word = "--base";
-    }
-    return arguments;
-}
-
 int run(int argc, char** argv) {
+    // Windows' spellings too ("/base 0xe010", "/BASE:0xe010", "/?"), as quorin.exe takes them.
     const base::Result<watch::Options> parsed =
-        watch::parseArguments(withWindowsSpellings(argc, argv));
+        watch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (const std::optional<int> answered =
             watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
         return *answered;

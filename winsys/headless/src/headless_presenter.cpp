@@ -39,6 +39,15 @@ void HeadlessPresenter::takePendingInput() {
 
 FontMetrics HeadlessPresenter::measureFont(const Font&) { return kFontMetrics; }
 
+int HeadlessPresenter::textWidth(const Window& control) {
+    int characters = 0;
+    for (const char byte : control.text) {
+        // Every byte but a UTF-8 continuation byte begins a character.
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
+    }
+    return characters * kCharacterWidth;
+}
+
 void HeadlessPresenter::click(WindowHandle dialog, int controlId) {
     system().click(system().dialogItem(dialog, controlId));
 }

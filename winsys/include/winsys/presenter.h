@@ -17,7 +17,8 @@ struct FontMetrics {
     int charHeight = 0;        // ascent + descent
 };
 
-// What changed about a window, so a presenter updates only that.
+// What changed about a window, so a presenter updates only that. Position: a top-level's client
+// area moved, or a control's rectangle changed (a label widened to its text).
 enum class Change { Text, Check, Enabled, Visible, Minimised, Icon, Focus, Position };
 
 // A presenter mirrors the core's windows on some output and reports user input back through
@@ -43,6 +44,9 @@ class Presenter {
     virtual void takePendingInput() = 0;
 
     virtual FontMetrics measureFont(const Font& font) = 0;
+    // The width in pixels of a static control's text on one line, in its font, as this presenter
+    // draws it (a mnemonic's "&" not counted unless the style has SS_NOPREFIX).
+    virtual int textWidth(const Window& control) = 0;
 
     virtual void windowCreated(const Window& window) = 0;
     virtual void windowChanged(const Window& window, Change change) = 0;

@@ -21,7 +21,9 @@ struct Tick {
 // Ticks never pile up. A timer has one due time, so at most one tick pending; a tick taken late
 // sets the next one period after it was taken, never at a due time already past, so a loop that
 // fell behind gets one tick and not a burst of the ones it missed. A timer that is killed, or
-// whose window is gone, has no tick left.
+// whose window is gone, has no tick left. Timers due at the same time tick in the order they were
+// first set (setting one again keeps its place): an order a program can rely on, the same in every
+// run.
 class TimerQueue {
   public:
     using Nanoseconds = std::chrono::nanoseconds;

@@ -65,7 +65,13 @@ class WindowSystem {
     const Window* find(WindowHandle window) const;
     std::vector<WindowHandle> topLevelWindows() const;  // in creation order
     WindowHandle dialogItem(WindowHandle dialog, int id) const;
+    // The control at `position` in template order (0 the first): the way to a control that has
+    // no id of its own (-1); 0 when the dialog has no control there.
+    WindowHandle dialogItemAt(WindowHandle dialog, std::size_t position) const;
     void setText(WindowHandle window, std::string text);
+    // A label (a static control that shows text) whose text is wider than it is widened on
+    // screen to hold the text, as widenedToFit (text_fit.h) says; anything else is left as it is.
+    void widenToFitText(WindowHandle control);
     void enableWindow(WindowHandle window, bool enabled);
     void showWindow(WindowHandle window, bool visible);
     void setFocus(WindowHandle control);

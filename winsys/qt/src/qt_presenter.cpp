@@ -97,6 +97,16 @@ FontMetrics QtPresenter::measureFont(const Font& font) {
     return FontMetrics{averageWidthFromExtent(metrics.horizontalAdvance(sample)), metrics.height()};
 }
 
+int QtPresenter::textWidth(const Window& control) {
+    // The label's own font where it has one: what it is drawn in. Laid out as a label lays out
+    // its text, fractional advances rounded up: their sum rounded down can be a pixel short, and
+    // the label would then break the text onto a second line.
+    const QWidget* label = m_state->mirror.find(control.handle);
+    const QFontMetrics metrics =
+        label != nullptr ? label->fontMetrics() : QFontMetrics(toQFont(control.font));
+    return metrics.size(Qt::TextSingleLine, staticDisplayText(control.text, control.style)).width();
+}
+
 void QtPresenter::windowCreated(const Window& window) { m_state->mirror.created(window); }
 
 void QtPresenter::windowChanged(const Window& window, Change change) {

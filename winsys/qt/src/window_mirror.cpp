@@ -176,7 +176,12 @@ void WindowMirror::changed(const Window& window, Change change) {
             if (dialog != nullptr) dialog->setFocusTarget(find(window.focus));
             break;
         case Change::Position:
-            if (dialog != nullptr) dialog->moveClientTo(QPoint(window.rect.left, window.rect.top));
+            if (dialog != nullptr) {
+                dialog->moveClientTo(QPoint(window.rect.left, window.rect.top));
+            } else {
+                widget->setGeometry(window.rect.left, window.rect.top, window.rect.width(),
+                                    window.rect.height());
+            }
             break;
     }
 }

@@ -122,6 +122,22 @@ FontMetrics Win32Presenter::measureFont(const Font& font) {
     return FontMetrics{averageWidthFromExtent(extent.cx), metrics.tmHeight};
 }
 
+int Win32Presenter::textWidth(const Window& control) {
+    // Measured as a static control draws its text: DrawText, "&" read as the mnemonic's mark
+    // unless SS_NOPREFIX.
+    HFONT native = m_state->mirror.fontFor(control.font);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, native);
+    std::wstring text = toWide(control.text);
+    RECT extent{0, 0, 0, 0};
+    const UINT prefix = (control.style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+    DrawTextW(screen, text.data(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | prefix);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return extent.right - extent.left;
+}
+
 void Win32Presenter::windowCreated(const Window& window) { m_state->mirror.created(window); }
 
 void Win32Presenter::windowChanged(const Window& window, Change change) {

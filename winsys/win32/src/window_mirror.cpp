@@ -257,7 +257,12 @@ void WindowMirror::changed(const Window& window, Change change) {
             applyFocus(window.handle);
             break;
         case Change::Position:
-            if (window.isTopLevel()) moveClientTo(hwnd, window.rect);
+            if (window.isTopLevel()) {
+                moveClientTo(hwnd, window.rect);
+            } else {
+                SetWindowPos(hwnd, nullptr, window.rect.left, window.rect.top, window.rect.width(),
+                             window.rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             break;
     }
 }

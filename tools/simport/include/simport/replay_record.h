@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A record made by quorin-watch --format jsonl or --format vcd, read back line by line as the
-// register values to replay and when each came.
+// A record made by quorin-watch, in any of its formats, read back line by line as the register
+// values to replay and when each came.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@
 
 namespace simport {
 
+class CsvRows;
 class JsonLine;
+struct ColumnLine;
 
 struct ReplayStep {
     std::int64_t atNs = 0;  // after the record's first state
@@ -32,11 +35,20 @@ inline constexpr std::int64_t kLatestReplayNs = 1'000'000'000'000'000'000;
 inline constexpr std::size_t kLongestRecordLine = 64 * 1024;
 
 // Reads a record in pieces of any size, one line at a time, so that nothing but the line being
-// read is kept. A record whose first non-blank byte is '$' is a VCD record (VcdReplayRecord says
-// what it holds); otherwise each line is one JSON object. Those whose "kind" is "state" or "change"
-// are steps: "seconds" (a number from 0 to 10^9, never less than the step before) and "register"
-// ("0xNN"); "header" and "summary" lines are passed over, as are blank lines. Anything else is
-// malformed, and named by its line. The first malformed line ends the reading.
+// read is kept. Its first non-blank line (after a UTF-8 byte-order mark) says its format:
+// - '{': JSON Lines, one object a line. Those whose "kind" is "state" or "change" are steps:
+//   "seconds" (a number from 0 to 10^9, never less than the step before) and "register"
+//   ("0xNN"); "header", "gap", "pulses" and "summary" lines are passed over.
+// - a declaration keyword of a value change dump ($date, $version, $timescale, $comment, $scope,
+//   $var, $upscope, $enddefinitions), or the "META samplerate: N" line sigrok-cli writes before
+//   one: VcdReplayRecord says what it holds.
+// - "# quorin-watch": text (readTextLine), or CSV when its first line that is not a comment is
+//   the column row, "time,seconds,register,..." (CsvRows), as it is the first line of a CSV record
+//   without its note. Their steps' seconds and registers are held to the same rules as JSON
+//   Lines'.
+// Pin 10's pulses counted by interrupt are passed over in every format: they were not sampled.
+// Blank lines are passed over. Anything else is malformed, and named by its line; the first
+// malformed line ends the reading.
 class ReplayRecordReader {
   public:
     // Takes each step as it is read; false stops the reading there.
@@ -57,8 +69,32 @@ class ReplayRecordReader {
     const std::string& error() const { return m_error; }  // "RECORD:LINE: why", or empty
     std::size_t steps() const { return m_steps; }         // read so far
 
+    // Where the record's marks go (gaps and counted pulses, from JSON Lines and VCD records), with
+    // times counted as the steps' are, from the first step; marks before it are passed over, as
+    // are those whose times cannot be read (a mark changes no line). None by default: a replay
+    // plays states alone, and quorin-view draws the marks too. Set before the first bytes.
+    void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
+    // The latest time the record has reached, counted as the steps' are: its last step's, or later
+    // a dump's last time stamp or JSON Lines' summary (the run's end, after its last change).
+    // Nothing before the first step.
+    std::optional<std::int64_t> reachedNs() const;
+
   private:
+    // Commented: lines of '#' so far, which text and CSV (with its note) both begin with.
+    enum class Format { Unknown, Jsonl, Vcd, Commented, Text, Csv };
+
     bool takeLine(std::string_view line, const StepSink& onStep);
+    // Tells the format from the record's first non-blank line.
+    bool takeFirstLine(std::string_view line);
+    bool takeJsonLine(std::string_view line, const StepSink& onStep);
+    // A gap or counted pulses of JSON Lines, for the mark sink.
+    void takeJsonMark(const std::string& kind);
+    // A mark at the reader's times: from the first step on.
+    void mark(RecordMark mark);
+    bool takeColumnLine(const ColumnLine& read, const StepSink& onStep);
+    // A step from its seconds (a JSON number) and register as written; `what` names the line.
+    bool takeStep(std::string_view what, std::string_view seconds,
+                  std::optional<std::string_view> reg, const StepSink& onStep);
     // What a VCD line or end read, as feed() and finish() answer.
     bool takeVcd(VcdReplayRecord::Read read);
     // A step at `atNs` since the record's time 0, counted from the first step.
@@ -66,15 +102,19 @@ class ReplayRecordReader {
     bool refuse(const std::string& why);
 
     std::string m_name;
+    MarkSink m_onMark;
     std::unique_ptr<JsonLine> m_json;  // reads each line, reusing its buffers from line to line
-    std::unique_ptr<VcdReplayRecord> m_vcd;  // set by a record's first non-blank byte, '$'
-    bool m_formatKnown = false;
+    Format m_format = Format::Unknown;
+    std::unique_ptr<VcdReplayRecord> m_vcd;  // a value change dump's
+    bool m_vcdBegun = false;                 // past sigrok-cli's META lines
+    std::unique_ptr<CsvRows> m_csv;          // a CSV record's, once its column row is read
     std::string m_error;
     std::string m_partial;  // the start of a line whose end has not come yet
     std::size_t m_lineNumber = 0;
     std::size_t m_steps = 0;
     std::int64_t m_firstNs = 0;
     std::int64_t m_lastNs = 0;
+    std::optional<std::int64_t> m_summaryNs;  // JSON Lines' summary "seconds", as written
     bool m_stopped = false;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/option_value.h"
 #include "base/result.h"
 #include "port/open_port.h"
 
@@ -38,9 +39,11 @@ struct Options {
     bool levels = false;  // show each line's electrical level too
 };
 
-// `arguments` without the program name. Options take their value as the next word or after '='.
-// A refusal is one line: why the arguments were refused (exit status 2).
-base::Result<Options> parseArguments(const std::vector<std::string>& arguments);
+// `arguments` without the program name. Options take their value as the next word or after '='
+// (on Windows also written /name or -name, in any letter case, the value after ':' too). A refusal
+// is one line: why the arguments were refused (exit status 2), naming the option as written.
+base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
+                                     base::OptionSpelling spelling = base::kNativeSpelling);
 
 // --period's value as nanoseconds: a whole number and a unit (s, ms, us, ns; none: ms), 0 for as
 // fast as the port answers, else 1 us to 1000 ms. The failure says why, without the value.

@@ -52,8 +52,8 @@ class Recorder {
 
     // The lines that come before the first sample. For CSV the column row (the port, the way in
     // and the period are `note()` then, so that the output stays one table); for VCD the
-    // definitions.
-    std::string header(const PortHeader& port) const;
+    // definitions (which wires the VCD declares depends on the port's Pin 10).
+    std::string header(const PortHeader& port);
     // Lines for CSV's standard error: the header's description; empty for the other formats.
     std::string note(const PortHeader& port) const;
 

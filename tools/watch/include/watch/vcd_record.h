@@ -1,6 +1,15 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch's record as a value change dump (VCD, IEEE 1364), which GTKWave, PulseView and
 // sigrok-cli open: the header, the state at start, the changes, gaps, counted pulses, the end.
+//
+// Between `$enddefinitions` and the end the dump holds nothing but time stamps and values: what
+// the other formats say in a line of their own is a wire here, since a reader may stop at the
+// first `$comment` among the values (sigrok-cli 0.7.2 ends the record there, silently). Beside
+// the five pins' wires:
+// - `gap` (always): 1 from the last sample before a gap to the sample that ends it, else 0;
+// - `pin10_counted` (only when Pin 10 is counted by interrupt): 1 while pin10's wire shows pulses
+//   that were counted, not sampled (drawn one tick each just after the sample that counted them).
+// Only the summary is a `$comment`, after the last time stamp.
 #pragma once
 
 #include <array>
@@ -30,6 +39,10 @@ std::string vcdIdentifier(std::string_view name);
 // what the wire means, and quorin-simport knows which of the two a record holds.
 std::string vcdWireName(std::size_t row, bool levels);
 
+// The wires that mark stretches of the record rather than carry a pin, as the header names them.
+inline constexpr const char* kVcdGapWire = "gap";
+inline constexpr const char* kVcdCountedWire = "pin10_counted";
+
 // Writes the dump. Times are nanoseconds since the start, as the Recorder's; the dump's time 0 is
 // the start, and its first values (`$dumpvars`) the state at start. Every time stamp written is
 // at least the one before, whatever is asked.
@@ -38,17 +51,19 @@ class VcdWriter {
     VcdWriter(bool levels, std::int64_t tickNs) : m_levels(levels), m_tickNs(tickNs) {}
 
     // Everything up to `$enddefinitions`: `$date`, `$version`, `$timescale`, `$comment
-    // description`, the port's scope and its five wires.
+    // description`, the port's scope, its five wires and the marks' (`pin10_counted` only when
+    // `pin10Counted`).
     std::string header(std::string_view date, std::string_view version, std::string_view port,
-                       std::string_view description) const;
-    // The state at start: `#0` and `$dumpvars` with the five values.
+                       std::string_view description, bool pin10Counted);
+    // The state at start: `#0` and `$dumpvars` with the five values, and the marks at 0.
     std::string start(const WireValues& wires);
     // A change seen at `atNs`: its time stamp and the wires that differ from the last values.
     std::string change(std::int64_t atNs, const WireValues& wires);
-    // A gap between two samples, in place, as a comment.
-    std::string gap(std::int64_t fromNs, std::int64_t toNs) const;
+    // A gap between two samples: `gap` up at the first (or the last stamp, when that is later),
+    // down at the second (at least a tick later). Written before the second sample's change.
+    std::string gap(std::int64_t fromNs, std::int64_t toNs);
     // `count` pulses of pin 10 counted by interrupt, drawn one tick each (to the other value and
-    // back) right after the sample at `atNs`, with a comment saying they were counted, not seen.
+    // back) right after the sample at `atNs`, with `pin10_counted` up over them.
     std::string pulses(std::int64_t atNs, unsigned long count);
     // The last time stamp, at the end of the run, and the summary as a comment.
     std::string end(std::int64_t atNs, std::string_view summary) const;
@@ -61,6 +76,7 @@ class VcdWriter {
     std::string value(std::size_t row, bool high) const;
 
     bool m_levels;
+    bool m_counted = false;  // pin10_counted is declared
     std::int64_t m_tickNs;
     std::int64_t m_lastTick = -1;  // none written yet
     WireValues m_wires{};

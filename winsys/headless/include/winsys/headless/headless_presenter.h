@@ -97,6 +97,9 @@ class HeadlessPresenter : public Presenter {
     void waitForInput(std::optional<Nanoseconds> deadline) override;
     void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
+    // kCharacterWidth a character (a code point), every character alike, "&" too: nothing here
+    // is drawn, so no mnemonic mark is taken out.
+    int textWidth(const Window& control) override;
     void windowCreated(const Window&) override {}
     void windowChanged(const Window& window, Change change) override {
         if (change == Change::Check) m_checkChanges.push_back({window.id, window.check});
@@ -118,6 +121,9 @@ class HeadlessPresenter : public Presenter {
 
     // The base units a template font measures to here, the classic 8-point sans serif's.
     static constexpr FontMetrics kFontMetrics{6, 13};
+    // The width of one character of a text here: a little under the average width, since a
+    // text's spaces and narrow letters make its characters narrower than the A..Za..z measure.
+    static constexpr int kCharacterWidth = 5;
 
   private:
     WindowSystem& system() const;

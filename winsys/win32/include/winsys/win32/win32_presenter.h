@@ -35,6 +35,7 @@ class Win32Presenter final : public Presenter {
     void waitForInput(std::optional<Nanoseconds> deadline) override;
     void takePendingInput() override;
     FontMetrics measureFont(const Font& font) override;
+    int textWidth(const Window& control) override;
     void windowCreated(const Window& window) override;
     void windowChanged(const Window& window, Change change) override;
     void windowDestroyed(const Window& window) override;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Names quorin-watch did not make, as JSON and as header text: well-formed UTF-8 kept, every
+// Text our programs did not make, as JSON and as a line's text: well-formed UTF-8 kept, every
 // other byte and every control character escaped so that no line breaks or turns invalid.
-#include "watch/escaping.h"
+#include "base/escaping.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ struct Case {
     const char* what;
     std::string in;
     std::string json;  // quotes included
-    std::string header;
+    std::string printable;
 };
 
 const Case kCases[] = {
@@ -21,6 +21,8 @@ const Case kCases[] = {
     {"quotes and backslashes", R"(a"b\c)", R"("a\"b\\c")", R"(a"b\\c)"},
     {"a newline and an escape sequence", "x\n0x58 \x1b[2J", R"("x\u000a0x58 \u001b[2J")",
      R"(x\x0a0x58 \x1b[2J)"},
+    {"a NUL, a carriage return and a bell", std::string{"a\0b\rc\a", 6},
+     R"("a\u0000b\u000dc\u0007")", R"(a\x00b\x0dc\x07)"},
     {"DEL and a C1 control (U+009B, CSI)",
      "a\x7f"
      "b\xc2\x9b",
@@ -48,14 +50,14 @@ const Case kCases[] = {
 TEST(Escaping, JsonKeepsUtf8AndEscapesEveryOtherByte) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(watch::jsonString(c.in), c.json);
+        EXPECT_EQ(base::jsonString(c.in), c.json);
     }
 }
 
-TEST(Escaping, HeaderTextShowsControlsAndStrayBytesAsHex) {
+TEST(Escaping, PrintableTextShowsControlsAndStrayBytesAsHex) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(watch::headerText(c.in), c.header);
+        EXPECT_EQ(base::printableText(c.in), c.printable);
     }
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Escaping names for JSON and for header lines.
-#include "watch/escaping.h"
+// Escaping text for JSON and for a line of its own.
+#include "base/escaping.h"
 
 #include <cstdio>
 
-namespace watch {
+namespace base {
 namespace {
 
 bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high) {
@@ -66,7 +66,7 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::string headerText(std::string_view text) {
+std::string printableText(std::string_view text) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
@@ -86,4 +86,4 @@ std::string headerText(std::string_view text) {
     return out;
 }
 
-}  // namespace watch
+}  // namespace base
