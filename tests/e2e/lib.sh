@@ -510,16 +510,6 @@ wl_pointer() { # xdotool pointer commands, with positions in output pixels
     timeout 20 xdotool "$@" || fail "xdotool could not do $*"
 }
 
-# The window await_toplevel found last made weston's active one, as a user's click makes it: on a
-# busy machine weston has been seen to leave a new window inactive (its title greyed), and keys
-# then reach no client. The click falls in the client area's bottom-left margin, on no control.
-wl_activate() {
-    local x=$((win_x + 4)) y=$((win_y + win_h - 4))
-    # From elsewhere first: weston hears of the pointer only through motion.
-    wl_pointer mousemove --window "$weston_window" 1 1 sleep 0.05 \
-        mousemove --window "$weston_window" "$x" "$y" sleep 0.05 click 1
-}
-
 # The button shapes in the title bar of a window's frame (from await_toplevel) in picture $1, one
 # line each with the x of its centre on the output: in the bar's right half, without its top rows
 # and its edge (where the frame's rounded corners let the background through), the dark shapes

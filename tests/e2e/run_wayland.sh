@@ -70,17 +70,12 @@ expect_close_button_only monitor
 monitor_geometry=$wl_win
 
 # --- The About box from the system menu (Shift+F10, a), closed with Escape ---------------------
-# On a busy machine weston can miss a key sent as it takes the focus: the keys again after 3 s
-# without a menu (at most three times).
-popup_shown() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; }
-wl_activate
-for _ in 1 2 3; do
-    wl_keys shift+F10
-    deadline=$((SECONDS + 3))
-    until popup_shown || ((SECONDS >= deadline)); do sleep 0.05; done
-    popup_shown && break
+wl_keys shift+F10
+deadline=$((SECONDS + 10))
+until weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; do
+    ((SECONDS < deadline)) || fail "Shift+F10 showed no system menu within 10 s"
+    sleep 0.05
 done
-popup_shown || fail "Shift+F10 (three times, 3 s apart) showed no system menu"
 wl_keys a
 await_toplevel "About quorin" 10 "${about_size[@]}"
 expect_close_button_only about
@@ -106,24 +101,25 @@ note "Escape closed the monitor; exit status 0"
 # --- The title bar with the pointer: system menu, move, close button ----------------------------
 start_quorin_wayland pointer "${monitor_size[@]}"
 bar_x=$((frame_x + frame_w / 4)) bar_y=$(((frame_y + win_y) / 2))
+menu_shown() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; }
 # A window just mapped may not take a click yet: click again, a second apart (longer than a
 # double click), until the menu shows.
 deadline=$((SECONDS + 10))
-until popup_shown; do
+until menu_shown; do
     ((SECONDS < deadline)) || fail "a right click on the title bar showed no system menu"
     # From elsewhere first: a pointer already at the spot makes no motion, and weston, which
     # hears of the pointer only through motion, would not know where it is.
     wl_pointer mousemove --window "$weston_window" 1 1 sleep 0.05 \
         mousemove --window "$weston_window" "$bar_x" "$bar_y" sleep 0.05 click 3
     for _ in $(seq 20); do
-        popup_shown && break
+        menu_shown && break
         sleep 0.05
     done
 done
 # Escape closes the menu alone.
 wl_keys Escape
 deadline=$((SECONDS + 10))
-while popup_shown; do
+while menu_shown; do
     ((SECONDS < deadline)) || fail "Escape did not close the system menu"
     sleep 0.05
 done
