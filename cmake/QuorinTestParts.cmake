@@ -9,8 +9,10 @@
 # The outcome is in QUORIN_WITH_TESTS and QUORIN_WITH_BENCH (ON or OFF).
 include_guard(GLOBAL)
 
-set(QUORIN_BUILD_TESTS AUTO CACHE STRING "Build the test suite: ON, OFF or AUTO (where GoogleTest is)")
-set(QUORIN_BUILD_BENCH AUTO CACHE STRING "Build the benchmarks: ON, OFF or AUTO (where Google Benchmark is)")
+set(QUORIN_BUILD_TESTS AUTO
+    CACHE STRING "Build the test suite: ON, OFF or AUTO (where GoogleTest is)")
+set(QUORIN_BUILD_BENCH AUTO
+    CACHE STRING "Build the benchmarks: ON, OFF or AUTO (where Google Benchmark is)")
 set_property(CACHE QUORIN_BUILD_TESTS PROPERTY STRINGS AUTO ON OFF)
 set_property(CACHE QUORIN_BUILD_BENCH PROPERTY STRINGS AUTO ON OFF)
 
@@ -52,8 +54,9 @@ if(NOT QUORIN_BUILD_TESTS MATCHES "^[Oo][Ff][Ff]$")
       set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is not installed with the program" FORCE)
       add_subdirectory(${QUORIN_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL SYSTEM)
     endif()
-    set(_quorin_missing_tests
-        "GoogleTest's sources were not found in ${QUORIN_GOOGLETEST_SOURCE} (QUORIN_GOOGLETEST_SOURCE)")
+    set(_quorin_missing_tests "GoogleTest's sources were not found in "
+                              "${QUORIN_GOOGLETEST_SOURCE} (QUORIN_GOOGLETEST_SOURCE)")
+    string(CONCAT _quorin_missing_tests ${_quorin_missing_tests})
     set(_quorin_test_packages googletest)
   else()
     find_package(GTest QUIET)

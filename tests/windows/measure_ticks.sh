@@ -35,8 +35,8 @@ figures() {
 # CPU seconds (user + system) of the Linux process running a Windows program: the one started
 # here, which Wine's loader becomes (a look by name could find another run's).
 cpu_of() {
-    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat" 2>/dev/null ||
-        echo "?"
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat" \
+        2>/dev/null || echo "?"
 }
 
 # The share of one CPU a process used over $1 seconds, from its CPU seconds $2 to $3.
