@@ -191,7 +191,7 @@ std::vector<std::string> kinds(const std::vector<std::string>& lines) {
         if (kind == "gap") continue;
         if (kind == "pulses") {
             const std::size_t count = line.find("\"count\":") + 8;
-            kind += " " + line.substr(count, line.find('}', count) - count);
+            kind.append(" ").append(line, count, line.find('}', count) - count);
         }
         found.push_back(kind);
     }
