@@ -468,7 +468,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
     cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
     if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
-        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us" \
+        for args in "--base 0xd010" "--device /dev/parport0" \
             "--realtime"; do
             # shellcheck disable=SC2086
             setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \

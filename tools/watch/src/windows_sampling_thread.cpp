@@ -11,7 +11,7 @@ struct SamplingThread::Handle {
     std::thread thread;
 };
 
-base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(Sampler& sampler, int) {
+base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(CaptureSource& sampler, int) {
     auto handle = std::make_unique<Handle>();
     handle->thread = std::thread([&sampler] { sampler.run(); });
     return std::unique_ptr<SamplingThread>(new SamplingThread(std::move(handle)));
