@@ -149,16 +149,23 @@ std::string awaitReady(int answers) {
         return "it did not say it was ready within " + std::to_string(kReaderStartTimeoutMs) +
                " ms";
     }
-    char message[512];
+    // The mark alone first: a work may send its own messages right behind its ready mark, and
+    // they are the work's to read.
+    char mark = 0;
     ssize_t got = 0;
     do {
-        got = ::read(answers, message, sizeof message);
+        got = ::read(answers, &mark, 1);
     } while (got < 0 && errno == EINTR);
-    if (got == 1 && message[0] == reader::kReady) return {};
-    if (got > 1 && message[0] == reader::kFailed) {
-        return std::string(message + 1, static_cast<std::size_t>(got - 1));
-    }
     if (got < 0) return failedCall("read", errno);
+    if (got == 1 && mark == reader::kReady) return {};
+    if (got == 1 && mark == reader::kFailed) {
+        // Written in one call of less than PIPE_BUF bytes: the rest is all there.
+        char message[512];
+        do {
+            got = ::read(answers, message, sizeof message);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) return std::string(message, static_cast<std::size_t>(got));
+    }
     return kEndedBeforeReady;
 }
 

@@ -352,7 +352,11 @@ TEST_F(PortReader, AWorksSendsNeverWaitForTheStarter) {
     std::ifstream limit{"/proc/sys/fs/pipe-max-size"};
     long most = 0;
     limit >> most;
-    EXPECT_EQ(state->reads, std::min(most, 1L << 20)) << "the pipe's size in bytes";
+    // The pipe's size in bytes, less a page where the ready mark still lay unread when the pipe
+    // filled (the starter reads it when it likes; it holds a page of the pipe until then).
+    const long size = std::min(most, 1L << 20);
+    EXPECT_LE(state->reads, size);
+    EXPECT_GE(state->reads, size - ::sysconf(_SC_PAGESIZE));
     EXPECT_THAT(opening.value()->workLink()->endReader(), HasSubstr("(exited with status 0)"));
 }
 

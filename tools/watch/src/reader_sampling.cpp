@@ -21,8 +21,12 @@ void stopReaderSampling(int) { g_readerStop = 1; }
 
 }  // namespace
 
-ReaderSampling::ReaderSampling(const SamplerSettings& settings, int cpu)
-    : m_settings(settings), m_cpu(cpu) {
+ReaderSampling::ReaderSampling(const SamplerSettings& settings, int cpu, SamplerClock& clock,
+                               const volatile std::sig_atomic_t* stopFlag)
+    : m_settings(settings),
+      m_cpu(cpu),
+      m_clock(clock),
+      m_stopFlag(stopFlag != nullptr ? stopFlag : &g_readerStop) {
     m_settings.countPulses = false;  // the filter allows the register's read and nothing more
 }
 
@@ -49,11 +53,11 @@ void ReaderSampling::run(port::StatusRegister& reg, port::ReaderChannel& channel
         const base::SystemResult<std::size_t> got = channel.receive(&start, sizeof start);
         if (got && *got == sizeof start) break;
         // A stop before the start, the watch gone, or a message that is not a start.
-        if (!got && got.failure().code == EINTR && g_readerStop == 0) continue;
+        if (!got && got.failure().code == EINTR && *m_stopFlag == 0) continue;
         return;
     }
     StreamSink sink(channel);
-    Sampler sampler(reg, sink, systemClock(), m_settings, start.startNs, &g_readerStop);
+    Sampler sampler(reg, sink, m_clock, m_settings, start.startNs, m_stopFlag);
     sampler.run();
     sink.finish({sampler.latestSampleNs(), sampler.thresholdSettled(), sampler.gapThresholdNs(),
                  sampler.usualIntervalNs()},

@@ -3,6 +3,7 @@
 // next to the port, its events streamed to the watch through the reader's pipe (Linux).
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "port/reader_work.h"
@@ -13,8 +14,10 @@ namespace watch {
 class ReaderSampling final : public port::ReaderWork {
   public:
     // `settings` as for a sampler in the watch itself, but that the reader counts no pulses;
-    // `cpu`: the CPU the reader runs on, or -1 for any.
-    ReaderSampling(const SamplerSettings& settings, int cpu);
+    // `cpu`: the CPU the reader runs on, or -1 for any. A test gives a clock of its own, and a
+    // stop flag in place of the one prepare()'s signal handlers raise.
+    ReaderSampling(const SamplerSettings& settings, int cpu, SamplerClock& clock = systemClock(),
+                   const volatile std::sig_atomic_t* stopFlag = nullptr);
 
     // Before the filter: SIGINT, SIGTERM and SIGHUP (the watch's stop signals, and the link's
     // askToStop) become the sampler's stop, and the reader is pinned to its CPU.
@@ -25,6 +28,8 @@ class ReaderSampling final : public port::ReaderWork {
   private:
     SamplerSettings m_settings;
     int m_cpu;
+    SamplerClock& m_clock;
+    const volatile std::sig_atomic_t* m_stopFlag;
 };
 
 }  // namespace watch
