@@ -20,6 +20,15 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
+// 'TEXT', its control bytes shown. Built by appending: GCC 12 at -O3 warns (falsely) of an
+// overlapping copy in "'" + std::string.
+std::string quoted(std::string_view text) {
+    std::string out{"'"};
+    out += base::printableText(text);
+    out += '\'';
+    return out;
+}
+
 bool isHostCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
 }
@@ -100,7 +109,7 @@ base::Result<MqttAddress> parseMqttAddress(std::string_view url) {
         if (close == std::string_view::npos) return refuse("an IPv6 address without its ']'");
         address.host = std::string{authority.substr(1, close - 1)};
         if (!isIpv6Address(address.host)) {
-            return refuse("'" + base::printableText(address.host) + "' is no IPv6 address");
+            return refuse(quoted(address.host) + " is no IPv6 address");
         }
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
@@ -117,16 +126,15 @@ base::Result<MqttAddress> parseMqttAddress(std::string_view url) {
         }
         if (address.host.empty()) return refuse("no host before the topic");
         if (!std::all_of(address.host.begin(), address.host.end(), isHostCharacter)) {
-            return refuse("'" + base::printableText(address.host) +
-                          "' is no host name (letters, digits, '-', '.'; an IPv6 address in [])");
+            return refuse(quoted(address.host) +
+                          " is no host name (letters, digits, '-', '.'; an IPv6 address in [])");
         }
     }
     if (portWritten) {
         const std::optional<std::uint64_t> port =
             base::parseDigits(std::string{portText}, 10, 65535);
         if (!port || *port == 0) {
-            return refuse("the port is a number from 1 to 65535, not '" +
-                          base::printableText(portText) + "'");
+            return refuse("the port is a number from 1 to 65535, not " + quoted(portText));
         }
         address.port = static_cast<std::uint16_t>(*port);
     }
