@@ -3,11 +3,13 @@
 // retained state holding the header and the newest lines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "scripted_run.h"
+#include "simport/replay_record.h"
 #include "watch/record_messages.h"
 
 namespace {
@@ -57,6 +59,20 @@ TEST(RecordMessages, TheStateHoldsTheHeaderTheNewestLinesAndTheEnd) {
     messages.message(records.front());
     EXPECT_EQ(messages.stateMessage().find("\"state\""), std::string::npos);
     EXPECT_EQ(messages.stateMessage().find("\"summary\""), std::string::npos);
+}
+
+// A subscriber's file of the messages, one a line, is a record the reader replays (quorin-view
+// and quorin-simport read it): "seq" is a member it passes over.
+TEST(RecordMessages, SavedOneALineTheyReplayAsTheRecord) {
+    setenv("TZ", "UTC", 1);
+    watch::RecordMessages messages;
+    std::string saved;
+    for (const std::string& record : scriptedRecords()) saved += messages.message(record) + "\n";
+    const simport::ReplayRecord read = simport::parseReplayRecord(saved, "saved");
+    EXPECT_EQ(read.error, "");
+    std::vector<std::pair<std::int64_t, unsigned>> steps;
+    for (const simport::ReplayStep& step : read.steps) steps.emplace_back(step.atNs, step.value);
+    EXPECT_EQ(steps, watch::testing::scriptedStates());
 }
 
 }  // namespace
