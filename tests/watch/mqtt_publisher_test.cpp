@@ -99,6 +99,7 @@ TEST(MqttPublisher, EveryRecordArrivesInOrderNumberedAndTheStateIsRetained) {
     }
     EXPECT_TRUE((*publisher)->flush([] { return false; }));
     EXPECT_EQ((*publisher)->lastSequence(), records.size());
+    EXPECT_EQ((*publisher)->unacknowledgedChanges(), 0U);
 
     const std::vector<std::string> got = subscriber.waitFor(
         [&](const std::vector<std::string>& lines) { return lines.size() >= records.size(); }, 20s);
@@ -220,8 +221,9 @@ TEST(MqttPublisher, AStopWhileTheBrokerIsAwayEndsTheWait) {
     int asked = 0;
     EXPECT_FALSE((*publisher)->flush([&] { return ++asked == 20; }));
     EXPECT_EQ(asked, 20);
-    // 21 records and the state, none acknowledged.
+    // 21 records (20 changes) and the state, none acknowledged.
     EXPECT_EQ((*publisher)->unacknowledged(), 22U);
+    EXPECT_EQ((*publisher)->unacknowledgedChanges(), 20U);
     const auto before = std::chrono::steady_clock::now();
     std::unique_ptr<MqttPublisher>{std::move(*publisher)}.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);

@@ -180,7 +180,7 @@ std::string MqttPublisher::why(int rc, int error) const {
         case MOSQ_ERR_TLS_HANDSHAKE: {
             std::string reason;
             {
-                const std::lock_guard<std::mutex> lock(m_waitMutex);
+                const std::lock_guard<std::mutex> lock(m_logMutex);
                 reason = m_lastError;
             }
             // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
@@ -235,7 +235,7 @@ void MqttPublisher::run() {
         if (m_stopping.load()) break;
         retryNs = std::min(retryNs * 2, m_timing.longestRetryNs);
         {
-            const std::lock_guard<std::mutex> lock(m_waitMutex);
+            const std::lock_guard<std::mutex> lock(m_logMutex);
             m_lastError.clear();
         }
         m_connackCode = 0;
@@ -258,7 +258,7 @@ void MqttPublisher::run() {
                    duration(base::monotonicNs() - lostAtNs) + "; publishing what waited");
             // A broker that came back without its persistence has lost the retained state.
             const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_messages.hasState()) send(m_stateTopic, m_messages.stateMessage(), true);
+            if (m_messages.hasState()) send(m_stateTopic, m_messages.stateMessage(), Kind::State);
             continue;
         }
         if (m_stopping.load()) break;
@@ -290,11 +290,26 @@ MqttPublisher::~MqttPublisher() {
     mosquitto_destroy(m_mosq);
 }
 
-bool MqttPublisher::ready() const { return m_connected.load() && unacknowledged() < kWindow; }
+bool MqttPublisher::ready() const {
+    const std::lock_guard<std::mutex> lock(m_waitMutex);
+    return m_connected.load() && m_outstanding.size() < kWindow;
+}
 
 bool MqttPublisher::waitReady(std::int64_t ns) {
     std::unique_lock<std::mutex> lock(m_waitMutex);
-    return m_changed.wait_for(lock, std::chrono::nanoseconds{ns}, [this] { return ready(); });
+    return m_changed.wait_for(lock, std::chrono::nanoseconds{ns}, [this] {
+        return m_connected.load() && m_outstanding.size() < kWindow;
+    });
+}
+
+std::uint64_t MqttPublisher::unacknowledged() const {
+    const std::lock_guard<std::mutex> lock(m_waitMutex);
+    return m_outstanding.size();
+}
+
+std::uint64_t MqttPublisher::unacknowledgedChanges() const {
+    const std::lock_guard<std::mutex> lock(m_waitMutex);
+    return m_outstandingChanges;
 }
 
 void MqttPublisher::publish(std::string_view records) {
@@ -303,19 +318,27 @@ void MqttPublisher::publish(std::string_view records) {
         const std::size_t end = records.find('\n');
         const std::string_view record = records.substr(0, end);
         records = end == std::string_view::npos ? std::string_view{} : records.substr(end + 1);
-        if (!record.empty()) send(m_request.address.topic, m_messages.message(record), false);
+        if (record.empty()) continue;
+        send(m_request.address.topic, m_messages.message(record),
+             recordKind(record) == "change" ? Kind::Change : Kind::Record);
     }
-    if (m_messages.stateChanged()) send(m_stateTopic, m_messages.stateMessage(), true);
+    if (m_messages.stateChanged()) send(m_stateTopic, m_messages.stateMessage(), Kind::State);
 }
 
-void MqttPublisher::send(const std::string& topic, const std::string& payload, bool retain) {
-    // Counted first: the broker's acknowledgement may come before mosquitto_publish returns.
-    ++m_sent;
-    const int rc = mosquitto_publish(m_mosq, nullptr, topic.c_str(),
-                                     static_cast<int>(payload.size()), payload.data(), 1, retain);
-    // Without a connection the message is queued all the same, and sent when it is back.
-    if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) return;
-    --m_sent;
+void MqttPublisher::send(const std::string& topic, const std::string& payload, Kind kind) {
+    int rc = MOSQ_ERR_SUCCESS;
+    {
+        const std::lock_guard<std::mutex> lock(m_waitMutex);
+        int mid = 0;
+        rc = mosquitto_publish(m_mosq, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                               payload.data(), 1, kind == Kind::State);
+        // Without a connection the message is queued all the same, and sent when it is back.
+        if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
+            m_outstanding[mid] = kind;
+            if (kind == Kind::Change) ++m_outstandingChanges;
+            return;
+        }
+    }
     m_tell("quorin-watch: " + m_where +
            ": a record could not be published: " + mosquitto_strerror(rc));
 }
@@ -325,7 +348,7 @@ bool MqttPublisher::flush(const std::function<bool()>& giveUp) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_waitMutex);
-            if (m_changed.wait_for(lock, kLookEvery, [this] { return unacknowledged() == 0; })) {
+            if (m_changed.wait_for(lock, kLookEvery, [this] { return m_outstanding.empty(); })) {
                 return true;
             }
         }
@@ -349,11 +372,15 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int code) {
     publisher->m_changed.notify_all();
 }
 
-void MqttPublisher::onPublish(mosquitto*, void* self, int) {
+void MqttPublisher::onPublish(mosquitto*, void* self, int mid) {
     auto* publisher = static_cast<MqttPublisher*>(self);
     {
         const std::lock_guard<std::mutex> lock(publisher->m_waitMutex);
-        ++publisher->m_acknowledged;
+        const auto found = publisher->m_outstanding.find(mid);
+        if (found != publisher->m_outstanding.end()) {
+            if (found->second == Kind::Change) --publisher->m_outstandingChanges;
+            publisher->m_outstanding.erase(found);
+        }
     }
     publisher->m_changed.notify_all();
 }
@@ -361,7 +388,7 @@ void MqttPublisher::onPublish(mosquitto*, void* self, int) {
 void MqttPublisher::onLog(mosquitto*, void* self, int level, const char* text) {
     if (level != MOSQ_LOG_ERR) return;
     auto* publisher = static_cast<MqttPublisher*>(self);
-    const std::lock_guard<std::mutex> lock(publisher->m_waitMutex);
+    const std::lock_guard<std::mutex> lock(publisher->m_logMutex);
     publisher->m_lastError = base::printableText(text);
 }
 

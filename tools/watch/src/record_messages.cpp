@@ -3,17 +3,13 @@
 #include "watch/record_messages.h"
 
 namespace watch {
-namespace {
 
-// The record's kind: the value of its first member when that is "kind", else empty.
-std::string_view kindOf(std::string_view record) {
+std::string_view recordKind(std::string_view record) {
     constexpr std::string_view kOpening = "{\"kind\":\"";
     if (record.substr(0, kOpening.size()) != kOpening) return {};
     const std::string_view rest = record.substr(kOpening.size());
     return rest.substr(0, rest.find('"'));
 }
-
-}  // namespace
 
 std::string RecordMessages::message(std::string_view record) {
     std::string out = "{\"seq\":" + std::to_string(++m_sequence);
@@ -21,7 +17,7 @@ std::string RecordMessages::message(std::string_view record) {
     const std::string_view members = record.size() > 2 ? record.substr(1) : std::string_view{"}"};
     if (members != "}") out += ',';
     out += members;
-    const std::string_view kind = kindOf(record);
+    const std::string_view kind = recordKind(record);
     if (kind == "header") {
         m_header = out;
         m_state.clear();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "base/result.h"
 #include "watch/publish_options.h"
@@ -35,7 +36,7 @@ class MqttPublisher {
     // A line for standard error (the broker gone, back, failing), without its newline.
     using Tell = std::function<void(const std::string&)>;
 
-    // Records unacknowledged by the broker at most: past that the publisher is not ready().
+    // Messages unacknowledged by the broker at most: past that the publisher is not ready().
     static constexpr std::uint64_t kWindow = 1000;
 
     // Connects to the broker and waits for its answer. A refusal (no such host, nothing
@@ -63,12 +64,10 @@ class MqttPublisher {
     // Waits until the broker has acknowledged every record published (true), or `giveUp` says
     // to wait no longer (false); `giveUp` is asked every few milliseconds.
     bool flush(const std::function<bool()>& giveUp);
-    // Records published that the broker has not acknowledged.
-    std::uint64_t unacknowledged() const {
-        // The acknowledged first: no more than were sent when the sent are read after.
-        const std::uint64_t acknowledged = m_acknowledged.load();
-        return m_sent.load() - acknowledged;
-    }
+    // Messages published that the broker has not acknowledged (the state's among them), and the
+    // changes among them: what a stop while the broker is away leaves unpublished.
+    std::uint64_t unacknowledged() const;
+    std::uint64_t unacknowledgedChanges() const;
     std::uint64_t lastSequence() const;
 
   private:
@@ -79,7 +78,8 @@ class MqttPublisher {
     base::Result<void> firstConnection();
     void run();
     void waitToRetry(std::int64_t ns);
-    void send(const std::string& topic, const std::string& payload, bool retain);
+    enum class Kind { Record, Change, State };
+    void send(const std::string& topic, const std::string& payload, Kind kind);
     std::string why(int rc, int error) const;
 
     static void onConnect(mosquitto*, void* self, int code);
@@ -96,14 +96,20 @@ class MqttPublisher {
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_stopping{false};
-    std::atomic<std::uint64_t> m_sent{0};
-    std::atomic<std::uint64_t> m_acknowledged{0};
     int m_connackCode = 0;  // the broker's answer to the last CONNECT (the looping thread's)
 
-    // Held around changes that a wait looks for, never while calling libmosquitto.
+    // Held around what a wait looks for. It is held while a message is handed to libmosquitto,
+    // so that its acknowledgement (onPublish, which takes it) finds it in m_outstanding; that
+    // callback runs holding none of libmosquitto's locks that publishing takes.
     mutable std::mutex m_waitMutex;
     std::condition_variable m_changed;
-    std::string m_lastError;  // libmosquitto's last error line: TLS's reasons come only there
+    std::unordered_map<int, Kind> m_outstanding;  // by message id, until acknowledged
+    std::uint64_t m_outstandingChanges = 0;
+
+    // libmosquitto's last error line (TLS's reasons come only there). Its own lock: the log
+    // callback runs holding libmosquitto's log lock, which publishing takes too.
+    mutable std::mutex m_logMutex;
+    std::string m_lastError;
 
     mutable std::mutex m_mutex;  // the records' numbering, held while they are published
     RecordMessages m_messages;

@@ -9,6 +9,10 @@
 
 namespace watch {
 
+// The record's kind ("header", "change", ...): the value of its first member when that is
+// "kind", as the watch writes every record; else empty.
+std::string_view recordKind(std::string_view record);
+
 class RecordMessages {
   public:
     // `record` is one JSON Lines record as the watch writes it (one object, "kind" its first
