@@ -110,7 +110,9 @@ std::string findProgram(const std::string& name) {
     return {};
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+Child::Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
+             bool ownGroup)
+    : m_ownGroup(ownGroup) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -119,7 +121,16 @@ Child::Child(const std::vector<std::string>& argv, const std::string& out, const
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    if (::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    if (::posix_spawn(&m_pid, args[0], &actions, &attributes, args.data(), environ) != 0) {
+        m_pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -141,11 +152,15 @@ int Child::wait(std::chrono::milliseconds limit) {
     }
 }
 
+void Child::signal(int signal) {
+    if (m_pid > 0) ::kill(m_ownGroup ? -m_pid : m_pid, signal);
+}
+
 void Child::stop(int signal) {
     if (m_pid <= 0) return;
-    ::kill(m_pid, signal);
+    this->signal(signal);
     if (wait(std::chrono::seconds{10}) == -1) {
-        ::kill(m_pid, SIGKILL);
+        this->signal(SIGKILL);
         wait(std::chrono::seconds{10});
     }
 }

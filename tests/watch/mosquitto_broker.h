@@ -35,10 +35,13 @@ void writeFile(const std::string& path, const std::string& text);
 // Empty when it is in neither.
 std::string findProgram(const std::string& name);
 
-// A program run in the background, its standard output and error going to files.
+// A program run in the background, its standard output and error going to files; with
+// `ownGroup` the leader of a process group, which stop() signals whole (as a terminal's Ctrl-C
+// reaches every process of its job).
 class Child {
   public:
-    Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err);
+    Child(const std::vector<std::string>& argv, const std::string& out, const std::string& err,
+          bool ownGroup = false);
     ~Child();  // SIGTERM, and waited for
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -49,8 +52,12 @@ class Child {
     // Sends `signal` and waits for it to end.
     void stop(int signal);
 
+    // Sends `signal` (to the whole group with ownGroup), without waiting.
+    void signal(int signal);
+
   private:
     pid_t m_pid = -1;
+    bool m_ownGroup = false;
 };
 
 class MosquittoBroker {
