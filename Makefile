@@ -29,15 +29,29 @@ build: configure
 	cmake --build --preset $(PRESET)
 
 # The whole suite, then the hardening runs: valgrind on the headless suites, the suite again
-# under ASan and UBSan, and a minute of each fuzz target; last, the Windows build (mingw-w64)
-# and its suites under Wine. The tests' tools come first, so that on a fresh machine
-# ./scripts/install-deps && make test works too.
-test: test-deps build
-	ctest --preset $(PRESET)
-	./scripts/valgrind-tests $(BUILD_DIR)
-	cmake --preset asan && cmake --build --preset asan && ctest --preset asan
-	./fuzz/run-fuzzers --seconds 60
-	cmake --preset windows && cmake --build --preset windows && ctest --preset windows
+# under ASan and UBSan, and each fuzz target's minute; then the Windows build (mingw-w64) and its
+# suites under Wine; last, the release build with its tests and benchmarks (the README's way to
+# the .deb and to the benchmarks). The tests' tools come first, so that on a fresh machine
+# ./scripts/install-deps && make test works too. Tests run side by side, JOBS at a time (one a
+# processor unless given); each phase says how long it took, and the table of them ends the run
+# (docs/testing.md has the figures).
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PHASES := build/make-test-phases.tsv
+TIMED = ./scripts/timed --table $(PHASES)
+test: test-deps
+	@mkdir -p build && rm -f $(PHASES)
+	$(TIMED) "$(PRESET) build" sh -c 'cmake --preset $(PRESET) && cmake --build --preset $(PRESET)'
+	$(TIMED) "$(PRESET) ctest" ctest --preset $(PRESET) -j$(JOBS)
+	$(TIMED) "valgrind" ./scripts/valgrind-tests --jobs $(JOBS) $(BUILD_DIR)
+	$(TIMED) "asan build" sh -c 'cmake --preset asan && cmake --build --preset asan'
+	$(TIMED) "asan ctest" ctest --preset asan -j$(JOBS)
+	$(TIMED) "fuzz build" sh -c 'cmake --preset fuzz && cmake --build --preset fuzz'
+	$(TIMED) "fuzzers" ./fuzz/run-fuzzers --seconds 60 --jobs $(JOBS) build/fuzz
+	$(TIMED) "windows build" sh -c 'cmake --preset windows && cmake --build --preset windows'
+	$(TIMED) "windows ctest" ctest --preset windows -j$(JOBS)
+	$(TIMED) "release build" sh -c 'cmake --preset release -DQUORIN_BUILD_TESTS=ON \
+	    -DQUORIN_BUILD_BENCH=ON && cmake --build --preset release'
+	@./scripts/timed --show $(PHASES)
 
 demo-configure: deps
 	cmake --preset demo

@@ -46,7 +46,7 @@ TEST(StandardDescriptors, EachClosedOneGetsDevNullAndTheOpenOnesStay) {
             ::close(pipeFds[1]);
             std::string expected;
             std::string label = "closed:";
-            for (const int fd : closed) label += " " + std::to_string(fd);
+            for (const int fd : closed) label.append(" ").append(std::to_string(fd));
             for (int fd = 0; fd <= 2; ++fd) {
                 bool isClosed = false;
                 for (const int c : closed) isClosed = isClosed || c == fd;
@@ -56,9 +56,7 @@ TEST(StandardDescriptors, EachClosedOneGetsDevNullAndTheOpenOnesStay) {
             }
             if (!base::openMissingStandardDescriptors()) return "it failed";
             const std::string seen = describeAll();
-            return seen == expected ? ""
-                                    : "closed " + std::to_string(closed.size()) + ": expected " +
-                                          expected + ", saw " + seen;
+            return seen == expected ? "" : label + " expected " + expected + ", saw " + seen;
         }));
     }
 }

@@ -105,6 +105,9 @@ await_exit() {
 # --- The X server -------------------------------------------------------------------------------
 # With -terminate, the server ends when its last client leaves instead of staying (-noreset).
 start_xvfb() { # [-terminate]
+    # Emptied here: the server started before is named in it, and the redirection below empties
+    # it only once the background job runs, which can be after the first look.
+    : >"$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "${1:--noreset}" 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!

@@ -1,9 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The optimised build is hardened: configures and builds the program alone in release mode, packs
-# the .deb there, and reads off the packaged binary what the build promised (PIE, full RELRO with
-# BIND_NOW, the stack protector, fortified calls, control-flow protection where the C library's
-# start files allow it) and off the build's compile commands the fortify level.
+# The optimised build is hardened: configures the release preset as a machine with only what
+# builds the program has it (scripts/install-deps: no GoogleTest, no Google Benchmark, hidden from
+# CMake here), so that it builds the program alone and says it leaves the tests and benchmarks
+# out; builds it, packs the .deb there, and reads off the packaged binary what the build promised
+# (PIE, full RELRO with BIND_NOW, the stack protector, fortified calls, control-flow protection
+# where the C library's start files allow it) and off the build's compile commands the fortify
+# level.
 # Usage: hardening_test.sh CMAKE CPACK SOURCE_DIR WORK_DIR
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 CMAKE CPACK SOURCE_DIR WORK_DIR" >&2; exit 2; }
@@ -16,9 +19,15 @@ done
 
 # The logs sit beside the build tree, whose parent a fresh build directory does not have yet.
 mkdir -p "$(dirname "$build")"
-"$cmake" -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORIN_BUILD_TESTS=OFF -DQUORIN_BUILD_BENCH=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+# AUTO, the preset's own choice, said again for a tree an older run configured otherwise.
+(cd "$source_dir" && "$cmake" --preset release -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+    -DQUORIN_BUILD_TESTS=AUTO -DQUORIN_BUILD_BENCH=AUTO \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON) \
     >"$build.configure.log" 2>&1 || fail "configuring the release build: $(tail -n 20 "$build.configure.log")"
+for part in tests benchmarks; do
+    grep -q "^-- quorin: the $part are not built: .* was not found" "$build.configure.log" ||
+        fail "without their libraries, configuring does not say that the $part are left out"
+done
 "$cmake" --build "$build" >"$build.build.log" 2>&1 ||
     fail "building the release build: $(tail -n 20 "$build.build.log")"
 rm -rf "$build/deb"

@@ -16,7 +16,7 @@ struct Received {
     winsys::LParam lParam;
 };
 
-class RecordingProcedure : public winsys::WindowProcedure {
+class RecordingProcedure final : public winsys::WindowProcedure {
   public:
     explicit RecordingProcedure(winsys::WindowSystem& system) : m_system(system) {}
 

@@ -134,7 +134,7 @@ class PulsingPort final : public port::testing::FakeSyscalls {
     std::vector<int> pulsesBefore;
     std::size_t reads = 0;
 
-    int ioctl(int fd, unsigned long request, void* argument) override {
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {
         if (request == PPRSTATUS) {
             const std::size_t n = std::min(reads++, statuses.size() - 1);
             status = statuses[n];
@@ -154,7 +154,7 @@ struct Watched {
 // quorin-watch's loop on the port until two changes, its record in JSON Lines.
 Watched watchUntilTwoChanges(PulsingPort& calls) {
     port::WayResult opened = port::openPpdev(calls).opening;
-    EXPECT_TRUE(opened.ok()) << opened.failure().words;
+    EXPECT_TRUE(opened.ok()) << port::refusalLine(opened.failure());
     if (!opened) return {};
     port::StatusRegister& reg = *opened.value();
     int fds[2];
@@ -191,7 +191,7 @@ std::vector<std::string> kinds(const std::vector<std::string>& lines) {
         if (kind == "gap") continue;
         if (kind == "pulses") {
             const std::size_t count = line.find("\"count\":") + 8;
-            kind += " " + line.substr(count, line.find('}', count) - count);
+            kind.append(" ").append(line, count, line.find('}', count) - count);
         }
         found.push_back(kind);
     }

@@ -132,7 +132,9 @@ def read_states(path):
 
 def shown(states):
     """"0.040000:0x18+gap ...": each state's time, register and the marks that are 1."""
-    return " ".join("%.6f:0x%02X%s" % (ns / 1e9, register, "".join("+" + m for m in marks[0] if marks))
+    # A JSON Lines record's states carry no marks.
+    return " ".join("%.6f:0x%02X%s" % (ns / 1e9, register,
+                                       "".join("+" + m for m in (marks[0] if marks else ())))
                     for ns, register, *marks in states)
 
 

@@ -32,12 +32,11 @@ figures() {
     echo "$rate ticks/s, median $median us, p99 $p99 us"
 }
 
-# CPU seconds (user + system) of the Linux process running a Windows program, by the name Wine
-# gives it (the program's file name, cut to the kernel's 15 characters).
+# CPU seconds (user + system) of the Linux process running a Windows program: the one started
+# here, which Wine's loader becomes (a look by name could find another run's).
 cpu_of() {
-    local pid
-    pid=$(pgrep -n -x "${1:0:15}") || { echo "?"; return; }
-    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$pid/stat"
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat" \
+        2>/dev/null || echo "?"
 }
 
 # The share of one CPU a process used over $1 seconds, from its CPU seconds $2 to $3.
@@ -47,9 +46,9 @@ cd "$work" || exit 1
 QUORIN_FAKE_PORT_LOG="$work/quorin.reads" "${emulator[@]}" "$work/quorin.exe" &
 pid=$!
 "${emulator[@]}" "$probe_exe" wait quorin 60 || exit 1
-start=$(cpu_of 'quorin.exe')
+start=$(cpu_of "$pid")
 sleep "$seconds"
-end=$(cpu_of 'quorin.exe')
+end=$(cpu_of "$pid")
 "${emulator[@]}" "$probe_exe" keys quorin escape
 wait "$pid"
 echo "quorin.exe: $(figures "$work/quorin.reads"), CPU $(cpu_share "$seconds" "$start" "$end")"
@@ -57,9 +56,9 @@ echo "quorin.exe: $(figures "$work/quorin.reads"), CPU $(cpu_share "$seconds" "$
 QUORIN_FAKE_PORT_LOG="$work/reference.reads" "${emulator[@]}" "$work/settimer_reference.exe" $((seconds + 2)) &
 pid=$!
 sleep 1
-start=$(cpu_of 'settimer_reference.exe')
+start=$(cpu_of "$pid")
 sleep "$seconds"
-end=$(cpu_of 'settimer_reference.exe')
+end=$(cpu_of "$pid")
 wait "$pid"
 echo "SetTimer(2 ms) reference: $(figures "$work/reference.reads"), CPU $(cpu_share "$seconds" "$start" "$end")"
 
@@ -67,9 +66,9 @@ QUORIN_FAKE_PORT_LOG="$work/watch.reads" "${emulator[@]}" "$work/quorin-watch.ex
     --duration $((seconds + 2)) --format jsonl >"$work/watch.jsonl" 2>/dev/null &
 pid=$!
 sleep 1
-start=$(cpu_of 'quorin-watch.exe')
+start=$(cpu_of "$pid")
 sleep "$seconds"
-end=$(cpu_of 'quorin-watch.exe')
+end=$(cpu_of "$pid")
 wait "$pid"
 told=$(tail -n 1 "$work/watch.jsonl" | grep -o '"samples_per_second":[0-9.]*' | cut -d: -f2)
 echo "quorin-watch.exe --period 2ms: $(figures "$work/watch.reads"), its summary ${told:-?} samples/s, CPU $(cpu_share "$seconds" "$start" "$end")"

@@ -129,7 +129,7 @@ for fault in "in:exception 0xC0000096 (privileged instruction)" \
     "null:exception 0xC0000005 (access violation)"; do
     QUORIN_FAKE_PORT_FAULT=${fault%%:*} watch_in "$work/with-dll" faulted --duration 1
     expect_status faulted 1
-    said faulted | grep -qF "Inp32(0x379): ${fault#*:}" ||
+    said faulted | grep -qF "Inp32(0x379) failed: ${fault#*:}" ||
         fail "Inp32 faulting (${fault%%:*}): $(said faulted | head -n 5)"
 done
 QUORIN_FAKE_PORT_FAULT=in QUORIN_FAKE_PORT_FAULT_FROM=100 watch_in "$work/with-dll" fault-later \
@@ -183,15 +183,17 @@ write_byte 0x78
 (cd "$work/with-dll" && QUORIN_FAKE_STATUS_PORT=0xe011 exec "${emulator[@]}" \
     "$work/with-dll/quorin-watch.exe" /base 0xe010 >"$work/stopped.out" 2>"$work/stopped.err") &
 runner=$!
-sleep 3
-# Wine runs the program as a Linux process of its name (cut to the kernel's 15 characters); ours
-# is the one working in our folder, not one another test started.
-program=""
-for candidate in $(pgrep -x 'quorin-watch.ex'); do
-    [ "$(readlink "/proc/$candidate/cwd")" = "$work/with-dll" ] && program=$candidate
-done
-[ -n "$program" ] || fail "no quorin-watch.exe process of ours to stop"
-[ -n "$program" ] && kill -INT "$program"
+# Its header says it has begun; then a few samples.
+deadline=$((SECONDS + 60))
+while [ ! -s "$work/stopped.out" ] && ((SECONDS < deadline)); do sleep 0.1; done
+sleep 0.5
+# Wine's loader becomes the program in the process started here, named after it (cut to the
+# kernel's 15 characters); a look by name alone could find another test's.
+if [ "$(cat "/proc/$runner/comm" 2>/dev/null)" = quorin-watch.ex ]; then
+    kill -INT "$runner"
+else
+    fail "the process started for quorin-watch.exe is not it: $(cat "/proc/$runner/comm" 2>&1)"
+fi
 quorin_pid=$runner
 await_exit 10
 [ "$quorin_status" -eq 0 ] || fail "Ctrl-C: exit status $quorin_status, not 0"

@@ -9,6 +9,7 @@
 namespace base {
 
 inline constexpr std::int64_t kSecondNs = 1'000'000'000;
+inline constexpr std::int64_t kMillisecondNs = 1'000'000;
 
 std::int64_t monotonicNs();
 std::int64_t realtimeNs();

@@ -15,7 +15,7 @@
 #include "base/standard_descriptors.h"
 #include "port/privilege_drop.h"
 #include "port/program_start.h"
-#include "port/syscalls.h"
+#include "port/refusal_writer.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
 #include "watch/realtime.h"
@@ -47,13 +47,17 @@ void installSignals() {
 
 int main(int argc, char** argv) {
     // First of all, before anything is opened or forked (port/program_start.h says why).
-    if (const std::optional<int> stop = port::startPortProgram("quorin-watch")) return *stop;
+    if (const base::Result<void> started = port::startPortProgram("quorin-watch"); !started) {
+        std::fputs(started.failure().words.c_str(), stderr);
+        return 1;
+    }
 
     const base::Result<watch::Options> parsed =
         watch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::optional<int> answered =
-            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
-        return *answered;
+    if (const base::Result<void, watch::Stop> go =
+            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION);
+        !go)
+        return go.failure().status;
     const watch::Options& options = *parsed;
     installSignals();
 
@@ -61,13 +65,10 @@ int main(int argc, char** argv) {
         // Listing reads the kernel's port list only: nothing privileged is needed for it.
         const port::DropResult drop = port::dropPrivileges(port::linuxPrivilegeCalls());
         if (!drop) {
-            std::fprintf(stderr, "%s\n",
-                         port::dropFailureMessage(drop.failure(), "quorin-watch").c_str());
+            std::fputs(port::dropRefusal(drop.failure(), "quorin-watch").c_str(), stderr);
             return 1;
         }
-        const watch::PortList list = watch::listPorts(port::linuxSyscalls());
-        std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
-        return base::finishStandardOutput("quorin-watch") != 0 ? 1 : list.status;
+        return watch::writePortList(port::systemPortCalls());
     }
 
     // Before the port is opened: opening it drops every privilege, CAP_SYS_NICE with the rest.
@@ -76,8 +77,7 @@ int main(int argc, char** argv) {
     if (watch::isFast(options.periodNs) && !port::linuxPrivilegeCalls().secureExecution()) {
         realtime = watch::raiseToRealtime(watch::linuxSchedulerCalls());
     }
-    port::PortOpening opened =
-        watch::openWatchedPort(options, port::linuxSyscalls(), port::linuxPrivilegeCalls());
+    port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
     if (!opened) {
         std::fputs(opened.failure().message.c_str(), stderr);
         return opened.failure().status;

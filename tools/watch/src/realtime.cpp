@@ -23,9 +23,8 @@ class LinuxSchedulerCalls final : public SchedulerCalls {
         return static_cast<unsigned long>(limit.rlim_cur);
     }
     bool maySetAnyPriority() override {
-        port::CapabilitySets sets;
-        return port::linuxPrivilegeCalls().capget(sets) == 0 &&
-               (sets.effective & (std::uint64_t{1} << kCapSysNice)) != 0;
+        const base::SystemResult<port::CapabilitySets> sets = port::linuxPrivilegeCalls().capget();
+        return sets && (sets->effective & (std::uint64_t{1} << kCapSysNice)) != 0;
     }
     int setFifo(int priority) override {
         sched_param param{};

@@ -25,22 +25,23 @@ void writeFailure(const LineOutput& out, LineOutput& info) {
 
 }  // namespace
 
-std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version) {
+base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& parsed,
+                                               const char* version) {
     if (!parsed) {
         // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
                      base::printableText(parsed.failure().words).c_str());
-        return 2;
+        return Stop{2};
     }
     if (parsed->asked == Asked::Help) {
         std::fputs(usageText().c_str(), stdout);
-        return base::finishStandardOutput("quorin-watch");
+        return Stop{base::finishStandardOutput("quorin-watch")};
     }
     if (parsed->asked == Asked::Version) {
         std::printf("quorin-watch %s\n", version);
-        return base::finishStandardOutput("quorin-watch");
+        return Stop{base::finishStandardOutput("quorin-watch")};
     }
-    return std::nullopt;
+    return {};
 }
 
 int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,

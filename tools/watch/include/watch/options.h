@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/option_value.h"
 #include "base/result.h"
 #include "port/open_port.h"
@@ -15,7 +16,7 @@ namespace watch {
 
 enum class Format { Text, Csv, Jsonl, Vcd };
 
-inline constexpr std::int64_t kMillisecondNs = 1'000'000;
+using base::kMillisecondNs;
 inline constexpr std::int64_t kDefaultPeriodNs = 2 * kMillisecondNs;
 inline constexpr std::int64_t kMaxPeriodNs = 1000 * kMillisecondNs;
 // Below this a period is too short to mean anything: one read of the port takes about as long.

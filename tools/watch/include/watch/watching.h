@@ -2,7 +2,6 @@
 // quorin-watch once its port is open, on every platform: the header, the loop, the summary.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -13,10 +12,16 @@
 
 namespace watch {
 
-// What the command line asks that is no watch: its refusal (status 2, one line on stderr), the
-// help or the version (status 0, or 1 when stdout could not take it). Nothing when it asks for a
-// watch or the list.
-std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version);
+// The program stops here, before any watch, with this exit status.
+struct Stop {
+    int status = 0;
+};
+
+// What the command line asks that is no watch is answered, and the program stops: its refusal
+// (status 2, one line on stderr), the help or the version (status 0, or 1 when stdout could not
+// take it). Goes on when it asks for a watch or the list.
+base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& parsed,
+                                               const char* version);
 
 // Watches `opened` as `options` say until a limit, `stop` or the output's end; `program` ("quorin-
 // watch 1.0.0.1") names the maker in the record. The exit status: 0 done, 1 when something meant
