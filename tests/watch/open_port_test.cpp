@@ -319,31 +319,44 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
 
 // So started, the port's own process answers one request at a time over a pipe: a fast period is
 // refused with what to do instead, and 1 ms, the slowest of them that sleeps, still opens LPT1.
-TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriods) {
-    for (const std::int64_t periodNs :
-         {std::int64_t{0}, std::int64_t{999'000}, std::int64_t{1'000'000}}) {
-        SCOPED_TRACE(periodNs);
+// Nor real-time priority, which the privilege was not granted for.
+TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriodsAndRealtime) {
+    struct Case {
+        std::int64_t periodNs;
+        bool realtime;
+        const char* refused;  // what the refusal names; null: opened
+    };
+    const Case cases[] = {
+        {0, false, "--period below 1ms"},
+        {999'000, false, "--period below 1ms"},
+        {1'000'000, false, nullptr},
+        {2'000'000, true, "--realtime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.periodNs) + (c.realtime ? " --realtime" : ""));
         FakeSyscalls calls;
         calls.opens["/dev/port"] = 5;
         FakePrivilegeCalls privileges;
         privileges.secure = true;
         privileges.caps = {1ULL << 17, 1ULL << 17, 0};
         watch::Options options;
-        options.periodNs = periodNs;
+        options.periodNs = c.periodNs;
+        options.realtime = c.realtime;
         const Opened opened = open(options, calls, privileges);
         EXPECT_TRUE(dropped(privileges));
-        if (periodNs >= 1'000'000) {
+        if (c.refused == nullptr) {
             EXPECT_EQ(opened.status, 0) << opened.message;
             continue;
         }
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 2);
         EXPECT_EQ(opened.message,
-                  "quorin-watch: --period below 1ms not while running with elevated privilege "
-                  "(set-user-id, set-group-id or file capabilities): so started, quorin-watch "
-                  "reads LPT1 (0x379) only, through a port reader process of its own. Start a "
-                  "copy without that privilege, as a user who may open the port (a user in group "
-                  "lp reads ppdev: --device /dev/parport0).\n");
+                  "quorin-watch: " + std::string{c.refused} +
+                      " not while running with elevated privilege (set-user-id, set-group-id or "
+                      "file capabilities): so started, quorin-watch reads LPT1 (0x379) only, "
+                      "through a port reader process of its own. Start a copy without that "
+                      "privilege, as a user who may open the port (a user in group lp reads "
+                      "ppdev: --device /dev/parport0).\n");
         EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();
     }
 }

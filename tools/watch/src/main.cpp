@@ -2,6 +2,7 @@
 // quorin-watch: the five status lines of a parallel port in a terminal, with a time stamp on
 // every change. Exit status 0 done, 1 the port could not be read or the output not written, 2 the
 // arguments were refused.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ void installSignals() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// Whether the process may run on `cpu` (its affinity, as the kernel and any cgroup allow it).
+bool mayRunOn(int cpu) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+           CPU_ISSET(static_cast<unsigned>(cpu), &allowed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,18 +80,31 @@ int main(int argc, char** argv) {
         return watch::writePortList(port::systemPortCalls());
     }
 
-    // Before the port is opened: opening it drops every privilege, CAP_SYS_NICE with the rest.
-    // An elevated start is refused fast mode there, so nothing is raised for it.
-    std::string realtime;
-    if (watch::isFast(options.periodNs) && !port::linuxPrivilegeCalls().secureExecution()) {
+    if (options.cpu >= 0 && !mayRunOn(options.cpu)) {
+        std::fprintf(stderr,
+                     "quorin-watch: --cpu %d: not one of the CPUs this process may run on "
+                     "(nproc says how many there are)\n",
+                     options.cpu);
+        return 2;
+    }
+    // Asked for only, and before the port is opened: opening it drops every privilege,
+    // CAP_SYS_NICE with the rest. An elevated start refuses --realtime there.
+    watch::RealtimeGrant realtime;
+    if (options.realtime && !port::linuxPrivilegeCalls().secureExecution()) {
         realtime = watch::raiseToRealtime(watch::linuxSchedulerCalls());
     }
     port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
     if (!opened) {
+        if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
         std::fputs(opened.failure().message.c_str(), stderr);
         return opened.failure().status;
     }
-    std::fputs(realtime.c_str(), stderr);
+    std::fputs(realtime.refusal.c_str(), stderr);
+    // The sampler's thread takes this thread's priority when it starts; this one, the writer's,
+    // goes back to normal priority once it has.
     return watch::watchPort(options, *opened, watch::stopRequest(g_stop, kStopSignals),
-                            std::string{"quorin-watch "} + QUORIN_WATCH_VERSION);
+                            std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
+                            watch::grantedLine(realtime.granted, options.cpu), [&realtime] {
+                                if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
+                            });
 }

@@ -8,9 +8,11 @@
 
 #include "base/clock.h"
 #include "base/escaping.h"
-#include "port/read_failure_report.h"
+#include "watch/drain.h"
+#include "watch/event_buffer.h"
 #include "watch/record.h"
-#include "watch/sampling.h"
+#include "watch/sampler.h"
+#include "watch/sampling_thread.h"
 
 namespace watch {
 namespace {
@@ -21,6 +23,29 @@ constexpr int kStandardError = 2;
 void writeFailure(const LineOutput& out, LineOutput& info) {
     info.write(std::string{"quorin-watch: writing the output failed: "} +
                std::strerror(out.error()) + "\n");
+}
+
+// The summary's figures: the sampler's own, and the buffer's.
+RunFigures runFigures(const SamplerFigures& sampled, const BufferFigures& buffer) {
+    RunFigures run;
+    run.samples = sampled.samples;
+    run.failedReads = sampled.failedReads;
+    run.gaps = sampled.gaps;
+    run.gapThresholdNs = sampled.gapThresholdNs;
+    run.usualIntervalNs = sampled.usualIntervalNs;
+    run.intervalMedianNs = sampled.intervalMedianNs;
+    run.intervalP99Ns = sampled.intervalP99Ns;
+    run.intervalMaxNs = sampled.intervalMaxNs;
+    run.elapsedNs = sampled.elapsedNs;
+    run.changesSeen = sampled.changes;
+    run.changesDropped = sampled.droppedChanges;
+    run.overflows = sampled.overflows;
+    run.bufferBytes = buffer.capacityBytes;
+    // The writer sees the fill when it looks; a buffer that overflowed was full between looks.
+    run.bufferPeakBytes = sampled.overflows != 0
+                              ? buffer.capacityBytes
+                              : static_cast<std::size_t>(buffer.peakEvents) * sizeof(CaptureEvent);
+    return run;
 }
 
 }  // namespace
@@ -45,43 +70,76 @@ base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& pars
 }
 
 int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
-              const std::string& program) {
+              const std::string& program, const std::string& granted,
+              const std::function<void()>& samplerStarted) {
     const std::int64_t startNs = base::monotonicNs();
-    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs);
-    const PortHeader header{program,           opened.name,
-                            opened.statusPort, opened.reg->path(),
-                            options.periodNs,  opened.reg->pulseCounting()};
+    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs,
+                      options.trigger.has_value());
     LineOutput out(kStandardOutput, stop);
     LineOutput info(kStandardError, stop);
-    info.write(recorder.note(header));
-    port::ReadFailureReport failures(
-        "quorin-watch", [&info](const std::string& line) { info.write(line + "\n"); },
-        port::steadyClock(), port::ReadFailureReport::Recovery::Told);
+    const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
 
-    LoopResult result;
-    if (out.write(recorder.header(header))) {
-        LoopSettings settings;
-        settings.periodNs = options.periodNs;
-        settings.count = options.count;
-        if (options.durationS)
-            settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
-        PulseTaking pulses(*opened.reg,
-                           [&info](const std::string& line) { info.write(line + "\n"); });
-        result =
-            runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs, &pulses);
-    } else if (!out.stuck()) {
-        result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
+    auto buffer = std::make_unique<EventBuffer>(options.bufferBytes);
+    SamplerSettings settings;
+    settings.periodNs = options.periodNs;
+    settings.count = options.count;
+    if (options.durationS)
+        settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
+    settings.gapNs = options.gapNs;
+    settings.countPulses = opened.reg->pulseCounting().irq.has_value();
+    auto sampler = std::make_unique<Sampler>(*opened.reg, *buffer, systemClock(), settings, startNs,
+                                             stop.flag);
+    Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell, options.trigger);
+    out.whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
+
+    base::Result<std::unique_ptr<SamplingThread>> thread =
+        SamplingThread::start(*sampler, options.cpu);
+    if (!thread) {
+        tell("quorin-watch: " + thread.failure().words);
+        return 1;
     }
+    if (samplerStarted) samplerStarted();
+    info.write(granted);
+    // The header states the gap threshold, which fast mode settles over its first reads.
+    while (!sampler->thresholdSettled() && !sampler->finished()) {
+        base::sleepTowards(base::monotonicNs() + 100'000);
+    }
+    PortHeader header{program,           opened.name,
+                      opened.statusPort, opened.reg->path(),
+                      options.periodNs,  opened.reg->pulseCounting()};
+    header.gapThresholdNs = sampler->gapThresholdNs();
+    header.trigger = options.trigger;
+    header.usualIntervalNs = sampler->usualIntervalNs();
+    if (options.gapNs && header.gapThresholdNs > *options.gapNs) {
+        tell("quorin-watch: --gap raised to " + base::microsecondsText(header.gapThresholdNs) +
+             " us, twice the port's usual interval between samples (" +
+             base::microsecondsText(header.usualIntervalNs) + " us): a gap is never the usual one");
+    }
+    info.write(recorder.note(header));
+
+    DrainResult result;
+    if (out.write(recorder.header(header))) {
+        result = drain.run();
+    } else {
+        sampler->requestStop();
+        if (!out.stuck())
+            result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
+    }
+    thread->reset();  // the sampler has ended: its figures are complete
     if (result.ending == Ending::OutputClosed) return 0;
     if (result.ending == Ending::OutputFailed) {
         writeFailure(out, info);
         return 1;
     }
 
-    const std::string summary = recorder.summary(result.figures);
-    const bool lineDropped = out.stuck();
-    if (!lineDropped) {
-        if (options.format == Format::Csv) {
+    RunFigures figures = runFigures(sampler->figures(), buffer->figures());
+    figures.changesWaiting = result.changesWaiting;
+    figures.triggered = options.trigger.has_value();
+    figures.triggers = drain.firings();
+    const std::string summary = recorder.summary(figures);
+    const bool batchDropped = out.stuck();
+    if (!batchDropped) {
+        if (recorder.summaryOnStandardError()) {
             info.write(summary);
             return 0;
         }
@@ -93,8 +151,12 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     }
     // A stop request while standard output was not being read: the summary is not lost with
     // what waited.
+    const unsigned long long waiting = result.changesWaiting;
     info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
-               (lineDropped ? ": a line was not written" : "") + "; the summary follows here\n");
+               (batchDropped ? ": " + std::to_string(waiting) +
+                                   (waiting == 1 ? " change was" : " changes were") + " not written"
+                             : "") +
+               "; the summary follows here\n");
     info.write(summary);
     return 1;
 }

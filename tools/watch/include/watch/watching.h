@@ -2,6 +2,7 @@
 // quorin-watch once its port is open, on every platform: the header, the loop, the summary.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/result.h"
@@ -24,9 +25,12 @@ base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& pars
                                                const char* version);
 
 // Watches `opened` as `options` say until a limit, `stop` or the output's end; `program` ("quorin-
-// watch 1.0.0.1") names the maker in the record. The exit status: 0 done, 1 when something meant
+// watch 1.0.0.1") names the maker in the record. The sampler runs on a thread of its own, this
+// thread writes: `granted` (what the sampler's thread was given: a line, or nothing) is told and
+// `samplerStarted` called once that thread runs. The exit status: 0 done, 1 when something meant
 // for standard output could not be written there.
 int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
-              const std::string& program);
+              const std::string& program, const std::string& granted = {},
+              const std::function<void()>& samplerStarted = {});
 
 }  // namespace watch
