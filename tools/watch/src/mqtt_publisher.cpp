@@ -4,6 +4,8 @@
 
 #include <mosquitto.h>
 #include <netdb.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,7 +153,13 @@ base::Result<void> MqttPublisher::firstConnection() {
     }
     if (rc != MOSQ_ERR_SUCCESS) return base::failure(m_where + ": " + why(rc, error), error);
     mosquitto_log_callback_set(m_mosq, nullptr);
+    // The thread takes no signal: a stop request goes to the thread whose waits it must end.
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
     m_thread = std::thread([this] { run(); });
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return {};
 }
 

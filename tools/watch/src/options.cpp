@@ -183,6 +183,7 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
                                      base::OptionSpelling spelling) {
     Options options;
     port::PortChoice portChoice(spelling);
+    PublishChoice publishChoice(spelling);
     bool otherSeen = false;  // any option besides --list
     std::optional<Trigger> triggerAsked;
     std::optional<std::int64_t> before;
@@ -214,6 +215,12 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
         const base::Result<bool> portOption = portChoice.take(arguments, i);
         if (!portOption) return refuse(portOption.failure().words);
         if (*portOption) {
+            otherSeen = true;
+            continue;
+        }
+        const base::Result<bool> publishOption = publishChoice.take(arguments, i);
+        if (!publishOption) return refuse(publishOption.failure().words);
+        if (*publishOption) {
             otherSeen = true;
             continue;
         }
@@ -314,6 +321,9 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
     base::Result<port::PortRequest> request = portChoice.request();
     if (!request) return refuse(request.failure().words);
     options.port = std::move(*request);
+    base::Result<std::optional<PublishRequest>> publish = publishChoice.request();
+    if (!publish) return refuse(publish.failure().words);
+    options.publish = std::move(*publish);
     if (options.list && otherSeen) return refuse("--list takes no other option");
     // Every interval would be a gap: the period is the interval the port is read at.
     if (options.gapNs && *options.gapNs < 2 * options.periodNs) {

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "watch/publish_options.h"
 #include "watch/record_messages.h"
+#include "watch/record_publisher.h"
 
 struct mosquitto;
 
@@ -31,7 +32,7 @@ struct PublisherTiming {
     int keepAliveS = 15;  // a broker that stops answering is seen lost within 1.5 times this
 };
 
-class MqttPublisher {
+class MqttPublisher final : public RecordPublisher {
   public:
     // A line for standard error (the broker gone, back, failing), without its newline.
     using Tell = std::function<void(const std::string&)>;
@@ -45,29 +46,30 @@ class MqttPublisher {
     static base::Result<std::unique_ptr<MqttPublisher>> connect(
         const PublishRequest& request, const std::optional<std::string>& password, Tell tell,
         const PublisherTiming& timing = {});
-    ~MqttPublisher();
+    ~MqttPublisher() override;
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
 
     // Connected, and fewer than kWindow records wait for the broker's acknowledgement: the
     // caller gives records only then, and keeps them while the broker is away.
-    bool ready() const;
-    bool connected() const { return m_connected.load(); }
+    bool ready() const override;
+    bool connected() const override { return m_connected.load(); }
     // Waits up to `ns` for ready(); true when it is.
-    bool waitReady(std::int64_t ns);
+    bool waitReady(std::int64_t ns) override;
 
     // Each line of `records` (whole JSON Lines records) a message on the topic, QoS 1, with the
     // next sequence number; then the state message on TOPIC/state, retained. Taken whether
     // ready() or not: what the broker has not acknowledged is sent again when it is back.
-    void publish(std::string_view records);
+    void publish(std::string_view records) override;
 
     // Waits until the broker has acknowledged every record published (true), or `giveUp` says
     // to wait no longer (false); `giveUp` is asked every few milliseconds.
-    bool flush(const std::function<bool()>& giveUp);
+    bool flush(const std::function<bool()>& giveUp) override;
     // Messages published that the broker has not acknowledged (the state's among them), and the
     // changes among them: what a stop while the broker is away leaves unpublished.
     std::uint64_t unacknowledged() const;
-    std::uint64_t unacknowledgedChanges() const;
+    std::uint64_t unacknowledgedChanges() const override;
+    const std::string& where() const override { return m_where; }
     std::uint64_t lastSequence() const;
 
   private:
