@@ -112,7 +112,10 @@ int finishPublishing(PublishedOutput& published, const std::string& summary,
     info.write("quorin-watch: " + published.where() +
                (published.connected() ? ": stopped before the broker had acknowledged everything"
                                       : ": stopped while the broker was away") +
-               ": " + base::counted(lost, "change was", "changes were") + " not published\n");
+               ": " +
+               (lost == 0 ? std::string{"the summary was"}
+                          : base::counted(lost, "change was", "changes were")) +
+               " not published\n");
     return 1;
 }
 
