@@ -151,7 +151,10 @@ TEST_F(PublishProgram, TheBrokerStoppedForTwoSecondsMidRunLosesNothing) {
     Subscriber subscriber(m_dir, broker, kTopic);
     ASSERT_TRUE(subscriber.subscribed()) << broker.log();
     auto run = watch("walk 25", {"--duration", "6", "--publish-only", url(broker)});
-    subscriber.waitFor([](const auto& lines) { return lines.size() >= 20; }, 20s);
+    // The records come while the watch runs (half a second of it), not at its end.
+    ASSERT_GE(subscriber.waitFor([](const auto& lines) { return lines.size() >= 20; }, 3s).size(),
+              20U)
+        << err();
     broker.stop();
     std::this_thread::sleep_for(2s);
     ASSERT_TRUE(broker.start()) << broker.log();
@@ -177,7 +180,9 @@ TEST_F(PublishProgram, AStopWhileTheBrokerIsAwayEndsWithTheSummary) {
     Subscriber subscriber(m_dir, broker, kTopic);
     ASSERT_TRUE(subscriber.subscribed()) << broker.log();
     auto run = watch("walk 20", {"--format", "jsonl", "--publish", url(broker)});
-    subscriber.waitFor([](const auto& lines) { return lines.size() >= 5; }, 20s);
+    ASSERT_GE(subscriber.waitFor([](const auto& lines) { return lines.size() >= 5; }, 20s).size(),
+              5U)
+        << err();
     broker.stop();
     std::this_thread::sleep_for(1s);
     run->signal(SIGINT);
