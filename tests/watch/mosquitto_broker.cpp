@@ -65,6 +65,25 @@ std::string required(const std::string& name) {
     return path;
 }
 
+// mosquitto_sub's arguments for `topic` on the broker, each payload a line: `how` (QoS, session,
+// count) then the caller's `extra`.
+std::vector<std::string> subscription(const MosquittoBroker& broker, const std::string& topic,
+                                      std::vector<std::string> how,
+                                      const std::vector<std::string>& extra) {
+    std::vector<std::string> argv{required("mosquitto_sub"),
+                                  "-h",
+                                  "127.0.0.1",
+                                  "-p",
+                                  std::to_string(broker.port()),
+                                  "-t",
+                                  topic,
+                                  "-F",
+                                  "%p"};
+    argv.insert(argv.end(), how.begin(), how.end());
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
+}
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -209,22 +228,9 @@ Subscriber::Subscriber(const TempDir& dir, const MosquittoBroker& broker, const 
     static std::atomic<int> made{0};
     m_id = "sub-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
     m_out = dir.file(m_id + ".out");
-    std::vector<std::string> argv{required("mosquitto_sub"),
-                                  "-h",
-                                  "127.0.0.1",
-                                  "-p",
-                                  std::to_string(broker.port()),
-                                  "-t",
-                                  topic,
-                                  "-q",
-                                  "1",
-                                  "-c",
-                                  "-i",
-                                  m_id,
-                                  "-F",
-                                  "%p"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    m_process = std::make_unique<Child>(argv, m_out, dir.file(m_id + ".err"));
+    m_process =
+        std::make_unique<Child>(subscription(broker, topic, {"-q", "1", "-c", "-i", m_id}, extra),
+                                m_out, dir.file(m_id + ".err"));
 }
 
 bool Subscriber::subscribed() {
@@ -244,22 +250,9 @@ void Subscriber::pause() { std::this_thread::sleep_for(std::chrono::milliseconds
 std::vector<std::string> receive(const MosquittoBroker& broker, const std::string& topic, int count,
                                  const std::vector<std::string>& extra) {
     TempDir dir;
-    std::vector<std::string> argv{required("mosquitto_sub"),
-                                  "-h",
-                                  "127.0.0.1",
-                                  "-p",
-                                  std::to_string(broker.port()),
-                                  "-t",
-                                  topic,
-                                  "-C",
-                                  std::to_string(count),
-                                  "-W",
-                                  "10",
-                                  "-F",
-                                  "%p"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
     {
-        Child sub(argv, dir.file("out"), dir.file("err"));
+        Child sub(subscription(broker, topic, {"-C", std::to_string(count), "-W", "10"}, extra),
+                  dir.file("out"), dir.file("err"));
         sub.wait(std::chrono::seconds{15});
     }
     return fileLines(dir.file("out"));

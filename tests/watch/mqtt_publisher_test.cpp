@@ -76,16 +76,29 @@ std::vector<std::uint64_t> sequenceOf(const std::vector<std::string>& messages) 
     return numbers;
 }
 
-TEST(MqttPublisher, EveryRecordArrivesInOrderNumberedAndTheStateIsRetained) {
-    TempDir dir;
-    MosquittoBroker broker(dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
-    Told told;
-    auto publisher = MqttPublisher::connect(requestFor(broker), std::nullopt, told.tell(), kQuick);
-    ASSERT_TRUE(publisher.ok()) << publisher.failure().words;
+// An anonymous broker, its persistence on, a subscriber to the topic and the publisher, ready.
+class Published : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_broker = std::make_unique<MosquittoBroker>(
+            m_dir, std::vector<std::string>{"allow_anonymous true"});
+        ASSERT_TRUE(m_broker->start()) << m_broker->log();
+        m_subscriber = std::make_unique<Subscriber>(m_dir, *m_broker, kTopic);
+        ASSERT_TRUE(m_subscriber->subscribed()) << m_broker->log();
+        auto publisher =
+            MqttPublisher::connect(requestFor(*m_broker), std::nullopt, m_told.tell(), kQuick);
+        ASSERT_TRUE(publisher.ok()) << publisher.failure().words;
+        m_publisher = std::move(*publisher);
+    }
 
+    TempDir m_dir;
+    std::unique_ptr<MosquittoBroker> m_broker;
+    std::unique_ptr<Subscriber> m_subscriber;
+    Told m_told;
+    std::unique_ptr<MqttPublisher> m_publisher;
+};
+
+TEST_F(Published, EveryRecordArrivesInOrderNumberedAndTheStateIsRetained) {
     std::vector<std::string> records{header(), R"({"kind":"state","register":"0x78"})"};
     constexpr int kChanges = 3000;
     for (int n = 0; n < kChanges; ++n) records.push_back(change(n));
@@ -94,14 +107,14 @@ TEST(MqttPublisher, EveryRecordArrivesInOrderNumberedAndTheStateIsRetained) {
         std::string batch;
         for (std::size_t i = at; i < std::min(records.size(), at + 7); ++i)
             batch += records[i] + "\n";
-        ASSERT_TRUE((*publisher)->waitReady(5'000 * kMs));
-        (*publisher)->publish(batch);
+        ASSERT_TRUE(m_publisher->waitReady(5'000 * kMs));
+        m_publisher->publish(batch);
     }
-    EXPECT_TRUE((*publisher)->flush([] { return false; }));
-    EXPECT_EQ((*publisher)->lastSequence(), records.size());
-    EXPECT_EQ((*publisher)->unacknowledgedChanges(), 0U);
+    EXPECT_TRUE(m_publisher->flush([] { return false; }));
+    EXPECT_EQ(m_publisher->lastSequence(), records.size());
+    EXPECT_EQ(m_publisher->unacknowledgedChanges(), 0U);
 
-    const std::vector<std::string> got = subscriber.waitFor(
+    const std::vector<std::string> got = m_subscriber->waitFor(
         [&](const std::vector<std::string>& lines) { return lines.size() >= records.size(); }, 20s);
     ASSERT_EQ(got.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -109,28 +122,20 @@ TEST(MqttPublisher, EveryRecordArrivesInOrderNumberedAndTheStateIsRetained) {
     }
     // A subscriber that comes later knows the lines at once.
     const std::vector<std::string> state =
-        watch::testing::receive(broker, std::string{kTopic} + "/state", 1);
+        watch::testing::receive(*m_broker, std::string{kTopic} + "/state", 1);
     ASSERT_EQ(state.size(), 1U);
     EXPECT_EQ(state[0], "{\"seq\":" + std::to_string(records.size()) +
                             ",\"header\":" + numbered(1, records[0]) +
                             ",\"state\":" + numbered(records.size(), records.back()) + "}");
-    EXPECT_EQ(told.all(), "");
+    EXPECT_EQ(m_told.all(), "");
 }
 
 // The broker goes for two seconds mid-run: the records wait with the caller (as they wait in the
 // capture buffer), the publisher connects again and says so, and the subscriber, whose session
 // the broker kept, gets every number; a repeat (a record the broker had not acknowledged when it
 // went) may come, a gap never.
-TEST(MqttPublisher, TheBrokerStoppedAndStartedAgainLosesNothing) {
-    TempDir dir;
-    MosquittoBroker broker(dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
-    Told told;
-    auto publisher = MqttPublisher::connect(requestFor(broker), std::nullopt, told.tell(), kQuick);
-    ASSERT_TRUE(publisher.ok()) << publisher.failure().words;
-    MqttPublisher& p = **publisher;
+TEST_F(Published, TheBrokerStoppedAndStartedAgainLosesNothing) {
+    MqttPublisher& p = *m_publisher;
 
     std::vector<std::string> records{header()};
     for (int n = 0; n < 600; ++n) records.push_back(change(n));
@@ -146,7 +151,7 @@ TEST(MqttPublisher, TheBrokerStoppedAndStartedAgainLosesNothing) {
     }
     // Stopped with records on their way: what the broker had not acknowledged is sent again.
     publishSome(50);
-    broker.stop();
+    m_broker->stop();
     const auto stoppedAt = std::chrono::steady_clock::now();
     // The caller holds what comes meanwhile: it gives records only while the publisher is ready.
     while (std::chrono::steady_clock::now() - stoppedAt < 2s) {
@@ -155,15 +160,15 @@ TEST(MqttPublisher, TheBrokerStoppedAndStartedAgainLosesNothing) {
     }
     EXPECT_FALSE(p.connected());
     const std::size_t beforeRestart = next;
-    ASSERT_TRUE(broker.start()) << broker.log();
+    ASSERT_TRUE(m_broker->start()) << m_broker->log();
     while (next < records.size()) {
-        ASSERT_TRUE(p.waitReady(10'000 * kMs)) << told.all();
+        ASSERT_TRUE(p.waitReady(10'000 * kMs)) << m_told.all();
         publishSome(10);
     }
     EXPECT_TRUE(p.flush([] { return false; }));
     EXPECT_LT(beforeRestart, std::size_t{300}) << "records were taken while the broker was away";
 
-    const std::vector<std::string> got = subscriber.waitFor(
+    const std::vector<std::string> got = m_subscriber->waitFor(
         [&](const std::vector<std::string>& lines) {
             const std::vector<std::uint64_t> seq = sequenceOf(lines);
             return std::find(seq.begin(), seq.end(), records.size()) != seq.end();
@@ -174,12 +179,12 @@ TEST(MqttPublisher, TheBrokerStoppedAndStartedAgainLosesNothing) {
     for (const std::string& message : got) {
         const std::uint64_t seq = sequenceOf({message})[0];
         if (seq < expected) continue;
-        ASSERT_EQ(seq, expected) << "a record was lost; told:\n" << told.all();
+        ASSERT_EQ(seq, expected) << "a record was lost; told:\n" << m_told.all();
         EXPECT_EQ(message, numbered(seq, records[seq - 1]));
         ++expected;
     }
     EXPECT_EQ(expected, records.size() + 1);
-    const std::string said = told.all();
+    const std::string said = m_told.all();
     EXPECT_NE(said.find("the broker went away"), std::string::npos) << said;
     EXPECT_NE(said.find("connected again after"), std::string::npos) << said;
 }

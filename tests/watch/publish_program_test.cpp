@@ -93,15 +93,24 @@ class PublishProgram : public ::testing::Test {
         return "mqtt://127.0.0.1:" + std::to_string(broker.port()) + "/" + kTopic;
     }
     std::string err() const { return readFile(m_dir.file("watch.err")); }
+    // An anonymous broker, its persistence on, and a subscriber to the topic, both ready.
+    void startBroker() {
+        m_broker = std::make_unique<MosquittoBroker>(
+            m_dir, std::vector<std::string>{"allow_anonymous true"});
+        ASSERT_TRUE(m_broker->start()) << m_broker->log();
+        m_subscriber = std::make_unique<Subscriber>(m_dir, *m_broker, kTopic);
+        ASSERT_TRUE(m_subscriber->subscribed()) << m_broker->log();
+    }
 
     TempDir m_dir;
+    std::unique_ptr<MosquittoBroker> m_broker;
+    std::unique_ptr<Subscriber> m_subscriber;
 };
 
 TEST_F(PublishProgram, EachRecordIsAMessageBesideStandardOutputsRecordAndTheStateIsKept) {
-    MosquittoBroker broker(m_dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(m_dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    MosquittoBroker& broker = *m_broker;
+    Subscriber& subscriber = *m_subscriber;
     auto run = watch("walk 20", {"--format", "jsonl", "--count", "30", "--publish", url(broker)});
     ASSERT_EQ(exitStatus(run->wait(60s)), 0) << err();
 
@@ -127,10 +136,9 @@ TEST_F(PublishProgram, EachRecordIsAMessageBesideStandardOutputsRecordAndTheStat
 }
 
 TEST_F(PublishProgram, PublishOnlyLeavesStandardOutputEmptyAndTellsTheSummaryOnStandardError) {
-    MosquittoBroker broker(m_dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(m_dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    MosquittoBroker& broker = *m_broker;
+    Subscriber& subscriber = *m_subscriber;
     auto run = watch("walk 20", {"--count", "5", "--publish-only", url(broker)});
     ASSERT_EQ(exitStatus(run->wait(60s)), 0) << err();
     EXPECT_EQ(readFile(m_dir.file("watch.out")), "");
@@ -146,10 +154,9 @@ TEST_F(PublishProgram, PublishOnlyLeavesStandardOutputEmptyAndTellsTheSummaryOnS
 // changes wait in the capture buffer, the watch connects again and says so, and the subscriber
 // (whose session the broker kept) has every record, in order, the summary last.
 TEST_F(PublishProgram, TheBrokerStoppedForTwoSecondsMidRunLosesNothing) {
-    MosquittoBroker broker(m_dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(m_dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    MosquittoBroker& broker = *m_broker;
+    Subscriber& subscriber = *m_subscriber;
     auto run = watch("walk 25", {"--duration", "6", "--publish-only", url(broker)});
     // The records come while the watch runs (half a second of it), not at its end.
     ASSERT_GE(subscriber.waitFor([](const auto& lines) { return lines.size() >= 20; }, 3s).size(),
@@ -175,10 +182,9 @@ TEST_F(PublishProgram, TheBrokerStoppedForTwoSecondsMidRunLosesNothing) {
 // Ctrl-C while the broker is away: the watch does not wait for it; standard output's record is
 // whole, with its summary, and a line counts the changes the broker did not get.
 TEST_F(PublishProgram, AStopWhileTheBrokerIsAwayEndsWithTheSummary) {
-    MosquittoBroker broker(m_dir, {"allow_anonymous true"});
-    ASSERT_TRUE(broker.start()) << broker.log();
-    Subscriber subscriber(m_dir, broker, kTopic);
-    ASSERT_TRUE(subscriber.subscribed()) << broker.log();
+    ASSERT_NO_FATAL_FAILURE(startBroker());
+    MosquittoBroker& broker = *m_broker;
+    Subscriber& subscriber = *m_subscriber;
     auto run = watch("walk 20", {"--format", "jsonl", "--publish", url(broker)});
     ASSERT_GE(subscriber.waitFor([](const auto& lines) { return lines.size() >= 5; }, 20s).size(),
               5U)
