@@ -70,10 +70,10 @@ void tellLine(const std::string& line) {
 // password file is read as the user who started the watch); null when none was asked for.
 base::Result<std::unique_ptr<watch::MqttPublisher>> connectBroker(const watch::Options& options) {
     if (!options.publish) return std::unique_ptr<watch::MqttPublisher>{};
-    const base::Result<std::optional<std::string>> password =
-        watch::readPassword(*options.publish, std::getenv(watch::kPasswordEnvironment));
-    if (!password) return password.failure();
-    return watch::MqttPublisher::connect(*options.publish, *password, tellLine);
+    QUORIN_TRY_ASSIGN(
+        const std::optional<std::string> password,
+        watch::readPassword(*options.publish, std::getenv(watch::kPasswordEnvironment)));
+    return watch::MqttPublisher::connect(*options.publish, password, tellLine);
 }
 
 }  // namespace

@@ -80,9 +80,7 @@ base::Result<std::unique_ptr<MqttPublisher>> MqttPublisher::connect(
     const PublishRequest& request, const std::optional<std::string>& password, Tell tell,
     const PublisherTiming& timing) {
     std::unique_ptr<MqttPublisher> publisher(new MqttPublisher(request, std::move(tell), timing));
-    if (const base::Result<void> started = publisher->start(password); !started) {
-        return started.failure();
-    }
+    QUORIN_TRY(publisher->start(password));
     return publisher;
 }
 
