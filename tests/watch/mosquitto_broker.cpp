@@ -199,6 +199,9 @@ MosquittoBroker::MosquittoBroker(const TempDir& dir, std::vector<std::string> se
     // Started as root, mosquitto would become the user "mosquitto", who cannot write here.
     const passwd* user = ::getpwuid(::geteuid());
     if (user != nullptr) config += std::string{"user "} + user->pw_name + "\n";
+    // A subscriber that falls behind (a slow machine) is not dropped messages: the tests count
+    // what the watch sends, not the broker's limit for a slow reader (1000 by default).
+    config += "max_queued_messages 1000000\n";
     // "ID QOS TOPIC" for each subscription: the subscriber waits for its line.
     config +=
         "log_dest stderr\nlog_type error\nlog_type warning\nlog_type notice\n"

@@ -134,7 +134,8 @@ base::Result<void> MqttPublisher::firstConnection() {
     int rc = mosquitto_connect_async(m_mosq, host.c_str(), m_request.port(), m_timing.keepAliveS);
     int error = errno;
     const std::int64_t deadline = base::monotonicNs() + m_timing.answerNs;
-    while (rc == MOSQ_ERR_SUCCESS && !m_connected.load()) {
+    m_accepted = false;
+    while (rc == MOSQ_ERR_SUCCESS && !m_accepted) {
         if (base::monotonicNs() >= deadline) {
             return base::failure(m_where + ": no answer from the broker within " +
                                  duration(m_timing.answerNs) +
@@ -151,6 +152,7 @@ base::Result<void> MqttPublisher::firstConnection() {
     }
     if (rc != MOSQ_ERR_SUCCESS) return base::failure(m_where + ": " + why(rc, error), error);
     mosquitto_log_callback_set(m_mosq, nullptr);
+    markConnected(true);
     // The thread takes no signal: a stop request goes to the thread whose waits it must end.
     sigset_t all;
     sigset_t before;
@@ -221,11 +223,7 @@ void MqttPublisher::run() {
             const int rc = mosquitto_loop(m_mosq, kLoopWaitMs, 1);
             const int error = errno;
             if (rc == MOSQ_ERR_SUCCESS) continue;
-            {
-                const std::lock_guard<std::mutex> lock(m_waitMutex);
-                m_connected = false;
-            }
-            m_changed.notify_all();
+            markConnected(false);
             if (m_stopping.load()) break;
             away = true;
             lostAtNs = base::monotonicNs();
@@ -246,10 +244,11 @@ void MqttPublisher::run() {
         }
         m_connackCode = 0;
         mosquitto_log_callback_set(m_mosq, onLog);
+        m_accepted = false;
         int rc = mosquitto_reconnect_async(m_mosq);
         int error = errno;
         const std::int64_t deadline = base::monotonicNs() + m_timing.answerNs;
-        while (rc == MOSQ_ERR_SUCCESS && !m_connected.load() && !m_stopping.load()) {
+        while (rc == MOSQ_ERR_SUCCESS && !m_accepted && !m_stopping.load()) {
             if (base::monotonicNs() >= deadline) {
                 rc = MOSQ_ERR_TIMEOUT;
                 break;
@@ -258,13 +257,18 @@ void MqttPublisher::run() {
             error = errno;
         }
         mosquitto_log_callback_set(m_mosq, nullptr);
-        if (m_connected.load()) {
+        if (m_accepted) {
             away = false;
             m_tell("quorin-watch: " + m_where + ": connected again after " +
                    duration(base::monotonicNs() - lostAtNs) + "; publishing what waited");
-            // A broker that came back without its persistence has lost the retained state.
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_messages.hasState()) send(m_stateTopic, m_messages.stateMessage(), Kind::State);
+            {
+                // A broker that came back without its persistence has lost the retained state.
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_messages.hasState()) {
+                    send(m_stateTopic, m_messages.stateMessage(), Kind::State);
+                }
+            }
+            markConnected(true);
             continue;
         }
         if (m_stopping.load()) break;
@@ -367,15 +371,18 @@ std::uint64_t MqttPublisher::lastSequence() const {
     return m_messages.lastSequence();
 }
 
+void MqttPublisher::markConnected(bool connected) {
+    {
+        const std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_connected = connected;
+    }
+    m_changed.notify_all();
+}
+
 void MqttPublisher::onConnect(mosquitto*, void* self, int code) {
     auto* publisher = static_cast<MqttPublisher*>(self);
     publisher->m_connackCode = code;
-    if (code != 0) return;
-    {
-        const std::lock_guard<std::mutex> lock(publisher->m_waitMutex);
-        publisher->m_connected = true;
-    }
-    publisher->m_changed.notify_all();
+    publisher->m_accepted = code == 0;
 }
 
 void MqttPublisher::onPublish(mosquitto*, void* self, int mid) {

@@ -80,6 +80,7 @@ class MqttPublisher final : public RecordPublisher {
     base::Result<void> firstConnection();
     void run();
     void waitToRetry(std::int64_t ns);
+    void markConnected(bool connected);
     enum class Kind { Record, Change, State };
     void send(const std::string& topic, const std::string& payload, Kind kind);
     std::string why(int rc, int error) const;
@@ -98,7 +99,12 @@ class MqttPublisher final : public RecordPublisher {
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_stopping{false};
-    int m_connackCode = 0;  // the broker's answer to the last CONNECT (the looping thread's)
+    // The broker's answer to the last CONNECT, set in the loop (the looping thread's). Taking
+    // records again waits until the loop has returned from that answer: libmosquitto sends again
+    // what was not acknowledged only after its callback, and a record given in between would
+    // overtake them.
+    int m_connackCode = 0;
+    bool m_accepted = false;
 
     // Held around what a wait looks for. It is held while a message is handed to libmosquitto,
     // so that its acknowledgement (onPublish, which takes it) finds it in m_outstanding; that
