@@ -9,8 +9,8 @@
 # saved record, fast mode stopped for a while records the gap in every format, a record of each
 # format replays as its states, a trigger keeps the windows around its firings, real-time
 # priority is the sampler's alone and only when asked, and a set-user-id start refuses --base,
-# --device and --realtime, records in fast mode what an ordinary start does, and ends with
-# status 1 and a line when its port reader process is killed.
+# --device and --realtime, records in fast mode what an ordinary start does, stops with its
+# summary, and ends with status 1 and a line when its port reader process is killed.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -529,31 +529,43 @@ sys.exit(1 if problems else 0)
 PY
         done
 
-        # The port reader killed mid-run: the watch ends with status 1 and one line that says how.
-        "$demo" --simport "$simport" --file "$work/square-port" --pattern 'alternate 2' \
-            "$(command -v setpriv)" --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" \
-            --period 0 --duration 20 --format jsonl >"$work/killed.jsonl" 2>"$work/killed.err" &
-        pid=$!
-        for _ in $(seq 100); do [ -s "$work/killed.jsonl" ] && break; sleep 0.05; done
-        # The reader: the process of this copy whose parent is one too.
-        reader=""
-        for task in /proc/[0-9]*; do
-            [ "$(readlink "$task/exe" 2>/dev/null)" = "$dir/quorin-watch" ] || continue
-            parent=$(awk '{ sub(/^.*\) /, ""); print $2 }' "$task/stat" 2>/dev/null)
-            [ "$(readlink "/proc/$parent/exe" 2>/dev/null)" = "$dir/quorin-watch" ] && reader=${task#/proc/}
+        # SIGTERM to the watch alone reaches its reader: the summary, status 0. Then the port
+        # reader killed mid-run: the watch ends with status 1 and one line that says how.
+        for end in term kill; do
+            "$demo" --simport "$simport" --file "$work/square-port" --pattern 'alternate 2' \
+                "$(command -v setpriv)" --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" \
+                --period 0 --duration 20 --format jsonl >"$work/$end.jsonl" 2>"$work/$end.err" &
+            pid=$!
+            for _ in $(seq 100); do [ -s "$work/$end.jsonl" ] && break; sleep 0.05; done
+            # The processes of this copy: the reader's parent is one too, the watch's is not.
+            reader="" watching=""
+            for task in /proc/[0-9]*; do
+                [ "$(readlink "$task/exe" 2>/dev/null)" = "$dir/quorin-watch" ] || continue
+                parent=$(awk '{ sub(/^.*\) /, ""); print $2 }' "$task/stat" 2>/dev/null)
+                if [ "$(readlink "/proc/$parent/exe" 2>/dev/null)" = "$dir/quorin-watch" ]; then
+                    reader=${task#/proc/}
+                else
+                    watching=${task#/proc/}
+                fi
+            done
+            if [ -z "$reader" ] || [ -z "$watching" ]; then
+                fail "set-user-id fast mode: no watch ($watching) or port reader process ($reader) found"
+                kill -INT -- -"$pid"
+                wait "$pid"
+            elif [ "$end" = term ]; then
+                kill -TERM "$watching"
+                wait "$pid"; status=$?
+                [ "$status" -eq 0 ] && tail -n 1 "$work/term.jsonl" | grep -q '^{"kind":"summary",' ||
+                    fail "set-user-id fast mode, SIGTERM to the watch: status $status: $(cat "$work/term.err")"
+            else
+                kill -KILL "$reader"
+                wait "$pid"; status=$?
+                [ "$status" -eq 1 ] || fail "the port reader killed: status $status: $(cat "$work/kill.err")"
+                [ "$(grep -c . "$work/kill.err")" -eq 1 ] &&
+                    grep -q "^quorin-watch: /dev/port: the port reader process (pid $reader) has ended (killed by SIGKILL)" \
+                        "$work/kill.err" || fail "the port reader killed: $(cat "$work/kill.err")"
+            fi
         done
-        if [ -z "$reader" ]; then
-            fail "set-user-id fast mode: no port reader process found"
-            kill -INT -- -"$pid"
-            wait "$pid"
-        else
-            kill -KILL "$reader"
-            wait "$pid"; status=$?
-            [ "$status" -eq 1 ] || fail "the port reader killed: status $status: $(cat "$work/killed.err")"
-            [ "$(grep -c . "$work/killed.err")" -eq 1 ] &&
-                grep -q "^quorin-watch: /dev/port: the port reader process (pid $reader) has ended (killed by SIGKILL)" \
-                    "$work/killed.err" || fail "the port reader killed: $(cat "$work/killed.err")"
-        fi
         set +m
     else
         echo "note: $dir is nosuid or nobody cannot run there; the set-user-id start is not tried" >&2

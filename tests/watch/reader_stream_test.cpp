@@ -361,6 +361,37 @@ TEST(ReaderStream, AReaderThatEndsOrFallsSilentIsLost) {
     }
 }
 
+// A reader that goes on sending its looks at the clock but not its figures after a stop was
+// asked is lost too, with a line that says it did not stop (not that it fell silent).
+TEST(ReaderStream, AReaderThatDoesNotTakeTheStopIsLost) {
+    StreamPipes pipes;
+    watch::EventBuffer buffer(watch::kDefaultBufferBytes);
+    watch::ReaderCapture capture(pipes.link, buffer, 0, 0);
+    capture.requestStop();
+    std::thread pump([&] { capture.run(); });
+    watch::stream::Start start{};
+    ASSERT_EQ(pipes.channel.receive(&start, sizeof start).value(), sizeof start);
+    watch::StreamSink sink(pipes.channel);
+    sink.push(watch::captureEvent(CaptureEvent::Kind::State, 1000, 0, 0, 0x58));
+    // Never silent: a change and a look every millisecond, for at most 5 s.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (std::int64_t at = 2000; !capture.finished() && std::chrono::steady_clock::now() < until;
+         at += 1000) {
+        sink.push(watch::captureEvent(CaptureEvent::Kind::Change, at, at - 1000, 0,
+                                      at % 2000 == 0 ? 0x18 : 0x58));
+        sink.look({at, true, 50'000, 1000});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        eventsOf(buffer);
+    }
+    if (!capture.finished()) pipes.closeReadersEnd();  // so that the test ends
+    pump.join();
+    EXPECT_EQ(pipes.link.stopsAsked, 1);
+    EXPECT_EQ(capture.lostWhy().rfind("the test's reader has ended; it had not ended 1.", 0), 0U)
+        << capture.lostWhy();
+    EXPECT_NE(capture.lostWhy().find("s after it was asked to stop"), std::string::npos)
+        << capture.lostWhy();
+}
+
 // A stop asked of the watch's side reaches the reader (the link's askToStop, once), whose sampler
 // then ends and sends its figures: not lost, and not at a limit.
 TEST(ReaderStream, AStopRequestReachesTheReaderWhichSendsItsFigures) {

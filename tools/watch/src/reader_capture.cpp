@@ -46,8 +46,14 @@ void ReaderCapture::run() {
             heardNs = now;
             m_held += received->bytes;
             if (!takeMessages()) return lose("; it sent what is no message of quorin-watch's");
-        } else if (now - heardNs > m_silentAfterNs ||
-                   (askedNs != 0 && now - askedNs > kSilenceNs)) {
+            if (m_done) break;
+        }
+        if (askedNs != 0 && now - askedNs > kSilenceNs) {
+            // Sending or not, its figures have not come: it did not take the stop.
+            return lose("; it had not ended " + base::secondsText(now - askedNs) +
+                        " s after it was asked to stop");
+        }
+        if (now - heardNs > m_silentAfterNs) {
             return lose("; it had sent nothing for " + base::secondsText(now - heardNs) + " s");
         }
     }
