@@ -27,6 +27,7 @@ using watch::CaptureEvent;
 using watch::testing::FakeClock;
 using watch::testing::RecordFile;
 using watch::testing::ScriptedRegister;
+using watch::testing::Toggling;
 
 constexpr std::int64_t kMs = 1'000'000;
 
@@ -191,16 +192,6 @@ std::vector<CaptureEvent> eventsOf(watch::EventBuffer& buffer) {
     buffer.release(buffer.nextToRead());
     return events;
 }
-
-// A register that delivers 0x00, 0x40, 0x00, ... for ever, a microsecond a read.
-struct Toggling {
-    FakeClock clock;
-    ScriptedRegister reg{{0x00, 0x40}};
-    Toggling() {
-        reg.repeat = true;
-        reg.onRead = [this](unsigned long) { clock.ns += 1000; };
-    }
-};
 
 // Every change, gap, failed read and recovery, and the figures, as a sampler in the watch makes
 // them: fast mode to a count, and a period to a duration with a stall and reads that fail.

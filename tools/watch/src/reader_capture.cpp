@@ -21,11 +21,11 @@ constexpr std::int64_t kSilenceNs = base::kSecondNs;
 
 ReaderCapture::ReaderCapture(port::ReaderWorkLink& link, EventBuffer& buffer, std::int64_t startNs,
                              std::int64_t periodNs, const volatile std::sig_atomic_t* stopFlag)
-    : m_link(link),
+    : CaptureSource(stopFlag),
+      m_link(link),
       m_store(buffer),
       m_startNs(startNs),
       m_silentAfterNs(std::max(periodNs, kLookEveryNs) + kSilenceNs),
-      m_stopFlag(stopFlag),
       m_received(new std::byte[kReceivedBytes]) {}
 
 void ReaderCapture::run() {

@@ -35,13 +35,13 @@ SamplerClock& systemClock() {
 Sampler::Sampler(port::StatusRegister& reg, EventSink& sink, SamplerClock& clock,
                  const SamplerSettings& settings, std::int64_t startNs,
                  const volatile std::sig_atomic_t* stopFlag)
-    : m_reg(reg),
+    : CaptureSource(stopFlag),
+      m_reg(reg),
       m_sink(sink),
       m_store(sink),
       m_clock(clock),
       m_settings(settings),
       m_startNs(startNs),
-      m_stopFlag(stopFlag),
       m_gapLocal(settings.gapNs.value_or(gapFloorNs(settings.periodNs))),
       m_counting(settings.countPulses) {
     m_gapNs.store(m_gapLocal, std::memory_order_relaxed);

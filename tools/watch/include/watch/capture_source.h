@@ -3,6 +3,8 @@
 // a port reader process does, streamed through its pipe into this process's buffer.
 #pragma once
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,8 @@ struct SamplerFigures {
     bool limitReached = false;   // it ended at --count or --duration, not by a stop request
 };
 
+// The sampling's state, as the sampling thread publishes it to the writer's: the sampler and the
+// port reader's stream each keep it the same way.
 class CaptureSource {
   public:
     virtual ~CaptureSource() = default;
@@ -38,24 +42,46 @@ class CaptureSource {
     virtual void run() = 0;
 
     // --- From the other thread -------------------------------------------------------------
-    virtual void requestStop() = 0;
-    virtual bool finished() const = 0;
+    void requestStop() { m_stopAsked.store(true, std::memory_order_relaxed); }
+    bool finished() const { return m_finished.load(std::memory_order_acquire); }
     // The threshold is settled once the usual interval is measured (at once but in fast mode,
     // where the sampler measures it first): a record's header, which states it, waits for that.
-    virtual bool thresholdSettled() const = 0;
-    virtual std::int64_t gapThresholdNs() const = 0;
-    virtual std::int64_t usualIntervalNs() const = 0;
+    bool thresholdSettled() const { return m_settled.load(std::memory_order_acquire); }
+    std::int64_t gapThresholdNs() const { return m_gapNs.load(std::memory_order_acquire); }
+    std::int64_t usualIntervalNs() const { return m_usualNs.load(std::memory_order_acquire); }
     // The time of the latest sample, since the start (0 before the first). The events stored up
     // to then are published when this says so.
-    virtual std::int64_t latestSampleNs() const = 0;
+    std::int64_t latestSampleNs() const { return m_latestNs.load(std::memory_order_acquire); }
     // Once finished(): the figures, the overflow still open at the end (its record has not been
     // stored: the writer adds it after the rest), why Pin 10's count failed, and, when the
     // sampling was lost before its end (its port reader process ended), the line that says how:
     // the figures are then those of what came before.
-    virtual const SamplerFigures& figures() const = 0;
-    virtual const std::optional<CaptureEvent>& openOverflow() const = 0;
-    virtual const std::string& countFailure() const = 0;
-    virtual const std::string& lostWhy() const = 0;
+    const SamplerFigures& figures() const { return m_figures; }
+    const std::optional<CaptureEvent>& openOverflow() const { return m_openOverflow; }
+    const std::string& countFailure() const { return m_countFailure; }
+    const std::string& lostWhy() const { return m_lostWhy; }
+
+  protected:
+    // `stopFlag`, when given, is a stop request too (a signal handler's).
+    explicit CaptureSource(const volatile std::sig_atomic_t* stopFlag) : m_stopFlag(stopFlag) {}
+    bool stopped() const {
+        return m_stopAsked.load(std::memory_order_relaxed) ||
+               (m_stopFlag != nullptr && *m_stopFlag != 0);
+    }
+
+    const volatile std::sig_atomic_t* m_stopFlag;
+    SamplerFigures m_figures;
+    std::optional<CaptureEvent> m_openOverflow;
+    std::string m_countFailure;
+    std::string m_lostWhy;
+
+    // What the other thread reads while the sampling runs, from a cache line of their own.
+    alignas(64) std::atomic<bool> m_stopAsked{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_settled{false};
+    std::atomic<std::int64_t> m_gapNs{0};
+    std::atomic<std::int64_t> m_usualNs{0};
+    std::atomic<std::int64_t> m_latestNs{0};
 };
 
 }  // namespace watch

@@ -30,27 +30,7 @@ class ReaderCapture final : public CaptureSource {
     // as the sampler does, what a full buffer makes it drop) until it has finished, or ended.
     void run() override;
 
-    void requestStop() override { m_stopAsked.store(true, std::memory_order_relaxed); }
-    bool finished() const override { return m_finished.load(std::memory_order_acquire); }
-    bool thresholdSettled() const override { return m_settled.load(std::memory_order_acquire); }
-    std::int64_t gapThresholdNs() const override { return m_gapNs.load(std::memory_order_acquire); }
-    std::int64_t usualIntervalNs() const override {
-        return m_usualNs.load(std::memory_order_acquire);
-    }
-    std::int64_t latestSampleNs() const override {
-        return m_latestNs.load(std::memory_order_acquire);
-    }
-    // The reader's figures, with what this side dropped added.
-    const SamplerFigures& figures() const override { return m_figures; }
-    const std::optional<CaptureEvent>& openOverflow() const override { return m_openOverflow; }
-    const std::string& countFailure() const override { return m_countFailure; }
-    const std::string& lostWhy() const override { return m_lostWhy; }
-
   private:
-    bool stopped() const {
-        return m_stopAsked.load(std::memory_order_relaxed) ||
-               (m_stopFlag != nullptr && *m_stopFlag != 0);
-    }
     // Takes the whole messages received; false when one makes no sense.
     bool takeMessages();
     void takeEvents(const std::byte* payload, std::uint32_t bytes);
@@ -63,23 +43,10 @@ class ReaderCapture final : public CaptureSource {
     OverflowStore m_store;
     std::int64_t m_startNs;
     std::int64_t m_silentAfterNs;
-    const volatile std::sig_atomic_t* m_stopFlag;
     std::unique_ptr<std::byte[]> m_received;
     std::size_t m_held = 0;  // bytes received and not taken yet
     std::uint8_t m_lastValue = 0;
     bool m_done = false;
-
-    SamplerFigures m_figures;
-    std::optional<CaptureEvent> m_openOverflow;
-    const std::string m_countFailure;  // the reader reads the register alone: it counts nothing
-    std::string m_lostWhy;
-
-    alignas(64) std::atomic<bool> m_stopAsked{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_settled{false};
-    std::atomic<std::int64_t> m_gapNs{0};
-    std::atomic<std::int64_t> m_usualNs{0};
-    std::atomic<std::int64_t> m_latestNs{0};
 };
 
 }  // namespace watch

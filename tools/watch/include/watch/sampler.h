@@ -74,27 +74,7 @@ class Sampler final : public CaptureSource {
     // The loop, until a limit or a stop request; on the sampling thread.
     void run() override;
 
-    // --- From the other thread -------------------------------------------------------------
-    void requestStop() override { m_stopAsked.store(true, std::memory_order_relaxed); }
-    bool finished() const override { return m_finished.load(std::memory_order_acquire); }
-    bool thresholdSettled() const override { return m_settled.load(std::memory_order_acquire); }
-    std::int64_t gapThresholdNs() const override { return m_gapNs.load(std::memory_order_acquire); }
-    std::int64_t usualIntervalNs() const override {
-        return m_usualNs.load(std::memory_order_acquire);
-    }
-    std::int64_t latestSampleNs() const override {
-        return m_latestNs.load(std::memory_order_acquire);
-    }
-    const SamplerFigures& figures() const override { return m_figures; }
-    const std::optional<CaptureEvent>& openOverflow() const override { return m_openOverflow; }
-    const std::string& countFailure() const override { return m_countFailure; }
-    const std::string& lostWhy() const override { return m_lostWhy; }
-
   private:
-    bool stopped() const {
-        return m_stopAsked.load(std::memory_order_relaxed) ||
-               (m_stopFlag != nullptr && *m_stopFlag != 0);
-    }
     void sampled(std::int64_t now, std::uint8_t value);
     void failed(std::int64_t now, const port::ReadFailure& failure);
     void measureUsual();
@@ -110,8 +90,6 @@ class Sampler final : public CaptureSource {
     SamplerClock& m_clock;
     SamplerSettings m_settings;
     std::int64_t m_startNs;
-    const volatile std::sig_atomic_t* m_stopFlag;
-    SamplerFigures m_figures;
     IntervalHistogram m_intervals;
 
     bool m_sampledOnce = false;
@@ -122,17 +100,6 @@ class Sampler final : public CaptureSource {
     bool m_counting;
     bool m_firstCount = true;
     std::int64_t m_nextLookNs = 0;  // since the start
-
-    std::optional<CaptureEvent> m_openOverflow;
-    std::string m_countFailure;
-    const std::string m_lostWhy;  // a sampler in this process is never lost
-
-    alignas(64) std::atomic<bool> m_stopAsked{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_settled{false};
-    std::atomic<std::int64_t> m_gapNs{0};
-    std::atomic<std::int64_t> m_usualNs{0};
-    std::atomic<std::int64_t> m_latestNs{0};
 };
 
 }  // namespace watch
