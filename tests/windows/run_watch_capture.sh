@@ -3,29 +3,25 @@
 # quorin-watch.exe's capture under Wine, on the test port DLL: the sampler on its own thread goes
 # on whatever its output does.
 #
-# Usage: run_watch_capture.sh WATCH_EXE PORT_DLL LOOP_EXE WORK_DIR EMULATOR...
-# 1. Fast mode (--period 0), lines still, against a bare loop of Inp32 calls on the same DLL
-#    (LOOP_EXE) and the same loop reading the clock after each call, in turn. The ratios of the
-#    watch's samples a second to each loop's calls a second are printed as rows and checked only
-#    loosely (> 0.25 and > 0.5): the figures are a benchmark's.
-# 2. --duration 1 into a pipe nobody reads (the DLL turning the lines over every 10 us, so the
+# Usage: run_watch_capture.sh WATCH_EXE PORT_DLL WORK_DIR EMULATOR...
+# (Fast mode's rate beside a bare loop of Inp32 calls is a benchmark's: bench/windows/run-watch-fast.)
+# 1. --duration 1 into a pipe nobody reads (the DLL turning the lines over every 10 us, so the
 #    pipe is full within milliseconds), Ctrl-C 3 s after the start: the sampling ended at 1 s,
 #    nothing was dropped (the writer kept the buffer ready while it waited), the summary is on
 #    stderr with the changes that were not written, status 1; the changes read from the pipe
 #    afterwards and those not written add up to every change seen.
-# 3. The same without --duration, Ctrl-C 2.5 s in: the sampler ran until then, the same ending.
-# 4. --realtime --cpu 0: one line says what the sampler was given; --cpu of a processor the
+# 2. The same without --duration, Ctrl-C 2.5 s in: the sampler ran until then, the same ending.
+# 3. --realtime --cpu 0: one line says what the sampler was given; --cpu of a processor the
 #    process may not run on is refused (status 2).
 set -u
-if [ $# -lt 5 ]; then
-    echo "usage: $0 WATCH_EXE PORT_DLL LOOP_EXE WORK_DIR EMULATOR..." >&2
+if [ $# -lt 4 ]; then
+    echo "usage: $0 WATCH_EXE PORT_DLL WORK_DIR EMULATOR..." >&2
     exit 2
 fi
 watch_exe=$(realpath "$1")
 port_dll=$(realpath "$2")
-loop_exe=$(realpath "$3")
-work=$4
-shift 4
+work=$3
+shift 3
 emulator=("$@")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/windows/lib.sh
@@ -35,47 +31,14 @@ absolute_emulator
 rm -rf "$work"
 mkdir -p "$work" || exit 1
 work=$(realpath "$work")
-cp "$watch_exe" "$port_dll" "$loop_exe" "$work/" || exit 1
+cp "$watch_exe" "$port_dll" "$work/" || exit 1
 echo 0x58 >"$work/port_byte.txt"
 cd "$work" || exit 1
 
-# A JSON Lines summary's field.
-field() { python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
+# A JSON Lines summary.
 summary_of() { grep -m 1 '"kind":"summary"' "$1"; }
 
-# --- 1: fast mode against the bare loop -------------------------------------------------------
-loop_rate() {
-    "${emulator[@]}" "$work/inp32_loop.exe" 2 "$@" | sed -n 's/^reads_per_s //p' | tr -d '\r'
-}
-# A bare loop, a stamped one, the watch, then the loops again the other way round: a drift of the
-# machine's load weighs on both sides alike.
-bare=$(loop_rate)
-stamped=$(loop_rate --stamped)
-"${emulator[@]}" "$work/quorin-watch.exe" --period 0 --duration 2 --format jsonl \
-    >"$work/fast.jsonl" 2>"$work/fast.err"
-status=$?
-stamped="$stamped $(loop_rate --stamped)"
-bare="$bare $(loop_rate)"
-[ "$status" -eq 0 ] || fail "fast mode: exit status $status: $(head -n 3 "$work/fast.err")"
-fast=$(field "$(summary_of "$work/fast.jsonl")" samples_per_second 2>/dev/null)
-# The rate, the loops' mean and the ratio, as a row; false when the ratio is not above $3.
-rate_row() {
-    awk -v what="$1" -v w="$fast" -v loops="$2" -v least="$3" 'BEGIN {
-        n = split(loops, rate, " "); for (i = 1; i <= n; i++) mean += rate[i] / n
-        if (n != 2 || mean <= 0 || w == "") exit 1
-        printf "| %s | %.0f | %.0f | %.2f |\n", what, w, mean, w / mean
-        exit !(w / mean > least)
-    }'
-}
-# Each sample reads the performance counter once, which under Wine costs about what the test
-# DLL's whole call does (it reads the counter too): against the bare loop half is the most any
-# loop that stamps its samples can reach.
-rate_row "fast mode under Wine, on the test DLL, to the bare loop of Inp32 calls" "$bare" 0.25 ||
-    fail "fast mode: $fast samples a second against the bare loop's $bare"
-rate_row "the same, to the loop stamping every call" "$stamped" 0.5 ||
-    fail "fast mode: $fast samples a second against the stamped loop's $stamped"
-
-# --- 2 and 3: a pipe nobody reads ---------------------------------------------------------------
+# --- 1 and 2: a pipe nobody reads ---------------------------------------------------------------
 # Starts the watch with `$@` writing into a pipe whose reader reads nothing until the watch has
 # ended, sends it Ctrl-C (SIGINT, which Wine hands to the console's control handler) $stop_after
 # seconds after its start, and waits for its end: its status in quorin_status, its stderr in
@@ -167,7 +130,7 @@ check_blocked duration 1
 blocked_run stopped 2.5 --period 0 --format jsonl
 check_blocked stopped 2.5
 
-# --- 4: --realtime and --cpu --------------------------------------------------------------------
+# --- 3: --realtime and --cpu --------------------------------------------------------------------
 "${emulator[@]}" "$work/quorin-watch.exe" --realtime --cpu 0 --duration 0.3 >"$work/realtime.out" \
     2>"$work/realtime.err"
 status=$?

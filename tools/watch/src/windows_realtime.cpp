@@ -8,9 +8,10 @@ namespace watch {
 
 RealtimeGrant raiseToRealtime() {
     if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) == FALSE) {
-        return {false, "quorin-watch: --realtime: Windows did not give the time-critical priority "
-                       "(error " +
-                           std::to_string(GetLastError()) + "); sampling at normal priority\n"};
+        return {false,
+                "quorin-watch: --realtime: Windows did not give the time-critical priority "
+                "(error " +
+                    std::to_string(GetLastError()) + "); sampling at normal priority\n"};
     }
     return {true, {}};
 }

@@ -34,9 +34,8 @@ base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(Sampler& sam
     std::string failed;
     if (SetThreadPriority(handle->thread, GetThreadPriority(GetCurrentThread())) == FALSE) {
         failed = "setting the sampling thread's priority";
-    } else if (cpu >= 0 &&
-               SetThreadAffinityMask(handle->thread, DWORD_PTR{1} << static_cast<unsigned>(cpu)) ==
-                   0) {
+    } else if (cpu >= 0 && SetThreadAffinityMask(handle->thread,
+                                                 DWORD_PTR{1} << static_cast<unsigned>(cpu)) == 0) {
         failed = "keeping the sampling thread on CPU " + std::to_string(cpu);
     }
     const DWORD error = GetLastError();

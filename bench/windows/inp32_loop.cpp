@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The DLL beside the program, as quorin-watch.exe finds it.
-    const HMODULE dll = LoadLibraryExW(L"inpout32.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    const HMODULE dll =
+        LoadLibraryExW(L"inpout32.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
     const auto inp32 = dll == nullptr ? nullptr
                                       : reinterpret_cast<Inp32Function>(
                                             reinterpret_cast<void*>(GetProcAddress(dll, "Inp32")));
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const LONGLONG start = counterNow();
-    const LONGLONG end = start + static_cast<LONGLONG>(seconds * static_cast<double>(frequency.QuadPart));
+    const LONGLONG end =
+        start + static_cast<LONGLONG>(seconds * static_cast<double>(frequency.QuadPart));
     unsigned long long reads = 0;
     LONGLONG now = start;
     // The clock is looked at once every 4096 calls, so the floor is the DLL's own. Stamped, once
