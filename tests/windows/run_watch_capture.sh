@@ -14,19 +14,10 @@
 # 3. --realtime --cpu 0: one line says what the sampler was given; --cpu of a processor the
 #    process may not run on is refused (status 2).
 set -u
-if [ $# -lt 4 ]; then
-    echo "usage: $0 WATCH_EXE PORT_DLL WORK_DIR EMULATOR..." >&2
-    exit 2
-fi
-watch_exe=$(realpath "$1")
-port_dll=$(realpath "$2")
-work=$3
-shift 3
-emulator=("$@")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/windows/lib.sh
 . "$here/lib.sh"
-absolute_emulator
+watch_script_arguments "$@"
 
 rm -rf "$work"
 mkdir -p "$work" || exit 1
