@@ -349,8 +349,9 @@ summary = lines[-1]
 for w in windows:
     # A window starts at the run's start at the earliest and ends at the run's end at the latest
     # (the stop may come within 5 ms of a firing on a busy machine).
-    if not w["firings"] or abs(w["from"] - max(0.0, w["firings"][0] - 0.025)) > 1e-6 or \
-            abs(w["to"] - min(w["firings"][-1] + 0.005, summary["seconds"])) > 1e-6:
+    # Each time is rounded to the microsecond on its own, so two can differ by one more.
+    if not w["firings"] or abs(w["from"] - max(0.0, w["firings"][0] - 0.025)) > 1.5e-6 or \
+            abs(w["to"] - min(w["firings"][-1] + 0.005, summary["seconds"])) > 1.5e-6:
         bad.append("window %r" % w)
     if any(not w["from"] <= c <= w["to"] for c in w["changes"]) or w["firings"][-1] not in w["changes"]:
         bad.append("window %r holds changes outside it" % w)
