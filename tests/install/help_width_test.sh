@@ -4,6 +4,7 @@
 # wraps (a line of 80 leaves the cursor past the edge on many terminals).
 # Usage: help_width_test.sh PROGRAM...
 set -uo pipefail
+export LC_ALL=C.UTF-8
 [ $# -ge 1 ] || { echo "usage: $0 PROGRAM..." >&2; exit 2; }
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
@@ -17,12 +18,12 @@ for program in "$@"; do
         continue
     fi
     [ "$(wc -l <"$work/help")" -ge 5 ] || fail "$name --help printed no usage: $(cat "$work/help")"
-    # Columns, not bytes: a UTF-8 character is one column.
-    LC_ALL=C.UTF-8 awk -v name="$name" 'length($0) > 79 {
-            printf "FAIL: %s --help, line %d is %d columns wide: %s\n", name, NR, length($0), $0
-            bad = 1
-        }
-        END { exit bad }' "$work/help" >&2 || failed=1
+    # Characters, not bytes (a UTF-8 locale): each is one column, a tab aside (below).
+    number=0
+    while IFS= read -r line; do
+        number=$((number + 1))
+        ((${#line} <= 79)) || fail "$name --help, line $number is ${#line} columns wide: $line"
+    done <"$work/help"
     grep -q $'\t' "$work/help" && fail "$name --help holds a tab, whose width the terminal picks"
 done
 [ "$failed" -eq 0 ] && echo "--help of $# programs within 79 columns: ok"
