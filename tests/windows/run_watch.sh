@@ -17,19 +17,10 @@
 #    summary and status 0; --base 0xe010 reads the DLL's port 0xe011 and names it.
 # The records stay in WORK_DIR (records/) for run_watch_replay.sh.
 set -u
-if [ $# -lt 4 ]; then
-    echo "usage: $0 WATCH_EXE PORT_DLL WORK_DIR EMULATOR..." >&2
-    exit 2
-fi
-watch_exe=$(realpath "$1")
-port_dll=$(realpath "$2")
-work=$3
-shift 3
-emulator=("$@")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/windows/lib.sh
 . "$here/lib.sh"
-absolute_emulator
+watch_script_arguments "$@"
 
 rm -rf "$work"
 mkdir -p "$work/with-dll" "$work/without-dll" "$work/records" || exit 1
@@ -76,6 +67,9 @@ grep -q '^usage: quorin-watch' "$work/help.out" || fail "--help shows no usage"
 # Windows' own ways, not Linux's.
 grep -q 'through InpOut32' "$work/help.out" || fail "--help does not name InpOut32"
 ! grep -qE 'ppdev|/dev/port|set-user-id' "$work/help.out" || fail "--help describes Linux's ways"
+# No line wider than 79 columns, so that none wraps in an 80-column console.
+wide=$(tr -d '\r' <"$work/help.out" | awk 'length > 79')
+[ -z "$wide" ] || fail "--help has lines over 79 columns:"$'\n'"$wide"
 watch_in "$work/with-dll" version --version
 expect_status version 0
 grep -qE '^quorin-watch [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+.?$' "$work/version.out" ||
