@@ -17,6 +17,7 @@
 
 #include "engine_run.h"
 #include "record_text.h"
+#include "watch/overflow_store.h"
 #include "watch/reader_capture.h"
 #include "watch/reader_sampling.h"
 #include "watch/stream_sink.h"
@@ -306,6 +307,34 @@ TEST(ReaderStream, AFullBufferHereIsCountedHereAndAddedToTheReadersFigures) {
     EXPECT_EQ(got.run.figures.droppedChanges, 9'999U - 4095U);
     EXPECT_EQ(got.run.figures.overflows, 1U);
     EXPECT_EQ(got.run.figures.changes, 9'999U) << "the reader's own count";
+}
+
+// The reader's own overflow record reaching this side while its buffer is full: its dropped
+// changes and its start go into this side's overflow record, which then spans both (the totals
+// already hold them: the reader counted them where it dropped them).
+TEST(ReaderStream, AReadersOverflowDroppedHereIsAddedToThisSidesRecord) {
+    struct Sink final : watch::EventSink {
+        bool full = true;
+        std::vector<CaptureEvent> stored;
+        bool push(const CaptureEvent& event) override {
+            if (full) return false;
+            stored.push_back(event);
+            return true;
+        }
+        bool roomForTwo() const override { return !full; }
+    } sink;
+    watch::OverflowStore store(sink);
+    store.store(watch::captureEvent(CaptureEvent::Kind::Change, 5000, 4000, 0, 0x18), 0x58);
+    CaptureEvent readers = watch::captureEvent(CaptureEvent::Kind::Overflow, 6000, 1000, 7, 0x58);
+    store.store(readers, 0x18);
+    sink.full = false;
+    store.store(watch::captureEvent(CaptureEvent::Kind::Change, 8000, 7000, 0, 0x18), 0x58);
+    ASSERT_EQ(sink.stored.size(), 2U);
+    EXPECT_EQ(sink.stored[0].kind, CaptureEvent::Kind::Overflow);
+    EXPECT_EQ(sink.stored[0].count, 8U) << "one change dropped here, 7 in the reader's pipe";
+    EXPECT_EQ(sink.stored[0].sinceNs, 1000) << "from the reader's overflow's start";
+    EXPECT_EQ(sink.stored[0].atNs, 8000);
+    EXPECT_EQ(store.droppedChanges(), 1U) << "the reader's 7 are in the reader's own figures";
 }
 
 // The reader's pipe ends before its figures came (its process ended): the events it sent are
