@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "base/clock.h"
 #include "watched_bits.h"
@@ -50,29 +51,45 @@ Sampler::Sampler(port::StatusRegister& reg, EventSink& sink, SamplerClock& clock
 }
 
 void Sampler::run() {
+    // With the system's clock and a register the system's pread reads, both are read in the
+    // loop itself: no call through the clock's, the register's and the system calls' interfaces
+    // each sample (about 5 % of fast mode's reads).
+    const auto systemNow = [] { return base::monotonicNs(); };
+    if (&m_clock == &systemClock()) {
+        if (const std::optional<port::DirectRead> direct = m_reg.directRead()) {
+            return sampleWith([how = *direct] { return port::readDirectly(how); }, systemNow);
+        }
+        return sampleWith([this] { return m_reg.read(); }, systemNow);
+    }
+    sampleWith([this] { return m_reg.read(); }, [this] { return m_clock.now(); });
+}
+
+template <typename Read, typename Now>
+void Sampler::sampleWith(Read readRegister, Now clockNow) {
     const std::int64_t period = m_settings.periodNs;
     const bool fast = isFast(period);
-    const std::optional<std::int64_t> endNs =
-        m_settings.durationNs ? std::optional{m_startNs + *m_settings.durationNs} : std::nullopt;
+    // Without --duration, a time never reached: one comparison a sample either way.
+    const std::int64_t endNs = m_settings.durationNs ? m_startNs + *m_settings.durationNs
+                                                     : std::numeric_limits<std::int64_t>::max();
     if (fast) measureUsual();
     std::int64_t next = m_startNs;
     for (;;) {
-        const std::int64_t due = endNs ? std::min(next, *endNs) : next;
-        std::int64_t now = m_clock.now();
+        const std::int64_t due = std::min(next, endNs);
+        std::int64_t now = clockNow();
         // Fast mode watches the clock (the next read comes within a clock read of its time);
         // slower periods sleep towards it.
         while (now < due && !stopped()) {
             if (!fast) m_clock.sleepTowards(due);
-            now = m_clock.now();
+            now = clockNow();
         }
         if (stopped()) return finish(false, now);
-        if (endNs && now >= *endNs) return finish(true, now);
+        if (now >= endNs) return finish(true, now);
 
-        const port::RegisterRead read = m_reg.read();
+        const port::RegisterRead read = readRegister();
         if (read) {
             sampled(now - m_startNs, *read);
             if (m_settings.count && m_figures.changes >= *m_settings.count) {
-                return finish(true, m_clock.now());  // the run ends after that read
+                return finish(true, clockNow());  // the run ends after that read
             }
         } else {
             failed(now - m_startNs, read.failure());

@@ -75,6 +75,9 @@ class Sampler final : public CaptureSource {
     void run() override;
 
   private:
+    // The loop, with `read` for a read of the register and `now` for the clock's time.
+    template <typename Read, typename Now>
+    void sampleWith(Read read, Now now);
     void sampled(std::int64_t now, std::uint8_t value);
     void failed(std::int64_t now, const port::ReadFailure& failure);
     void measureUsual();
