@@ -47,16 +47,25 @@ struct DirectRead {
     std::int64_t offset = 0;
 };
 
-// One read through `how`, as the register's read() makes it: an interrupted call made again.
-inline RegisterRead readDirectly(const DirectRead& how) {
-    std::uint8_t byte = 0;
+// One read through `how`, as the register's read() makes it (an interrupted call made again):
+// true with the byte in `byte`, else false with why in `failure`. No result object on its way, for
+// a loop that reads a million times a second.
+inline bool readDirectly(const DirectRead& how, std::uint8_t& byte, ReadFailure& failure) {
     std::intptr_t got = 0;
     do {
         got = how.entry(how.fd, &byte, 1, how.offset);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) return callFailed(errno);
-    if (got == 0) return ReadFailure{ReadFailure::Kind::EndOfFile, 0};
-    return byte;
+    if (got == 1) [[likely]]
+        return true;
+    failure = got < 0 ? callFailed(errno) : ReadFailure{ReadFailure::Kind::EndOfFile, 0};
+    return false;
+}
+
+inline RegisterRead readDirectly(const DirectRead& how) {
+    std::uint8_t byte = 0;
+    ReadFailure failure;
+    if (readDirectly(how, byte, failure)) return byte;
+    return failure;
 }
 
 // The one system call a read makes, on which descriptor: all the port reader process may do
