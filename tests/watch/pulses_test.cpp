@@ -117,7 +117,8 @@ TEST_F(RecorderPulses, TheHeaderSaysWhetherPin10IsCountedOrWhyItIsSampledOnly) {
         Recorder recorder(c.format, false, kStart);
         // CSV says it in the note on standard error, so that the output stays one table.
         const auto said = [&](const watch::PortHeader& port) {
-            return c.format == Format::Csv ? recorder.note(port) : recorder.header(port);
+            return c.format == Format::Csv ? recorder.headerOnStandardError(port)
+                                           : recorder.header(port);
         };
         EXPECT_THAT(said(counted), ::testing::HasSubstr(c.counts));
         EXPECT_THAT(said(sampled), ::testing::HasSubstr(c.samples));

@@ -115,7 +115,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
              " us, twice the port's usual interval between samples (" +
              base::microsecondsText(header.usualIntervalNs) + " us): a gap is never the usual one");
     }
-    info.write(recorder.note(header));
+    info.write(recorder.headerOnStandardError(header));
 
     DrainResult result;
     if (out.write(recorder.header(header))) {

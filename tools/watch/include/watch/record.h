@@ -29,8 +29,11 @@ class Recorder {
              std::int64_t periodNs = kDefaultPeriodNs, bool triggered = false);
 
     std::string header(const PortHeader& port);
-    // Lines for CSV's standard error: the header's description; empty for the other formats.
-    std::string note(const PortHeader& port) const { return m_writer->note(port); }
+    // The header's lines that go to standard error: CSV's description of the port (its output
+    // is one table); empty for the other formats, whose header() holds it.
+    std::string headerOnStandardError(const PortHeader& port) const {
+        return m_writer->headerOnStandardError(port);
+    }
 
     // Appends the lines for one of the sampler's events (nothing for those that go to standard
     // error). Not `written` (outside a trigger's window): the state and the measurements follow
