@@ -67,6 +67,10 @@ TEST_F(RecorderPulses, TheCountIsALineOfItsOwnKindInEachFormat) {
         recorder.sample(3'000'000, 0x58);
         EXPECT_EQ(recorder.pulses(3'000'000, c.count), c.line);
         EXPECT_EQ(recorder.pulses(3'000'000, 0), "") << "no pulse, no line";
+        // Told before the sample that counted them is given: the same sample before.
+        Recorder ahead(c.format, false, kStart);
+        ahead.sample(1'000'000, 0x58);
+        EXPECT_EQ(ahead.pulses(3'000'000, c.count), c.line);
     }
 }
 

@@ -51,7 +51,8 @@ class Recorder {
     std::string sample(std::int64_t atNs, std::uint8_t value);
     // An interval without a sample, written before the later sample's line.
     std::string gap(std::int64_t fromNs, std::int64_t toNs);
-    // Pin 10 pulses counted by interrupt between the previous sample and the one at `atNs`.
+    // Pin 10 pulses counted by interrupt with the sample at `atNs` (the latest given to sample(),
+    // or the next one): since the sample before it.
     std::string pulses(std::int64_t atNs, unsigned long count);
     // The buffer full from `fromNs` to `toNs`, `dropped` changes lost, the register at its end.
     std::string overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped,
@@ -69,8 +70,9 @@ class Recorder {
   private:
     RecordState m_state;
     std::unique_ptr<RecordWriter> m_writer;
-    std::int64_t m_lastSampleNs = 0;  // of sample()'s samples
-    std::int64_t m_sampleBeforeLastNs = 0;
+    // Of sample()'s samples: the latest, and the one before it.
+    std::int64_t m_latestSampleNs = 0;
+    std::int64_t m_sampleBeforeLatestNs = 0;
     bool m_sampled = false;
 };
 
