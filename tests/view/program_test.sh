@@ -32,7 +32,11 @@ start() {
     tmux_ new-session -d -s view -x 100 -y 30 \
         "stty -g >$work/stty.before; $1; echo \$? >$work/status.tmp; stty -g >$work/stty.after; mv $work/status.tmp $work/status; sleep 600"
 }
-screen_() { tmux_ capture-pane -p -t view "$@"; }
+# Read whole before grep sees it: a grep -q that ends early would fail the pipeline (pipefail).
+screen_() {
+    local text
+    text=$(tmux_ capture-pane -p -t view "$@") && printf '%s\n' "$text"
+}
 # Waits up to 10 s for the screen to show `pattern` (an extended regular expression).
 wait_for() {
     local i
@@ -70,7 +74,7 @@ done <<ARGS
 2|$work/one.jsonl
 ARGS
 grep -q 'not a terminal' "$work/err" || fail "a record shown on no terminal: $(cat "$work/err")"
-"$view" --help | grep -q '^usage: quorin-view' || fail "--help shows no usage"
+grep -q '^usage: quorin-view' <<<"$("$view" --help)" || fail "--help shows no usage"
 "$view" --version | grep -qE '^quorin-view [0-9.]+$' || fail "--version: $("$view" --version)"
 
 start "TERM=dumb $view $work/one.jsonl 2>$work/dumb.err"

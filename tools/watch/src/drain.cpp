@@ -16,7 +16,7 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 
 }  // namespace
 
-Drain::Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, LineOutput& out,
+Drain::Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, RecordOutput& out,
              const port::StatusRegister& reg, port::FailureSink tell,
              const std::optional<Trigger>& trigger, std::int64_t wakeNs)
     : m_buffer(buffer),
@@ -101,9 +101,10 @@ DrainResult Drain::run() {
             m_failures.readWorked();
         }
         if (!m_batch.empty() && !m_out.write(m_batch)) return endedByOutput();
+        writeSecond();
         if (samplerDone && drained) {
             const bool limit = m_sampler.figures().limitReached || (m_filter && m_filter->done());
-            return {limit ? Ending::Limit : Ending::Stopped, 0};
+            return {limit ? Ending::Limit : Ending::Stopped, 0, m_changesUnpublished};
         }
         if (drained) {
             m_out.idle(m_wakeNs);
@@ -112,10 +113,19 @@ DrainResult Drain::run() {
     }
 }
 
+void Drain::writeSecond() {
+    if (m_second == nullptr) return;
+    const std::string mirrored = m_recorder.takeMirrored();
+    // The mirror holds the batch's changes: one record each, as the batch does.
+    if (!mirrored.empty() && !m_second->write(mirrored))
+        m_changesUnpublished += m_changeEnds.size();
+}
+
 DrainResult Drain::endedByOutput() {
     m_sampler.requestStop();
     while (!m_sampler.finished()) base::sleepTowards(base::monotonicNs() + 1'000'000);
     DrainResult result;
+    result.changesUnpublished = m_changesUnpublished;
     if (m_out.closed()) {
         result.ending = Ending::OutputClosed;
     } else if (m_out.stuck()) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // quorin-watch: the five status lines of a parallel port in a terminal, with a time stamp on
-// every change. Exit status 0 done, 1 the port could not be read or the output not written, 2 the
-// arguments were refused.
+// every change, and to an MQTT broker. Exit status 0 done, 1 the port could not be read, the
+// broker not reached or the output not written, 2 the arguments were refused.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,14 +10,19 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/escaping.h"
 #include "base/standard_descriptors.h"
 #include "port/privilege_drop.h"
 #include "port/program_start.h"
 #include "port/refusal_writer.h"
+#include "watch/mqtt_password.h"
+#include "watch/mqtt_publisher.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
 #include "watch/realtime.h"
@@ -50,6 +56,24 @@ bool mayRunOn(int cpu) {
     CPU_ZERO(&allowed);
     return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
            CPU_ISSET(static_cast<unsigned>(cpu), &allowed);
+}
+
+// A line for standard error in one write, from any thread (the publisher's tells from its own).
+void tellLine(const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
+        // Nothing more to do: standard error itself failed.
+    }
+}
+
+// The broker for --publish, reached once the port is open and every privilege dropped (the
+// password file is read as the user who started the watch); null when none was asked for.
+base::Result<std::unique_ptr<watch::MqttPublisher>> connectBroker(const watch::Options& options) {
+    if (!options.publish) return std::unique_ptr<watch::MqttPublisher>{};
+    QUORIN_TRY_ASSIGN(
+        const std::optional<std::string> password,
+        watch::readPassword(*options.publish, std::getenv(watch::kPasswordEnvironment)));
+    return watch::MqttPublisher::connect(*options.publish, password, tellLine);
 }
 
 }  // namespace
@@ -100,11 +124,26 @@ int main(int argc, char** argv) {
         return opened.failure().status;
     }
     std::fputs(realtime.refusal.c_str(), stderr);
+    base::Result<std::unique_ptr<watch::MqttPublisher>> publisher = connectBroker(options);
+    if (!publisher) {
+        if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
+        tellLine("quorin-watch: " + base::printableText(publisher.failure().words));
+        return 1;
+    }
+    std::optional<watch::Publishing> publishing;
+    if (*publisher) {
+        // --publish-only: standard output's record is written nowhere.
+        publishing.emplace(watch::Publishing{
+            **publisher, options.publish->only ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1});
+    }
     // The sampler's thread takes this thread's priority when it starts; this one, the writer's,
     // goes back to normal priority once it has.
-    return watch::watchPort(options, *opened, watch::stopRequest(g_stop, kStopSignals),
-                            std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
-                            watch::grantedLine(realtime.granted, options.cpu), [&realtime] {
-                                if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
-                            });
+    return watch::watchPort(
+        options, *opened, watch::stopRequest(g_stop, kStopSignals),
+        std::string{"quorin-watch "} + QUORIN_WATCH_VERSION,
+        watch::grantedLine(realtime.granted, options.cpu),
+        [&realtime] {
+            if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
+        },
+        publishing ? &*publishing : nullptr);
 }

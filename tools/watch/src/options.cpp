@@ -183,6 +183,7 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
                                      base::OptionSpelling spelling) {
     Options options;
     port::PortChoice portChoice(spelling);
+    PublishChoice publishChoice(spelling);
     bool otherSeen = false;  // any option besides --list
     std::optional<Trigger> triggerAsked;
     std::optional<std::int64_t> before;
@@ -214,6 +215,12 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
         const base::Result<bool> portOption = portChoice.take(arguments, i);
         if (!portOption) return refuse(portOption.failure().words);
         if (*portOption) {
+            otherSeen = true;
+            continue;
+        }
+        const base::Result<bool> publishOption = publishChoice.take(arguments, i);
+        if (!publishOption) return refuse(publishOption.failure().words);
+        if (*publishOption) {
             otherSeen = true;
             continue;
         }
@@ -314,6 +321,9 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
     base::Result<port::PortRequest> request = portChoice.request();
     if (!request) return refuse(request.failure().words);
     options.port = std::move(*request);
+    base::Result<std::optional<PublishRequest>> publish = publishChoice.request();
+    if (!publish) return refuse(publish.failure().words);
+    options.publish = std::move(*publish);
     if (options.list && otherSeen) return refuse("--list takes no other option");
     // Every interval would be a gap: the period is the interval the port is read at.
     if (options.gapNs && *options.gapNs < 2 * options.periodNs) {
@@ -346,8 +356,17 @@ std::string usageText() {
         "                     Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* scheduling = "";
+    const char* publishing = "";
+    const char* publishingUse = "";
+    const char* exitStatus =
+        "Exit status: 0 done (also after Ctrl-C, Ctrl-Break, a closed console or a closed\n"
+        "pipe), 1 the port could not be read or the output not written (also a stop while\n"
+        "nobody read it: the summary then goes to standard error), 2 the arguments were\n"
+        "refused.\n";
+    const char* publishingNot =
+        "quorin-watch.exe does not publish to an MQTT broker (--publish): quorin-watch on Linux\n"
+        "does.\n";
     const char* privilege = "";
-    const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
     const char* manual =
         "Every option is also written /name or -name, in any letter case, its value after ':'\n"
         "or '=' or in the next word (/base:0xe010, /BASE 0xe010); /? is --help.\n"
@@ -365,20 +384,41 @@ std::string usageText() {
         "  --realtime         the sampler at real-time priority (SCHED_FIFO 1), where the user\n"
         "                     may (CAP_SYS_NICE, or ulimit -r of 1 or more); never without it\n"
         "  --cpu N            the sampler on CPU N only\n";
+    const char* publishingUse =
+        "                    [--publish URL | --publish-only URL] [--cafile FILE] [--user NAME]\n"
+        "                    [--password-file FILE]\n";
+    const char* publishing =
+        "  --publish URL      also send the record to an MQTT broker: mqtt://[USER@]HOST[:PORT]/\n"
+        "                     TOPIC (mqtts:// for TLS); each record as jsonl writes it a\n"
+        "                     message on TOPIC (QoS 1, \"seq\" numbering them), the header and "
+        "the\n"
+        "                     lines now retained on TOPIC/state. While the broker is away the\n"
+        "                     changes wait in the buffer and it is connected again, 0.25s to\n"
+        "                     30s apart; standard output's record waits with them\n"
+        "  --publish-only URL the same, and nothing on standard output: the summary goes to\n"
+        "                     standard error\n"
+        "  --cafile FILE      TLS, the broker's certificate checked against the CAs in FILE\n"
+        "  --user NAME        log in as NAME, the password the one line of the file that\n"
+        "  --password-file F  F names, or the environment's QUORIN_MQTT_PASSWORD; never an\n"
+        "                     argument, which other users see\n";
+    const char* exitStatus =
+        "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port\n"
+        "could not be read, the broker not reached or the output not written (also a stop\n"
+        "while nobody read it, the summary then on standard error, or while the broker was\n"
+        "away), 2 the arguments were refused.\n";
+    const char* publishingNot = "";
     const char* privilege =
         "Started with more privilege than its user (set-user-id, set-group-id, file\n"
         "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device, --realtime and a\n"
         "period below 1ms are refused.\n"
         "\n";
-    const char* stops = "Ctrl-C, SIGTERM";
     const char* manual = "See quorin-watch(1).\n";
 #endif
     return std::string{synopsis} +
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
            "                    [--levels] [--gap T] [--buffer SIZE]\n"
            "                    [--trigger PIN:EDGE [--before T] [--after T] [--trigger-once]]" +
-           (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") +
-           "\n"
+           (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") + "\n" + publishingUse +
            "       quorin-watch --list | --help | --version\n"
            "\n"
            "Reads a parallel port's status register every period and prints the five input\n"
@@ -415,13 +455,10 @@ std::string usageText() {
            "  --buffer SIZE      the buffer between the sampler and the writer: 64MiB\n"
            "                     (default), 512KiB, 1GiB; 128KiB to " +
            std::to_string(kMaxBufferBytes / kMebibyte) + "MiB, taken as it fills\n" + scheduling +
+           publishing +
            "  --help, --version  this text; the version\n"
            "\n" +
-           privilege + "Exit status: 0 done (also after " + stops +
-           " or a closed pipe), 1 the port\n"
-           "could not be read or the output not written (also a stop while nobody read it: the\n"
-           "summary then goes to standard error), 2 the arguments were refused.\n" +
-           manual;
+           privilege + publishingNot + exitStatus + manual;
 }
 
 }  // namespace watch

@@ -11,27 +11,32 @@ namespace watch {
 
 Recorder::Recorder(Format format, bool levels, std::int64_t startRealtimeNs, std::int64_t periodNs,
                    bool triggered)
-    : m_writer(makeRecordWriter(format, {levels, startRealtimeNs, periodNs, triggered})) {}
+    : m_settings{levels, startRealtimeNs, periodNs, triggered},
+      m_writer(makeRecordWriter(format, m_settings)) {}
 
 std::string Recorder::header(const PortHeader& port) {
     std::string out;
-    m_writer->header(port, out);
+    both([&](RecordWriter& writer, std::string& into) { writer.header(port, into); }, out);
     return out;
 }
 
 void Recorder::event(const CaptureEvent& event, std::string& out, bool written) {
     const RecordLine line = m_state.take(event);
     if (!written) return;
-    std::visit(
-        [&](const auto& kind) {
-            using Kind = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<Kind, StateLine>) m_writer->state(kind, out);
-            if constexpr (std::is_same_v<Kind, ChangeLine>) m_writer->change(kind, out);
-            if constexpr (std::is_same_v<Kind, GapLine>) m_writer->gap(kind, out);
-            if constexpr (std::is_same_v<Kind, PulsesLine>) m_writer->pulses(kind, out);
-            if constexpr (std::is_same_v<Kind, OverflowLine>) m_writer->overflow(kind, out);
+    both(
+        [&](RecordWriter& writer, std::string& into) {
+            std::visit(
+                [&](const auto& kind) {
+                    using Kind = std::decay_t<decltype(kind)>;
+                    if constexpr (std::is_same_v<Kind, StateLine>) writer.state(kind, into);
+                    if constexpr (std::is_same_v<Kind, ChangeLine>) writer.change(kind, into);
+                    if constexpr (std::is_same_v<Kind, GapLine>) writer.gap(kind, into);
+                    if constexpr (std::is_same_v<Kind, PulsesLine>) writer.pulses(kind, into);
+                    if constexpr (std::is_same_v<Kind, OverflowLine>) writer.overflow(kind, into);
+                },
+                line);
         },
-        line);
+        out);
 }
 
 std::string Recorder::event(const CaptureEvent& event) {
@@ -41,7 +46,12 @@ std::string Recorder::event(const CaptureEvent& event) {
 }
 
 void Recorder::window(bool opens, std::int64_t atNs, unsigned long firings, std::string& out) {
-    m_writer->window({opens, atNs, m_state.value(), firings}, out);
+    const WindowLine line{opens, atNs, m_state.value(), firings};
+    both([&](RecordWriter& writer, std::string& into) { writer.window(line, into); }, out);
+}
+
+void Recorder::trigger(const TriggerLine& line, std::string& out) {
+    both([&](RecordWriter& writer, std::string& into) { writer.trigger(line, into); }, out);
 }
 
 std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
@@ -75,7 +85,9 @@ std::string Recorder::overflow(std::int64_t fromNs, std::int64_t toNs, unsigned 
 }
 
 std::string Recorder::summary(const RunFigures& run) {
-    return m_writer->summary({run, std::max(m_state.changes(), run.changesSeen), m_state.lines()});
+    const Summary summary{run, std::max(m_state.changes(), run.changesSeen), m_state.lines()};
+    if (m_mirror) m_mirrored += m_mirror->summary(summary);
+    return m_writer->summary(summary);
 }
 
 }  // namespace watch

@@ -3,13 +3,16 @@
 #include "watch/watching.h"
 #include "base/standard_descriptors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/clock.h"
 #include "base/escaping.h"
+#include "base/numbers.h"
 #include "watch/drain.h"
 #include "watch/event_buffer.h"
+#include "watch/published_output.h"
 #include "watch/record.h"
 #include "watch/sampler.h"
 #include "watch/sampling_thread.h"
@@ -69,13 +72,65 @@ base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& pars
     return {};
 }
 
+namespace {
+
+// The summary where it goes: standard output (standard error for CSV, and with --publish-only),
+// or standard error after a line that says why. The exit status.
+int writeSummary(const std::string& summary, const DrainResult& result, bool toStandardError,
+                 LineOutput& out, LineOutput& info) {
+    const bool batchDropped = out.stuck();
+    if (!batchDropped) {
+        if (toStandardError) {
+            info.write(summary);
+            return 0;
+        }
+        if (out.write(summary) || out.closed()) return 0;
+        if (!out.stuck()) {
+            writeFailure(out, info);
+            return 1;
+        }
+    }
+    // A stop request while standard output was not being read: the summary is not lost with
+    // what waited.
+    const unsigned long long waiting = result.changesWaiting;
+    info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
+               (batchDropped
+                    ? ": " + base::counted(waiting, "change was", "changes were") + " not written"
+                    : "") +
+               "; the summary follows here\n");
+    info.write(summary);
+    return 1;
+}
+
+// The summary to the broker, and the wait for it to acknowledge everything; a line on what it
+// did not get. The exit status.
+int finishPublishing(PublishedOutput& published, const std::string& summary,
+                     const DrainResult& result, LineOutput& info) {
+    if (!published.stuck()) published.write(summary);
+    if (published.finish() && !published.stuck()) return 0;
+    const unsigned long long lost = result.changesUnpublished + published.unacknowledgedChanges();
+    info.write("quorin-watch: " + published.where() +
+               (published.connected() ? ": stopped before the broker had acknowledged everything"
+                                      : ": stopped while the broker was away") +
+               ": " +
+               (lost == 0 ? std::string{"the summary was"}
+                          : base::counted(lost, "change was", "changes were")) +
+               " not published\n");
+    return 1;
+}
+
+}  // namespace
+
 int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
               const std::string& program, const std::string& granted,
-              const std::function<void()>& samplerStarted) {
+              const std::function<void()>& samplerStarted, const Publishing* publishing) {
     const std::int64_t startNs = base::monotonicNs();
     Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs,
                       options.trigger.has_value());
-    LineOutput out(kStandardOutput, stop);
+    // With --publish-only, standard output's record goes nowhere, and the summary to standard
+    // error.
+    const bool publishOnly = publishing != nullptr && publishing->discardFd >= 0;
+    LineOutput out(publishOnly ? publishing->discardFd : kStandardOutput, stop);
     LineOutput info(kStandardError, stop);
     const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
 
@@ -91,6 +146,14 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
                                              stop.flag);
     Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell, options.trigger);
     out.whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
+    // The broker gets the record in JSON Lines, whatever standard output's format.
+    std::optional<PublishedOutput> published;
+    if (publishing != nullptr) {
+        recorder.mirror(Format::Jsonl);
+        published.emplace(publishing->publisher, stop);
+        published->whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
+        drain.alsoWriteTo(*published);
+    }
 
     base::Result<std::unique_ptr<SamplingThread>> thread =
         SamplingThread::start(*sampler, options.cpu);
@@ -119,6 +182,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
 
     DrainResult result;
     if (out.write(recorder.header(header))) {
+        if (published) published->write(recorder.takeMirrored());
         result = drain.run();
     } else {
         sampler->requestStop();
@@ -137,28 +201,10 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     figures.triggered = options.trigger.has_value();
     figures.triggers = drain.firings();
     const std::string summary = recorder.summary(figures);
-    const bool batchDropped = out.stuck();
-    if (!batchDropped) {
-        if (recorder.summaryOnStandardError()) {
-            info.write(summary);
-            return 0;
-        }
-        if (out.write(summary) || out.closed()) return 0;
-        if (!out.stuck()) {
-            writeFailure(out, info);
-            return 1;
-        }
-    }
-    // A stop request while standard output was not being read: the summary is not lost with
-    // what waited.
-    const unsigned long long waiting = result.changesWaiting;
-    info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
-               (batchDropped ? ": " + std::to_string(waiting) +
-                                   (waiting == 1 ? " change was" : " changes were") + " not written"
-                             : "") +
-               "; the summary follows here\n");
-    info.write(summary);
-    return 1;
+    const int status =
+        writeSummary(summary, result, recorder.summaryOnStandardError() || publishOnly, out, info);
+    if (!published) return status;
+    return std::max(status, finishPublishing(*published, recorder.takeMirrored(), result, info));
 }
 
 }  // namespace watch

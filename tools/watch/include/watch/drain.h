@@ -35,6 +35,9 @@ struct DrainResult {
     Ending ending = Ending::Stopped;
     // Changes stored that were not written: the output stopped taking them.
     unsigned long long changesWaiting = 0;
+    // Changes the second output (the broker, beside standard output) did not take: a stop request
+    // came while it kept the writer waiting, and from then on it was given nothing.
+    unsigned long long changesUnpublished = 0;
 };
 
 class Drain {
@@ -42,7 +45,7 @@ class Drain {
     // `tell` takes the lines for standard error (failed reads, Pin 10's count failing); `reg`
     // puts a failed read in words. With `trigger`, only the windows around its firings are
     // written, and with --trigger-once the watch ends after the first.
-    Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, LineOutput& out,
+    Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, RecordOutput& out,
           const port::StatusRegister& reg, port::FailureSink tell,
           const std::optional<Trigger>& trigger = std::nullopt,
           std::int64_t wakeNs = kWriterWakeNs);
@@ -50,6 +53,10 @@ class Drain {
     // Until the sampler has ended and everything it stored is written, or the output ends it
     // (the sampler is then asked to stop, and has stopped when this returns).
     DrainResult run();
+    // A second output for the recorder's mirrored record, written after `out` with each batch:
+    // while it waits the events wait in the buffer; once it stopped taking them (a stop request
+    // while it waited), `out` alone goes on.
+    void alsoWriteTo(RecordOutput& second) { m_second = &second; }
     // What the writer does between batches and while the output keeps it waiting.
     void keepReady() { m_buffer.prepare(); }
     // With --trigger: its firings so far.
@@ -58,11 +65,14 @@ class Drain {
   private:
     void take(const CaptureEvent& event);
     DrainResult endedByOutput();
+    void writeSecond();
 
     EventBuffer& m_buffer;
     Sampler& m_sampler;
     Recorder& m_recorder;
-    LineOutput& m_out;
+    RecordOutput& m_out;
+    RecordOutput* m_second = nullptr;
+    unsigned long long m_changesUnpublished = 0;
     const port::StatusRegister& m_reg;
     port::FailureSink m_tell;
     std::int64_t m_wakeNs;

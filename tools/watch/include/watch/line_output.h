@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 
+#include "watch/record_output.h"
+
 namespace watch {
 
 // A stop request: the flag that a handler of `signals` sets. A wait that must end on it unblocks
@@ -32,7 +34,7 @@ StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const 
 
 // Lines written whole (a reader of a pipe never sees half a line while the rest waits), as many
 // to a write as the output takes at once.
-class LineOutput {
+class LineOutput final : public RecordOutput {
   public:
     explicit LineOutput(int fd, StopRequest stop = {});
 
@@ -40,8 +42,8 @@ class LineOutput {
     // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all. False
     // when the text was not all written: closed(), stuck() or error() says why, written() how
     // much of it was.
-    bool write(const std::string& text);
-    std::size_t written() const { return m_written; }
+    bool write(const std::string& text) override;
+    std::size_t written() const override { return m_written; }
     // While write() waits for the output, `work` is done every `everyNs` (the writer keeps the
     // event buffer ready for the sampler meanwhile). On Windows a write blocks: nothing is done.
     void whileWaiting(std::function<void()> work, std::int64_t everyNs) {
@@ -50,15 +52,15 @@ class LineOutput {
     }
     // Waits up to `ns` and returns early when a stop request comes or the output's reader goes
     // (closed() then says so).
-    void idle(std::int64_t ns);
+    void idle(std::int64_t ns) override;
     // True when the descriptor is a pipe or socket whose reading end has gone, seen without
     // writing (poll's POLLERR / POLLHUP); a pipe nobody reads ends the watch although nothing
     // changes.
     bool readerGone();
-    bool closed() const { return m_closed; }
+    bool closed() const override { return m_closed; }
     // A stop request came while the output could not take a line: nothing more is written.
-    bool stuck() const { return m_stuck; }
-    int error() const { return m_error; }
+    bool stuck() const override { return m_stuck; }
+    int error() const override { return m_error; }
 
   private:
     bool waitUntilWritable();

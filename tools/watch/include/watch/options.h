@@ -11,6 +11,7 @@
 #include "base/option_value.h"
 #include "base/result.h"
 #include "port/open_port.h"
+#include "watch/publish_options.h"
 #include "watch/trigger.h"
 
 namespace watch {
@@ -56,6 +57,7 @@ struct Options {
     bool realtime = false;                          // --realtime: the sampler at SCHED_FIFO
     int cpu = -1;                                   // --cpu: the sampler on this CPU; -1 any
     std::optional<Trigger> trigger;                 // --trigger, --before, --after, --trigger-once
+    std::optional<PublishRequest> publish;          // --publish or --publish-only, and its login
 };
 
 // `arguments` without the program name. Options take their value as the next word or after '='

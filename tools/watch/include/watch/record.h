@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "watch/capture_event.h"
 #include "watch/options.h"
@@ -43,7 +44,7 @@ class Recorder {
     // A trigger's window opening at `atNs` with the state the record knows then, or closing
     // after `firings` triggers; a firing.
     void window(bool opens, std::int64_t atNs, unsigned long firings, std::string& out);
-    void trigger(const TriggerLine& line, std::string& out) { m_writer->trigger(line, out); }
+    void trigger(const TriggerLine& line, std::string& out);
 
     // The same lines for a caller that has samples rather than the sampler's events: the state
     // at start for the first, a change when one of the five lines differs from the last sample,
@@ -63,13 +64,28 @@ class Recorder {
     std::string summary(const RunFigures& run);
     bool summaryOnStandardError() const { return m_writer->summaryOnStandardError(); }
 
+    // A second record of the same lines in `format` (JSON Lines, for the broker): every line
+    // written from here on is written there too, and waits for takeMirrored().
+    void mirror(Format format) { m_mirror = makeRecordWriter(format, m_settings); }
+    std::string takeMirrored() { return std::exchange(m_mirrored, {}); }
+
     unsigned long long changes() const { return m_state.changes(); }
     bool started() const { return m_state.started(); }
     std::uint8_t value() const { return m_state.value(); }
 
   private:
+    // Has `write` write with the format's writer into `out`, and with the mirror's.
+    template <typename Write>
+    void both(Write write, std::string& out) {
+        write(*m_writer, out);
+        if (m_mirror) write(*m_mirror, m_mirrored);
+    }
+
     RecordState m_state;
+    WriterSettings m_settings;
     std::unique_ptr<RecordWriter> m_writer;
+    std::unique_ptr<RecordWriter> m_mirror;
+    std::string m_mirrored;
     // Of sample()'s samples: the latest, and the one before it.
     std::int64_t m_latestSampleNs = 0;
     std::int64_t m_sampleBeforeLatestNs = 0;
