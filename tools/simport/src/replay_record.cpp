@@ -18,12 +18,13 @@ namespace simport {
 
 namespace {
 
-enum class TimeReading { Read, Negative, TooLate };
+// Why seconds are no time of a record: before its start, or later than a replay takes.
+enum class TimeRefusal { Negative, TooLate };
 
 // A JSON number (its syntax already checked) as whole nanoseconds, rounded to the nearest, read
 // digit by digit so that every spelling is exact: 1e10, 10000000000 and 1.0e+10 are one time, and
 // no floating point rounds a deadline or overflows on the way to it.
-TimeReading secondsToNs(std::string_view number, std::int64_t& ns) {
+base::Result<std::int64_t, TimeRefusal> secondsToNs(std::string_view number) {
     const bool minus = !number.empty() && number.front() == '-';
     if (minus) number.remove_prefix(1);
     const std::size_t mark = number.find_first_of("eE");
@@ -53,18 +54,16 @@ TimeReading secondsToNs(std::string_view number, std::int64_t& ns) {
     };
     std::int64_t first = 0;
     while (first < n && digit(first) == 0) ++first;
-    ns = 0;
-    if (first == n) return TimeReading::Read;  // zero, -0 included
-    if (minus) return TimeReading::Negative;
+    if (first == n) return 0;  // zero, -0 included
+    if (minus) return TimeRefusal::Negative;
     const std::int64_t end = static_cast<std::int64_t>(whole.size()) + exponent + 9;
     // end - first digits before the point: 20 or more is at least 10^19 ns.
-    if (end - first > 19) return TimeReading::TooLate;
+    if (end - first > 19) return TimeRefusal::TooLate;
     std::uint64_t total = 0;
     for (std::int64_t i = first; i < end; ++i) total = total * 10 + digit(i);
     if (digit(end) >= 5) ++total;
-    if (total > static_cast<std::uint64_t>(kLatestReplayNs)) return TimeReading::TooLate;
-    ns = static_cast<std::int64_t>(total);
-    return TimeReading::Read;
+    if (total > static_cast<std::uint64_t>(kLatestReplayNs)) return TimeRefusal::TooLate;
+    return static_cast<std::int64_t>(total);
 }
 
 // Whole nanoseconds as seconds, as short as they go: 1000000000, 0.25, 0.000000001.
@@ -260,8 +259,7 @@ ReadResult ReplayRecordReader::takeJsonLine(std::string_view line, const StepSin
         return Reading::GoesOn;
     }
     if (kind == "summary" && members.seconds.type == Type::Number) {
-        std::int64_t endNs = 0;
-        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+        if (const auto endNs = secondsToNs(members.seconds.text)) m_summaryNs = *endNs;
     }
     if (kind == "header" || kind == "summary" || kind == "trigger" || kind == "window_end")
         return Reading::GoesOn;
@@ -297,12 +295,12 @@ void ReplayRecordReader::mark(RecordMark mark) {
 void ReplayRecordReader::takeJsonMark(const std::string& kind) {
     using Type = JsonLine::StepMembers::Type;
     const JsonLine::StepMembers& members = m_json->members();
-    std::int64_t toNs = 0;
-    std::int64_t fromNs = 0;
-    if (members.seconds.type != Type::Number || members.previous.type != Type::Number ||
-        secondsToNs(members.seconds.text, toNs) != TimeReading::Read ||
-        secondsToNs(members.previous.text, fromNs) != TimeReading::Read)
-        return;
+    if (members.seconds.type != Type::Number || members.previous.type != Type::Number) return;
+    const auto to = secondsToNs(members.seconds.text);
+    const auto from = secondsToNs(members.previous.text);
+    if (!to || !from) return;
+    const std::int64_t toNs = *to;
+    const std::int64_t fromNs = *from;
     if (kind == "gap") {
         mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
         return;
@@ -336,17 +334,15 @@ ReadResult ReplayRecordReader::takeColumnLine(const ColumnLine& read, const Step
 ReadResult ReplayRecordReader::takeStep(std::string_view what, std::string_view seconds,
                                         std::optional<std::string_view> reg,
                                         const StepSink& onStep) {
-    std::int64_t atNs = 0;
-    switch (secondsToNs(seconds, atNs)) {
-        case TimeReading::Read:
-            break;
-        case TimeReading::Negative:
+    const base::Result<std::int64_t, TimeRefusal> time = secondsToNs(seconds);
+    if (!time) {
+        if (time.failure() == TimeRefusal::Negative)
             return refuse("\"seconds\" is " + asWritten(seconds) +
                           ", before the start (a time since the start is never negative)");
-        case TimeReading::TooLate:
-            return refuse("\"seconds\" is " + asWritten(seconds) + ", later than replay takes (" +
-                          secondsText(kLatestReplayNs) + " at most, about 31 years)");
+        return refuse("\"seconds\" is " + asWritten(seconds) + ", later than replay takes (" +
+                      secondsText(kLatestReplayNs) + " at most, about 31 years)");
     }
+    const std::int64_t atNs = *time;
     if (m_steps > 0 && atNs < m_lastNs)
         return refuse("\"seconds\" is " + asWritten(seconds) + ", before the step before it at " +
                       secondsText(m_lastNs) + " (a record's times never go back)");
