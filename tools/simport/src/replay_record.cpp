@@ -67,7 +67,7 @@ base::Result<std::int64_t, TimeRefusal> secondsToNs(std::string_view number) {
 }
 
 // Whole nanoseconds as seconds, as short as they go: 1000000000, 0.25, 0.000000001.
-std::string secondsText(std::int64_t ns) {
+std::string shortestSecondsText(std::int64_t ns) {
     char text[32];
     std::snprintf(text, sizeof text, "%" PRId64 ".%09" PRId64, ns / 1'000'000'000,
                   ns % 1'000'000'000);
@@ -340,12 +340,12 @@ ReadResult ReplayRecordReader::takeStep(std::string_view what, std::string_view 
             return refuse("\"seconds\" is " + asWritten(seconds) +
                           ", before the start (a time since the start is never negative)");
         return refuse("\"seconds\" is " + asWritten(seconds) + ", later than replay takes (" +
-                      secondsText(kLatestReplayNs) + " at most, about 31 years)");
+                      shortestSecondsText(kLatestReplayNs) + " at most, about 31 years)");
     }
     const std::int64_t atNs = *time;
     if (m_steps > 0 && atNs < m_lastNs)
         return refuse("\"seconds\" is " + asWritten(seconds) + ", before the step before it at " +
-                      secondsText(m_lastNs) + " (a record's times never go back)");
+                      shortestSecondsText(m_lastNs) + " (a record's times never go back)");
     const std::optional<std::uint8_t> value = reg ? parseStatusByte(*reg) : std::nullopt;
     if (!value) {
         return refuse("a " + std::string{what} + " without \"register\", a byte such as \"0x58\"");

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace watch {
 
 // SCHED_FIFO's lowest priority: enough to come before every ordinary process on its core, and
@@ -22,8 +24,8 @@ class SchedulerCalls {
     virtual unsigned long rtprioLimit() = 0;
     // CAP_SYS_NICE in the effective set: any priority.
     virtual bool maySetAnyPriority() = 0;
-    // sched_setscheduler(the calling thread, SCHED_FIFO, priority): 0, or -errno.
-    virtual int setFifo(int priority) = 0;
+    // sched_setscheduler(the calling thread, SCHED_FIFO, priority); its errno when it fails.
+    virtual base::SystemResult<void> setFifo(int priority) = 0;
     // The calling thread back to SCHED_OTHER (always allowed).
     virtual void setNormal() = 0;
 };
