@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const 
 class LineOutput final : public RecordOutput {
   public:
     explicit LineOutput(int fd, StopRequest stop = {});
+    ~LineOutput();
+    LineOutput(const LineOutput&) = delete;
+    LineOutput& operator=(const LineOutput&) = delete;
 
     // Writes all of `text`. While the output cannot take it (a full pipe, a descriptor set
     // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all.
@@ -46,7 +50,7 @@ class LineOutput final : public RecordOutput {
     // Writes `text` where a failure has nowhere to be told: standard error's lines.
     void writeIfPossible(const std::string& text) { (void)write(text); }
     // While write() waits for the output, `work` is done every `everyNs` (the writer keeps the
-    // event buffer ready for the sampler meanwhile). On Windows a write blocks: nothing is done.
+    // event buffer ready for the sampler meanwhile).
     void whileWaiting(std::function<void()> work, std::int64_t everyNs) {
         m_work = std::move(work);
         m_workEveryNs = everyNs;
@@ -58,9 +62,7 @@ class LineOutput final : public RecordOutput {
     std::optional<OutputEnded> ended() const override { return m_ended; }
 
   private:
-#ifndef _WIN32
-    OutputResult waitUntilWritable();  // a write on Windows blocks instead
-#endif
+    OutputResult waitUntilWritable();
     // Ends the output for `why`: this write fails, and every one after it.
     OutputResult end(OutputEnded::Why why, int code = 0);
 
@@ -71,6 +73,12 @@ class LineOutput final : public RecordOutput {
     std::function<void()> m_work;
     std::int64_t m_workEveryNs = 0;
     std::optional<OutputEnded> m_ended;
+#ifdef _WIN32
+    // Windows' writes to a pipe or a console block until the reader takes them, and cannot be
+    // polled for room first: a thread of the output's own makes them, while write() waits on it.
+    class WriteThread;
+    std::shared_ptr<WriteThread> m_thread;
+#endif
 };
 
 }  // namespace watch
