@@ -99,11 +99,12 @@ ReplayRecordReader::ReplayRecordReader(std::string name)
 ReplayRecordReader::~ReplayRecordReader() = default;
 
 ReadResult ReplayRecordReader::refuse(const std::string& why) {
-    return refuseRecord(std::to_string(m_lineNumber) + ": " + why);
+    m_failure = base::failure(m_name + ":" + std::to_string(m_lineNumber) + ": " + why);
+    return *m_failure;
 }
 
 ReadResult ReplayRecordReader::refuseRecord(const std::string& why) {
-    m_failure = base::failure(m_name + ":" + why);
+    m_failure = base::failure(m_name + ": " + why);
     return *m_failure;
 }
 
@@ -148,8 +149,8 @@ ReadResult ReplayRecordReader::finish(const StepSink& onStep) {
         if (!goesOn(read)) return read;
     }
     if (m_format == Format::Unknown)
-        return refuseRecord(" the record is empty (it holds no line but blank ones)");
-    if (m_steps == 0) return refuseRecord(" holds no state or change to replay");
+        return refuseRecord("the record is empty (it holds no line but blank ones)");
+    if (m_steps == 0) return refuseRecord("holds no state or change to replay");
     return Reading::GoesOn;
 }
 
