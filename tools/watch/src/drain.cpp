@@ -28,7 +28,7 @@ Ending endingOf(const OutputEnded& ended) {
     return Ending::OutputFailed;
 }
 
-Drain::Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, RecordOutput& out,
+Drain::Drain(EventBuffer& buffer, CaptureSource& sampler, Recorder& recorder, RecordOutput& out,
              const port::StatusRegister& reg, port::FailureSink tell,
              const std::optional<Trigger>& trigger, std::int64_t wakeNs)
     : m_buffer(buffer),
