@@ -21,8 +21,10 @@ trap 'rm -rf "$work"' EXIT
 for program in "$@"; do
     name=${program##*/}
     # No display and no port: --help needs neither, and must not wait for one.
-    if ! env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" --help >"$work/help" 2>"$work/err"; then
-        fail "$name --help failed: $(head -n 3 "$work/err")"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" --help >"$work/help" 2>"$work/err" || status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$name --help ended with status $status: $(head -n 3 "$work/err")"
         continue
     fi
     [ "$(wc -l <"$work/help")" -ge 5 ] || fail "$name --help printed no usage: $(cat "$work/help")"
