@@ -38,8 +38,10 @@ for program in "$@"; do
     grep -q $'\t' "$work/help" && fail "$name --help holds a tab, whose width the terminal picks"
 done
 if [ -n "$source_dir" ]; then
-    # A script answers --help where its options' case has a branch for it.
+    # A script answers --help where its options' case has a branch for it (a file that cannot
+    # run, such as an editor's copy, is no script).
     while IFS= read -r script; do
+        [ -x "$script" ] || continue
         listed=""
         for program in "$@"; do
             [ "$program" -ef "$script" ] && listed=1
