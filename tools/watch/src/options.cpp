@@ -410,8 +410,8 @@ std::string usageText() {
     const char* publishingNot = "";
     const char* privilege =
         "Started with more privilege than its user (set-user-id, set-group-id, file\n"
-        "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device,\n"
-        "--realtime and a period below 1ms are refused.\n"
+        "capabilities) it reads LPT1 only, its port reader process sampling: --base,\n"
+        "--device and --realtime are refused.\n"
         "\n";
     const char* manual = "See quorin-watch(1).\n";
 #endif
