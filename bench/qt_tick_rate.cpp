@@ -79,8 +79,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qt_tick_rate: the run time must be a positive number of seconds\n");
         return 2;
     }
-    winsys::qt::QtPresenter screen("qt_tick_rate");
-    winsys::WindowSystem system(screen);
+    base::Result<std::unique_ptr<winsys::qt::QtPresenter>> screen =
+        winsys::qt::QtPresenter::start("qt_tick_rate");
+    if (!screen) {
+        std::fprintf(stderr, "qt_tick_rate: %s\n", screen.failure().words.c_str());
+        return 1;
+    }
+    winsys::WindowSystem system(**screen);
     TickRecorder recorder(system, std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(seconds)));
     // The monitor itself: quorin's own dialog, a Close button and five automatic check boxes.

@@ -18,4 +18,11 @@ std::string millisecondsText(std::int64_t ns) {
     return text;
 }
 
+std::string microsecondsText(std::int64_t ns) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ns / 1000),
+                  static_cast<long long>(ns % 1000));
+    return text;
+}
+
 }  // namespace base

@@ -67,9 +67,12 @@ bool openMissingStandardDescriptors(const char* nullDevice) {
 #endif
 
 int finishStandardOutput(const char* program) {
+    // A text longer than the stream's buffer was partly written while it was put in: a write that
+    // failed then left its errno, and the flush has nothing more to say.
+    const int earlier = std::ferror(stdout) != 0 ? errno : 0;
     errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    const int error = errno != 0 ? errno : EIO;
+    const int error = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
     std::fprintf(stderr, "%s: writing the output failed: %s\n", program, std::strerror(error));
     return 1;
 }

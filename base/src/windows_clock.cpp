@@ -39,25 +39,36 @@ std::int64_t counterFrequency() {
     return frequency.QuadPart;
 }
 
-// The waits: a timer for the deadline and the event wakeSleepers sets. A high-resolution timer
-// where Windows has one (Windows 10 1803 on); otherwise a plain one with the system's timer
-// period brought down to 1 ms for the life of the process, so that a 2 ms period holds.
+// The waits: a timer for the deadline, one a thread (a timer set by one thread moves another's
+// due time, and its firing releases one waiting thread only), and the event wakeSleepers sets,
+// one for the process. A high-resolution timer where Windows has one (Windows 10 1803 on);
+// otherwise a plain one with the system's timer period brought down to 1 ms for the life of the
+// process, so that a 2 ms period holds.
+HANDLE wakeEvent() {
+    static const HANDLE woken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return woken;
+}
+
 struct Sleeper {
     HANDLE timer = nullptr;
-    HANDLE woken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE woken = wakeEvent();
 
     Sleeper() {
         timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                        TIMER_ALL_ACCESS);
         if (timer == nullptr) {
             timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-            timeBeginPeriod(1);
+            static const bool finer = timeBeginPeriod(1) == TIMERR_NOERROR;
+            (void)finer;
         }
+    }
+    ~Sleeper() {
+        if (timer != nullptr) CloseHandle(timer);
     }
 };
 
 Sleeper& sleeper() {
-    static Sleeper made;
+    thread_local Sleeper made;
     return made;
 }
 
@@ -110,6 +121,6 @@ LocalTime localTime(std::int64_t seconds) {
     return local;
 }
 
-void wakeSleepers() { SetEvent(sleeper().woken); }
+void wakeSleepers() { SetEvent(wakeEvent()); }
 
 }  // namespace base

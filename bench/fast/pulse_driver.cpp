@@ -17,36 +17,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver_clock.h"
+
 namespace {
 
 constexpr off_t kStatusRegister = 0x379;
 constexpr std::uint8_t kIdle = 0x18;   // every line at rest, Pin 10 (bit 6) low
 constexpr std::uint8_t kPin10 = 0x40;  // bit 6
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
-std::int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * kSecondNs + now.tv_nsec;
-}
-
-std::int64_t wallNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec * kSecondNs + now.tv_nsec;
-}
-
-void waitUntil(std::int64_t deadline) {
-    while (nowNs() < deadline) {
-    }
-}
-
-long parseLong(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' ? value : -1;
-}
+using bench::nowNs;
+using bench::parseLong;
+using bench::waitUntil;
+using bench::wallNs;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // The process's main() on Linux, the composition root: it joins the port, the Qt presenter, the
 // window system and the framework's main routine for the program linked with it.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@
 
 int main(int argc, char** argv) {
     // First of all, before anything is opened or forked (port/program_start.h says why).
-    if (const std::optional<int> stop = port::startPortProgram("quorin")) return *stop;
+    if (const base::Result<void> started = port::startPortProgram("quorin"); !started) {
+        std::fputs(started.failure().words.c_str(), stderr);
+        return 1;
+    }
 
     const base::Result<entry::Command> command =
         entry::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -71,14 +75,14 @@ int main(int argc, char** argv) {
         return access.exitStatus();
     }
 
-    try {
-        winsys::qt::QtPresenter screen(name);
-        winsys::WindowSystem system(screen);
-        return framework::applicationMain();
-    } catch (const winsys::qt::DisplayUnavailable& error) {
+    const base::Result<std::unique_ptr<winsys::qt::QtPresenter>> screen =
+        winsys::qt::QtPresenter::start(name);
+    if (!screen) {
         // No message box: there is no display to show one on. Returning lets `access` close the
         // port (and end a port reader process) as on every other way out.
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), screen.failure().words.c_str());
         return 1;
     }
+    winsys::WindowSystem system(**screen);
+    return framework::applicationMain();
 }

@@ -3,6 +3,7 @@
 // the window system and the framework's main routine for the program linked with it. Linked as a
 // GUI program (-mwindows): no console opens, and the C runtime still calls main().
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "base/escaping.h"
 #include "command_line.h"
 #include "framework/application.h"
-#include "port/windows_port.h"
+#include "port/status_port.h"
 #include "usage.h"
 #include "winsys/win32/win32_presenter.h"
 #include "winsys/window_system.h"
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
         return access.exitStatus();
     }
 
-    winsys::win32::Win32Presenter screen(name);
-    winsys::WindowSystem system(screen);
+    const base::Result<std::unique_ptr<winsys::win32::Win32Presenter>> screen =
+        winsys::win32::Win32Presenter::start(name);
+    if (!screen) {
+        tell(name + ": no window", name + ": " + screen.failure().words + "\n");
+        return 1;
+    }
+    winsys::WindowSystem system(**screen);
     return framework::applicationMain();
 }

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "base/numbers.h"
+#include "base/parallel_port.h"
 #include "node_register.h"
-#include "port/errno_text.h"
 #include "port/node_check.h"
 
 namespace port {
@@ -41,26 +41,25 @@ class DevPortRegister final : public NodeRegister {
 
     RegisterRead read() override {
         std::uint8_t byte = 0;
-        long got = 0;
+        base::SystemResult<std::size_t> got = 0UL;
         do {
             got = m_calls.pread(m_fd, &byte, 1, m_offset);
-        } while (got == -EINTR);
-        if (got == 1) return byte;
-        if (got == 0) return ReadFailure{ReadFailure::Kind::EndOfFile, 0};
-        return callFailed(static_cast<int>(-got));
+        } while (!got && got.failure().code == EINTR);
+        if (!got) return callFailed(got.failure().code);
+        if (*got == 0) return ReadFailure{ReadFailure::Kind::EndOfFile, 0};
+        return byte;
     }
 
-    std::string describeFailure(const ReadFailure& failure) const override {
+    WayRefusal readRefusal(const ReadFailure& failure) const override {
         const std::string offset = "reading offset " + base::hexNumber(m_offset);
-        if (failure.kind == ReadFailure::Kind::EndOfFile) {
-            return m_path + ": " + offset + " found the end of the file";
-        }
-        return m_path + ": " + offset + " failed: " + describeErrno(failure.code);
+        if (failure.kind == ReadFailure::Kind::EndOfFile)
+            return {m_path, {}, {}, offset + " found the end of the file"};
+        return {m_path, offset, errnoCode(failure.code), {}};
     }
 
     // The port reader process may read 0x379 alone: another offset has no call it may make.
     ReadCall readCall() const override {
-        if (m_offset != kStatusPort) return {};
+        if (m_offset != base::kLpt1Status) return {};
         return {ReadCall::Kind::PreadStatus, m_fd};
     }
 
@@ -72,21 +71,21 @@ class DevPortRegister final : public NodeRegister {
 
 WayResult openDevPort(Syscalls& calls, Lockdown lockdown, const std::string& path,
                       const Credentials& who) {
-    return openDevPortAt(calls, lockdown, kStatusPort, path, who);
+    return openDevPortAt(calls, lockdown, base::kLpt1Status, path, who);
 }
 
 WayResult openDevPortAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
                         const std::string& path, const Credentials& who) {
-    const int fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return base::failure(
-            describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, lockdown, who)), -fd);
+    const base::SystemResult<int> fd = calls.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (!fd) {
+        const int error = fd.failure().code;
+        return WayRefusal{path, "open", errnoCode(error), openRefusalHint(error, lockdown, who)};
     }
-    if (const base::Result<void> node = checkNodeType(calls, fd, path, true); !node) {
-        calls.close(fd);
-        return node.failure();
+    if (NodeCheck node = checkNodeType(calls, *fd, path, true); !node) {
+        (void)calls.close(*fd);
+        return std::move(node).failure();
     }
-    return keptIfItReads(std::make_unique<DevPortRegister>(calls, path, fd, statusPort));
+    return refuseUnlessItReads(std::make_unique<DevPortRegister>(calls, path, *fd, statusPort));
 }
 
 }  // namespace port

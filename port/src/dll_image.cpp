@@ -36,7 +36,7 @@ std::string machineName(std::uint16_t machine) {
 std::string describeRefusedImage(std::string_view head, std::uint16_t machine) {
     const std::string notADll =
         "is not a DLL: its first bytes are not a Windows program's (a text file or other data "
-        "under that name; error 193)";
+        "under that name)";
     // The MS-DOS header's "MZ", whose word at 0x3C is where the Windows header starts: "PE\0\0",
     // the machine type, and 18 bytes on the characteristics (IMAGE_FILE_DLL, 0x2000).
     const std::optional<std::uint32_t> start = littleEndian(head, 0x3C, 4);
@@ -46,19 +46,17 @@ std::string describeRefusedImage(std::string_view head, std::uint16_t machine) {
     if (!found || !traits) {
         // Past what was read: a header so far on is not looked for.
         if (*start >= head.size())
-            return "Windows refused its format (error 193: not a DLL, or one for another word "
-                   "size)";
+            return "Windows refused its format (not a DLL, or one for another word size)";
         return notADll;
     }
     if (head.substr(*start, 4) != std::string_view{"PE\0\0", 4}) return notADll;
     const std::string kind = (*traits & 0x2000U) != 0 ? "a DLL" : "a program";
     if (*found != machine) {
         return "is " + kind + " for " + machineName(static_cast<std::uint16_t>(*found)) +
-               ", not for this " + machineName(machine) + " program (error 193)";
+               ", not for this " + machineName(machine) + " program";
     }
-    if ((*traits & 0x2000U) == 0) return "is a program, not a DLL (error 193)";
-    return "Windows refused its format although it is a DLL for this program's machine (error "
-           "193)";
+    if ((*traits & 0x2000U) == 0) return "is a program, not a DLL";
+    return "Windows refused its format although it is a DLL for this program's machine";
 }
 
 }  // namespace port

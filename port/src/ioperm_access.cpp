@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/numbers.h"
-#include "port/errno_text.h"
+#include "base/parallel_port.h"
 
 namespace port {
 namespace {
@@ -31,23 +31,20 @@ class IopermRegister final : public StatusRegister {
     IopermRegister(Syscalls& calls, std::uint16_t statusPort)
         : m_calls(calls), m_port(statusPort) {}
     ~IopermRegister() override {
-        if (m_held) m_calls.ioperm(m_port, 1, 0);
+        if (m_held) (void)m_calls.ioperm(m_port, 1, false);
     }
     IopermRegister(const IopermRegister&) = delete;
     IopermRegister& operator=(const IopermRegister&) = delete;
 
     std::string path() const override { return "ioperm"; }
-    RegisterRead read() override { return m_calls.inb(m_port); }
     // inb cannot fail: a port without a device behind it reads 0xff.
-    std::string describeFailure(const ReadFailure& failure) const override {
-        return "ioperm: " + describeErrno(failure.code);
-    }
+    RegisterRead read() override { return m_calls.inb(m_port); }
     ReadCall readCall() const override { return {ReadCall::Kind::None, -1}; }
 
     // A forked child shares the permission until one of the two changes it, so giving it back
     // here leaves the child's.
     void letGoAfterFork() override {
-        m_calls.ioperm(m_port, 1, 0);
+        (void)m_calls.ioperm(m_port, 1, false);
         m_held = false;
     }
 
@@ -60,16 +57,17 @@ class IopermRegister final : public StatusRegister {
 }  // namespace
 
 WayResult openIoperm(Syscalls& calls, Lockdown lockdown, const Credentials& who) {
-    return openIopermAt(calls, lockdown, kStatusPort, who);
+    return openIopermAt(calls, lockdown, base::kLpt1Status, who);
 }
 
 WayResult openIopermAt(Syscalls& calls, Lockdown lockdown, std::uint16_t statusPort,
                        const Credentials& who) {
-    const int result = calls.ioperm(statusPort, 1, 1);
-    if (result < 0) {
-        const std::string call = "ioperm(" + base::hexNumber(statusPort) + ")";
-        return base::failure(
-            describeRefusal(call, -result, iopermRefusalHint(-result, lockdown, who)), -result);
+    if (const base::SystemResult<void> granted = calls.ioperm(statusPort, 1, true); !granted) {
+        const int error = granted.failure().code;
+        return WayRefusal{"ioperm(" + base::hexNumber(statusPort) + ")",
+                          {},
+                          errnoCode(error),
+                          iopermRefusalHint(error, lockdown, who)};
     }
     return WayResult{std::make_unique<IopermRegister>(calls, statusPort)};
 }

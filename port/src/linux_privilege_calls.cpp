@@ -15,7 +15,7 @@
 namespace port {
 namespace {
 
-int negatedErrno() { return -errno; }
+base::SystemError lastError() { return base::systemError(errno); }
 
 // Version 3 of the capability ABI carries 64 bits per set as two 32-bit words.
 using CapabilityWords = __user_cap_data_struct[_LINUX_CAPABILITY_U32S_3];
@@ -26,36 +26,35 @@ std::uint64_t join(std::uint32_t low, std::uint32_t high) {
 
 class LinuxPrivilegeCalls final : public PrivilegeCalls {
   public:
-    int getresuid(IdTriple& ids) override {
+    base::SystemResult<IdTriple> getresuid() override {
         uid_t real = 0, effective = 0, saved = 0;
-        if (::getresuid(&real, &effective, &saved) != 0) return negatedErrno();
-        ids = {real, effective, saved};
-        return 0;
+        if (::getresuid(&real, &effective, &saved) != 0) return lastError();
+        return IdTriple{real, effective, saved};
     }
 
-    int getresgid(IdTriple& ids) override {
+    base::SystemResult<IdTriple> getresgid() override {
         gid_t real = 0, effective = 0, saved = 0;
-        if (::getresgid(&real, &effective, &saved) != 0) return negatedErrno();
-        ids = {real, effective, saved};
-        return 0;
+        if (::getresgid(&real, &effective, &saved) != 0) return lastError();
+        return IdTriple{real, effective, saved};
     }
 
-    int setresuid(const IdTriple& ids) override {
-        return ::setresuid(ids.real, ids.effective, ids.saved) == 0 ? 0 : negatedErrno();
+    base::SystemResult<void> setresuid(const IdTriple& ids) override {
+        if (::setresuid(ids.real, ids.effective, ids.saved) != 0) return lastError();
+        return {};
     }
 
-    int setresgid(const IdTriple& ids) override {
-        return ::setresgid(ids.real, ids.effective, ids.saved) == 0 ? 0 : negatedErrno();
+    base::SystemResult<void> setresgid(const IdTriple& ids) override {
+        if (::setresgid(ids.real, ids.effective, ids.saved) != 0) return lastError();
+        return {};
     }
 
-    int getgroups(std::vector<unsigned>& groups) override {
+    base::SystemResult<std::vector<unsigned>> getgroups() override {
         const int count = ::getgroups(0, nullptr);
-        if (count < 0) return negatedErrno();
+        if (count < 0) return lastError();
         std::vector<gid_t> ids(static_cast<std::size_t>(count));
         const int got = ::getgroups(count, ids.data());
-        if (got < 0) return negatedErrno();
-        groups.assign(ids.begin(), ids.begin() + got);
-        return 0;
+        if (got < 0) return lastError();
+        return std::vector<unsigned>(ids.begin(), ids.begin() + got);
     }
 
     std::optional<unsigned> groupId(const std::string& name) override {
@@ -70,17 +69,16 @@ class LinuxPrivilegeCalls final : public PrivilegeCalls {
         return found->gr_gid;
     }
 
-    int capget(CapabilitySets& sets) override {
+    base::SystemResult<CapabilitySets> capget() override {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         CapabilityWords words{};
-        if (::syscall(SYS_capget, &header, words) != 0) return negatedErrno();
-        sets.effective = join(words[0].effective, words[1].effective);
-        sets.permitted = join(words[0].permitted, words[1].permitted);
-        sets.inheritable = join(words[0].inheritable, words[1].inheritable);
-        return 0;
+        if (::syscall(SYS_capget, &header, words) != 0) return lastError();
+        return CapabilitySets{join(words[0].effective, words[1].effective),
+                              join(words[0].permitted, words[1].permitted),
+                              join(words[0].inheritable, words[1].inheritable)};
     }
 
-    int capset(const CapabilitySets& sets) override {
+    base::SystemResult<void> capset(const CapabilitySets& sets) override {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         CapabilityWords words{};
         for (int word = 0; word < 2; ++word) {
@@ -89,12 +87,14 @@ class LinuxPrivilegeCalls final : public PrivilegeCalls {
             words[word].permitted = static_cast<std::uint32_t>(sets.permitted >> shift);
             words[word].inheritable = static_cast<std::uint32_t>(sets.inheritable >> shift);
         }
-        return ::syscall(SYS_capset, &header, words) == 0 ? 0 : negatedErrno();
+        if (::syscall(SYS_capset, &header, words) != 0) return lastError();
+        return {};
     }
 
-    int prctl(int option, unsigned long arg2, unsigned long arg3) override {
+    base::SystemResult<int> prctl(int option, unsigned long arg2, unsigned long arg3) override {
         const int result = ::prctl(option, arg2, arg3, 0UL, 0UL);
-        return result >= 0 ? result : negatedErrno();
+        if (result < 0) return lastError();
+        return result;
     }
 
     bool secureExecution() override { return ::getauxval(AT_SECURE) != 0; }

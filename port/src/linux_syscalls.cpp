@@ -24,7 +24,7 @@
 namespace port {
 namespace {
 
-int negatedErrno() { return -errno; }
+base::SystemError lastError() { return base::systemError(errno); }
 
 // Set by the deadline's SIGALRM handler; the signal's only other effect is the EINTR it causes.
 volatile std::sig_atomic_t g_deadlineFired = 0;
@@ -38,45 +38,51 @@ NodeStatus nodeStatus(const struct ::stat& found) {
 
 class LinuxSyscalls final : public Syscalls {
   public:
-    int open(const std::string& path, int flags) override {
+    base::SystemResult<int> open(const std::string& path, int flags) override {
         const int fd = ::open(path.c_str(), flags);
-        return fd >= 0 ? fd : negatedErrno();
+        if (fd < 0) return lastError();
+        return fd;
     }
 
-    int stat(const std::string& path, NodeStatus& status) override {
+    base::SystemResult<NodeStatus> stat(const std::string& path) override {
         struct ::stat found {};
-        if (::stat(path.c_str(), &found) != 0) return negatedErrno();
-        status = nodeStatus(found);
-        return 0;
+        if (::stat(path.c_str(), &found) != 0) return lastError();
+        return nodeStatus(found);
     }
 
-    int fstat(int fd, NodeStatus& status) override {
+    base::SystemResult<NodeStatus> fstat(int fd) override {
         struct ::stat found {};
-        if (::fstat(fd, &found) != 0) return negatedErrno();
-        status = nodeStatus(found);
-        return 0;
+        if (::fstat(fd, &found) != 0) return lastError();
+        return nodeStatus(found);
     }
 
-    long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
+    base::SystemResult<std::size_t> pread(int fd, void* buffer, std::size_t size,
+                                          std::int64_t offset) override {
         const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-        return got >= 0 ? static_cast<long>(got) : negatedErrno();
+        if (got < 0) return lastError();
+        return static_cast<std::size_t>(got);
     }
 
-    int ioctl(int fd, unsigned long request, void* argument) override {
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {
         const int result = ::ioctl(fd, request, argument);
-        return result >= 0 ? result : negatedErrno();
+        if (result < 0) return lastError();
+        return result;
     }
 
-    int close(int fd) override { return ::close(fd) == 0 ? 0 : negatedErrno(); }
+    base::SystemResult<void> close(int fd) override {
+        if (::close(fd) != 0) return lastError();
+        return {};
+    }
 
-    int ioperm(unsigned long from, unsigned long count, int turnOn) override {
+    base::SystemResult<void> ioperm(unsigned long from, unsigned long count, bool turnOn) override {
 #if QUORIN_PORT_HAVE_IOPERM
-        return ::ioperm(from, count, turnOn) == 0 ? 0 : negatedErrno();
+        if (::ioperm(from, count, turnOn ? 1 : 0) != 0) return lastError();
+        return {};
 #else
         (void)from;
         (void)count;
         (void)turnOn;
-        return -ENOSYS;
+        return base::systemError(ENOSYS);
 #endif
     }
 
@@ -89,14 +95,14 @@ class LinuxSyscalls final : public Syscalls {
 #endif
     }
 
-    int startDeadline(std::chrono::milliseconds bound) override {
-        if (m_deadlineSet) return -EALREADY;
+    base::SystemResult<void> startDeadline(std::chrono::milliseconds bound) override {
+        if (m_deadlineSet) return base::systemError(EALREADY);
         g_deadlineFired = 0;
         struct sigaction action {};
         action.sa_handler = onDeadline;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;  // no SA_RESTART: the sleeping call returns EINTR
-        if (::sigaction(SIGALRM, &action, &m_previousAction) != 0) return negatedErrno();
+        if (::sigaction(SIGALRM, &action, &m_previousAction) != 0) return lastError();
         // A timer of its own, so that an interval timer or alarm() the process has is not
         // touched; its signal goes to this thread, the one that makes the call.
         sigevent event{};
@@ -104,7 +110,7 @@ class LinuxSyscalls final : public Syscalls {
         event.sigev_signo = SIGALRM;
         event._sigev_un._tid = ::gettid();
         if (::timer_create(CLOCK_MONOTONIC, &event, &m_timer) != 0) {
-            const int error = negatedErrno();
+            const base::SystemError error = lastError();
             ::sigaction(SIGALRM, &m_previousAction, nullptr);
             return error;
         }
@@ -120,11 +126,11 @@ class LinuxSyscalls final : public Syscalls {
         if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
         m_deadlineSet = true;
         if (::timer_settime(m_timer, 0, &when, nullptr) != 0) {
-            const int error = negatedErrno();
+            const base::SystemError error = lastError();
             endDeadline();
             return error;
         }
-        return 0;
+        return {};
     }
 
     bool deadlinePassed() override { return g_deadlineFired != 0; }
@@ -138,38 +144,34 @@ class LinuxSyscalls final : public Syscalls {
         ::sigaction(SIGALRM, &m_previousAction, nullptr);
     }
 
-    FileText readFile(const std::string& path) override {
-        FileText result;
+    base::SystemResult<std::string> readFile(const std::string& path) override {
         // Non-blocking: a FIFO put at the path must not hold up a start-up that is privileged.
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            result.error = errno;
-            return result;
-        }
+        if (fd < 0) return lastError();
+        std::string text;
         std::array<char, 4096> chunk{};
+        int error = 0;
         for (;;) {
             const ssize_t got = ::read(fd, chunk.data(), chunk.size());
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) result.error = errno;
+            if (got < 0) error = errno;
             if (got <= 0) break;
-            result.text.append(chunk.data(), static_cast<std::size_t>(got));
+            text.append(chunk.data(), static_cast<std::size_t>(got));
         }
         ::close(fd);
-        return result;
+        if (error != 0) return base::systemError(error);
+        return text;
     }
 
-    DirectoryListing listDirectory(const std::string& path) override {
-        DirectoryListing result;
+    base::SystemResult<std::vector<std::string>> listDirectory(const std::string& path) override {
         const std::unique_ptr<DIR, int (*)(DIR*)> dir{::opendir(path.c_str()), ::closedir};
-        if (!dir) {
-            result.error = errno;
-            return result;
-        }
+        if (!dir) return lastError();
+        std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..") result.names.push_back(name);
+            if (name != "." && name != "..") names.push_back(name);
         }
-        return result;
+        return names;
     }
 
     std::string executablePath() override {

@@ -32,8 +32,8 @@ Lockdown parseLockdown(const std::string& text) {
 }
 
 Lockdown readLockdown(Syscalls& calls) {
-    const FileText file = calls.readFile(kLockdownPath);
-    return file.error != 0 ? Lockdown::Unknown : parseLockdown(file.text);
+    const base::SystemResult<std::string> file = calls.readFile(kLockdownPath);
+    return file ? parseLockdown(*file) : Lockdown::Unknown;
 }
 
 bool blocksRawPortAccess(Lockdown mode) {

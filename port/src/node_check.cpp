@@ -7,17 +7,15 @@
 #include <cerrno>
 #include <sstream>
 
-#include "port/errno_text.h"
-
 namespace port {
 namespace {
 
 // The drivers the kernel lists for a character major in /proc/devices ("4" -> "tty, ttyS");
 // empty when it lists none or the file cannot be read.
 std::string driversOf(Syscalls& calls, unsigned major) {
-    const FileText devices = calls.readFile("/proc/devices");
-    if (devices.error != 0) return {};
-    std::istringstream lines(devices.text);
+    const base::SystemResult<std::string> devices = calls.readFile("/proc/devices");
+    if (!devices) return {};
+    std::istringstream lines(*devices);
     std::string line;
     std::string names;
     bool character = false;
@@ -74,49 +72,47 @@ std::string describeFileType(int type) {
     }
 }
 
-base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
-                                 bool regularFileToo) {
-    NodeStatus status;
-    if (const int found = calls.fstat(fd, status); found < 0)
-        return base::failure(describeRefusal(path + ": fstat failed", -found, {}), -found);
-    const int type = status.type;
+NodeCheck checkNodeType(Syscalls& calls, int fd, const std::string& path, bool regularFileToo) {
+    const base::SystemResult<NodeStatus> status = calls.fstat(fd);
+    if (!status) return WayRefusal{path, "fstat", errnoCode(status.failure().code), {}};
+    const int type = status->type;
     if (type == S_IFCHR || (regularFileToo && type == S_IFREG)) return {};
-    return base::failure(path + ": is " + describeFileType(type) + ", not " +
-                         (regularFileToo
-                              ? "the port's character device (or a regular file standing in for it)"
-                              : "a character device") +
-                         "; not used");
+    return WayRefusal{path,
+                      {},
+                      {},
+                      "is " + describeFileType(type) + ", not " +
+                          (regularFileToo ? "the port's character device (or a regular file "
+                                            "standing in for it)"
+                                          : "a character device") +
+                          "; not used"};
 }
 
-base::Result<NodeStatus> checkPpdevPath(Syscalls& calls, const std::string& path) {
-    NodeStatus node;
-    if (const int found = calls.stat(path, node); found < 0)
-        return base::failure(describeRefusal(path + ": stat failed", -found, {}), -found);
-    if (isPpdevNode(node)) return node;
-    return base::failure(path + ": is " + describeNode(calls, node) +
-                             ", not a ppdev parallel port device (a character device of major " +
-                             std::to_string(kPpdevMajor) + "); not opened",
-                         ENOTTY);
+base::Result<NodeStatus, WayRefusal> checkPpdevPath(Syscalls& calls, const std::string& path) {
+    const base::SystemResult<NodeStatus> node = calls.stat(path);
+    if (!node) return WayRefusal{path, "stat", errnoCode(node.failure().code), {}};
+    if (isPpdevNode(*node)) return *node;
+    return WayRefusal{path,
+                      {},
+                      {},
+                      "is " + describeNode(calls, *node) +
+                          ", not a ppdev parallel port device (a character device of major " +
+                          std::to_string(kPpdevMajor) + "); not opened"};
 }
 
-base::Result<void> checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
-                                   const NodeStatus& checked) {
-    NodeStatus opened;
-    if (const int found = calls.fstat(fd, opened); found < 0)
-        return base::failure(describeRefusal(path + ": fstat failed", -found, {}), -found);
-    if (opened.type == checked.type && opened.major == checked.major &&
-        opened.minor == checked.minor && opened.device == checked.device &&
-        opened.inode == checked.inode) {
-        return {};
-    }
-    return base::failure(path + ": changed between its check and its opening (" +
-                             describeNode(calls, checked) + " then, " +
-                             (opened.type == checked.type && opened.major == checked.major &&
-                                      opened.minor == checked.minor
-                                  ? "another node of it"
-                                  : describeNode(calls, opened)) +
-                             " now); not used",
-                         EAGAIN);
+NodeCheck checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
+                          const NodeStatus& checked) {
+    const base::SystemResult<NodeStatus> found = calls.fstat(fd);
+    if (!found) return WayRefusal{path, "fstat", errnoCode(found.failure().code), {}};
+    const NodeStatus& opened = *found;
+    const bool sameDevice = opened.type == checked.type && opened.major == checked.major &&
+                            opened.minor == checked.minor;
+    if (sameDevice && opened.device == checked.device && opened.inode == checked.inode) return {};
+    return WayRefusal{
+        path,
+        {},
+        {},
+        "changed between its check and its opening (" + describeNode(calls, checked) + " then, " +
+            (sameDevice ? "another node of it" : describeNode(calls, opened)) + " now); not used"};
 }
 
 }  // namespace port

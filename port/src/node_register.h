@@ -17,7 +17,7 @@ class NodeRegister : public StatusRegister {
         : m_calls(calls), m_path(std::move(path)), m_fd(fd) {}
     // Closes the node, if this process still holds it.
     ~NodeRegister() override {
-        if (m_fd >= 0) m_calls.close(m_fd);
+        if (m_fd >= 0) (void)m_calls.close(m_fd);
     }
     NodeRegister(const NodeRegister&) = delete;
     NodeRegister& operator=(const NodeRegister&) = delete;
@@ -28,7 +28,7 @@ class NodeRegister : public StatusRegister {
     // the open file and whatever the file holds (a ppdev claim is released when the last
     // descriptor of the file is closed).
     void letGoAfterFork() override {
-        m_calls.close(m_fd);
+        (void)m_calls.close(m_fd);
         m_fd = -1;
     }
 

@@ -14,10 +14,8 @@ base::Result<bool> PortChoice::take(const std::vector<std::string>& arguments, s
     if (const base::OptionValue base = base::takeOptionValue(arguments, i, "--base", m_spelling);
         base.matched) {
         if (!base.value) return base::failure(base.spelt + " needs a base address, such as 0xd010");
-        const base::Result<std::uint16_t> address = base::parseBaseAddress(base.spelt, *base.value);
-        if (!address) return address.failure();
+        QUORIN_TRY_ASSIGN(m_request.base, base::parseBaseAddress(base.spelt, *base.value));
         m_request.kind = PortRequest::Kind::Base;
-        m_request.base = *address;
         m_baseSeen = true;
         return true;
     }

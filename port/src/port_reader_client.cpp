@@ -36,13 +36,14 @@ std::string endReader(pid_t reader) {
     return "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
-int awaitReadable(int fd, int milliseconds) {
+base::SystemResult<bool> awaitReadable(int fd, int milliseconds) {
     pollfd ready{fd, POLLIN, 0};
     int result = 0;
     do {
         result = ::poll(&ready, 1, milliseconds);
     } while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : result;
+    if (result < 0) return base::systemError(errno);
+    return result > 0;
 }
 
 PortReaderClient::PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes,
@@ -68,14 +69,14 @@ RegisterRead PortReaderClient::read() {
 
     // A reader that was stopped, or hangs, is given up like one that ended, since a late answer
     // could no longer be told from the next one.
-    const int ready = awaitReadable(m_pipes.answers, kReaderAnswerTimeoutMs);
-    if (ready == 0) return stopReaderFor(ReadFailure::Kind::ReaderSilent);
+    const base::SystemResult<bool> ready = awaitReadable(m_pipes.answers, kReaderAnswerTimeoutMs);
+    if (ready && !*ready) return stopReaderFor(ReadFailure::Kind::ReaderSilent);
     reader::Answer answer{};
     ssize_t got = 0;
     do {
         got = ::read(m_pipes.answers, &answer, sizeof answer);
     } while (got < 0 && errno == EINTR);
-    if (ready < 0 || got != sizeof answer) return stopReaderFor(ReadFailure::Kind::ReaderEnded);
+    if (!ready || got != sizeof answer) return stopReaderFor(ReadFailure::Kind::ReaderEnded);
     if (answer.hasValue != 0) return answer.value;
     return ReadFailure{static_cast<ReadFailure::Kind>(answer.failureKind), answer.failureCode};
 }
@@ -85,17 +86,26 @@ RegisterRead PortReaderClient::stopReaderFor(ReadFailure::Kind why) {
     return ReadFailure{why, 0};
 }
 
-std::string PortReaderClient::describeFailure(const ReadFailure& failure) const {
+WayRefusal PortReaderClient::readRefusal(const ReadFailure& failure) const {
     const std::string reader = "the port reader process (pid " + std::to_string(m_reader) + ")";
     switch (failure.kind) {
         case ReadFailure::Kind::ReaderEnded:
-            return m_origin->path() + ": " + reader + " has ended (" + m_howItEnded + ")";
+            return {path(), {}, {}, reader + " has ended (" + m_howItEnded + ")"};
         case ReadFailure::Kind::ReaderSilent:
-            return m_origin->path() + ": " + reader + " gave no answer within " +
-                   std::to_string(kReaderAnswerTimeoutMs) + " ms and was stopped";
+            return {path(),
+                    {},
+                    {},
+                    reader + " gave no answer within " + std::to_string(kReaderAnswerTimeoutMs) +
+                        " ms and was stopped"};
         default:
-            return m_origin->describeFailure(failure);
+            return m_origin->readRefusal(failure);
     }
+}
+
+std::string PortReaderClient::describeFailure(const ReadFailure& failure) const {
+    const bool readers = failure.kind == ReadFailure::Kind::ReaderEnded ||
+                         failure.kind == ReadFailure::Kind::ReaderSilent;
+    return readers ? refusalLine(readRefusal(failure)) : m_origin->describeFailure(failure);
 }
 
 // The reader is this process's child, not the new one's: that one only drops the pipes.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "port/status_register.h"
 
 namespace port {
@@ -31,6 +32,8 @@ class PortReaderClient final : public StatusRegister {
 
     std::string path() const override { return m_origin->path(); }
     RegisterRead read() override;
+    // The reader's own failures (ended, silent) in its words; any other in the origin's.
+    WayRefusal readRefusal(const ReadFailure& failure) const override;
     std::string describeFailure(const ReadFailure& failure) const override;
     ReadCall readCall() const override { return {}; }
     // The reader makes one call, the read, and no other: it counts no interrupts.
@@ -58,8 +61,8 @@ void closePipes(ReaderPipes& pipes);
 // "killed by SIGKILL" when this ended it, otherwise what had ended it before.
 std::string endReader(pid_t reader);
 
-// Waits up to `milliseconds` for something to read on `fd`: 1 when there is (or its writer has
-// gone), 0 when the time ran out, -errno on failure.
-int awaitReadable(int fd, int milliseconds);
+// Waits up to `milliseconds` for something to read on `fd`: true when there is (or its writer
+// has gone), false when the time ran out.
+base::SystemResult<bool> awaitReadable(int fd, int milliseconds);
 
 }  // namespace port

@@ -50,8 +50,8 @@ void closeAllBut(std::array<int, 3> kept) {
     __builtin_unreachable();
 }
 
-std::string failedCall(const std::string& call, int negativeErrno) {
-    return call + " failed: " + describeErrno(-negativeErrno);
+std::string failedCall(const std::string& call, int error) {
+    return call + " failed: " + describeErrno(error);
 }
 
 // Everything between the fork and serving; empty when the reader may serve.
@@ -61,16 +61,17 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
         return "dropping its privileges: " + drop.failure().words;
     }
     // After the drop: a change of credentials resets both.
-    if (const int r = privileges.prctl(PR_SET_DUMPABLE, 0); r < 0) {
-        return failedCall("prctl(PR_SET_DUMPABLE, 0)", r);
+    if (const base::SystemResult<int> r = privileges.prctl(PR_SET_DUMPABLE, 0); !r) {
+        return failedCall("prctl(PR_SET_DUMPABLE, 0)", r.failure().code);
     }
-    if (const int r = privileges.prctl(PR_SET_PDEATHSIG, SIGKILL); r < 0) {
-        return failedCall("prctl(PR_SET_PDEATHSIG, SIGKILL)", r);
+    if (const base::SystemResult<int> r = privileges.prctl(PR_SET_PDEATHSIG, SIGKILL); !r) {
+        return failedCall("prctl(PR_SET_PDEATHSIG, SIGKILL)", r.failure().code);
     }
     // The window process may have ended before the death signal was set.
     if (::getppid() != parent) endThisProcess(0);
-    if (const int r = confineToPortReads(pipes.requests, pipes.answers, call); r < 0) {
-        return failedCall("seccomp (the reader's filter)", r);
+    if (const base::SystemResult<void> r = confineToPortReads(pipes.requests, pipes.answers, call);
+        !r) {
+        return failedCall("seccomp (the reader's filter)", r.failure().code);
     }
     return {};
 }
@@ -94,12 +95,12 @@ constexpr const char* kEndedBeforeReady = "it ended before it was ready";
 
 // The reader's first message: empty when it is ready, else why it is not.
 std::string awaitReady(int answers) {
-    const int ready = awaitReadable(answers, kReaderStartTimeoutMs);
-    if (ready == 0) {
+    const base::SystemResult<bool> ready = awaitReadable(answers, kReaderStartTimeoutMs);
+    if (!ready) return failedCall("poll", ready.failure().code);
+    if (!*ready) {
         return "it did not say it was ready within " + std::to_string(kReaderStartTimeoutMs) +
                " ms";
     }
-    if (ready < 0) return failedCall("poll", ready);
     char message[512];
     ssize_t got = 0;
     do {
@@ -109,12 +110,15 @@ std::string awaitReady(int answers) {
     if (got > 1 && message[0] == reader::kFailed) {
         return std::string(message + 1, static_cast<std::size_t>(got - 1));
     }
-    if (got < 0) return failedCall("read", -errno);
+    if (got < 0) return failedCall("read", errno);
     return kEndedBeforeReady;
 }
 
-WayResult readerRefused(const std::string& why) {
-    return base::failure("the port reader process: " + why);
+constexpr const char* kReader = "the port reader process";
+
+WayResult readerRefused(const std::string& why) { return WayRefusal{kReader, {}, {}, why}; }
+WayResult readerCallFailed(const char* call, int error) {
+    return WayRefusal{kReader, call, errnoCode(error), {}};
 }
 
 }  // namespace
@@ -143,12 +147,12 @@ void servePortRequests(StatusRegister& reg, int requests, int answers) {
 WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges) {
     int requests[2];
     int answers[2];
-    if (::pipe2(requests, O_CLOEXEC) != 0) return readerRefused(failedCall("pipe2", -errno));
+    if (::pipe2(requests, O_CLOEXEC) != 0) return readerCallFailed("pipe2", errno);
     if (::pipe2(answers, O_CLOEXEC) != 0) {
         const int error = errno;
         ::close(requests[0]);
         ::close(requests[1]);
-        return readerRefused(failedCall("pipe2", -error));
+        return readerCallFailed("pipe2", error);
     }
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
@@ -159,7 +163,7 @@ WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& p
     if (child < 0) {
         const int error = errno;
         closePipes(pipes);
-        return readerRefused(failedCall("fork", -error));
+        return readerCallFailed("fork", error);
     }
     reg->letGoAfterFork();
     if (std::string failure = awaitReady(pipes.answers); !failure.empty()) {

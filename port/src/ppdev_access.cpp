@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "node_register.h"
-#include "port/errno_text.h"
+#include "port/interrupt_count.h"
 #include "port/node_check.h"
 
 namespace port {
@@ -49,69 +48,38 @@ class PpdevRegister final : public NodeRegister {
     // process's (letGoAfterFork closes only this descriptor, as PPRELEASE would release it for
     // both).
     ~PpdevRegister() override {
-        if (m_fd >= 0) m_calls.ioctl(m_fd, PPRELEASE, nullptr);
+        if (m_fd >= 0) (void)m_calls.ioctl(m_fd, PPRELEASE, nullptr);
     }
 
     RegisterRead read() override {
         unsigned char status = 0;
-        const int result = m_calls.ioctl(m_fd, PPRSTATUS, &status);
-        if (result < 0) return callFailed(-result);
+        const base::SystemResult<int> result = m_calls.ioctl(m_fd, PPRSTATUS, &status);
+        if (!result) return callFailed(result.failure().code);
         return static_cast<std::uint8_t>(status);
     }
 
-    std::string describeFailure(const ReadFailure& failure) const override {
-        return m_path + ": PPRSTATUS failed: " + describeErrno(failure.code);
+    WayRefusal readRefusal(const ReadFailure& failure) const override {
+        return {m_path, "PPRSTATUS", errnoCode(failure.code), {}};
     }
 
     ReadCall readCall() const override { return {ReadCall::Kind::PpdevStatus, m_fd}; }
 
     PulseCounting pulseCounting() const override { return m_counting; }
-
-    // ppdev counts every interrupt of the port for the device that holds the claim; PPCLRIRQ
-    // returns that count and takes it off.
-    PulseCount takePulseCount() override {
-        int count = 0;
-        const int result = m_calls.ioctl(m_fd, PPCLRIRQ, &count);
-        if (result < 0)
-            return base::failure(m_path + ": PPCLRIRQ failed: " + describeErrno(-result), -result);
-        return static_cast<unsigned long>(count < 0 ? 0 : count);
-    }
+    PulseCount takePulseCount() override { return takeInterruptCount(m_calls, m_fd, m_path); }
 
   private:
     PulseCounting m_counting;
 };
 
-// Pin 10's pulses are counted where the kernel gives the port an interrupt line: the claim
-// itself enables the port's interrupt (ppdev's PPCLAIM sets the control register's bit 0x10),
-// so nothing is written for it.
-PulseCounting pulseCountingOf(Syscalls& calls, unsigned number) {
-    const std::optional<SystemPort> listed = readSystemPort(calls, number);
-    if (!listed)
-        return {std::nullopt, "parport" + std::to_string(number) + " is not listed in " +
-                                  std::string{kParportProcDir} + ": its interrupt line is unknown"};
-    if (!listed->irq) return {std::nullopt, listed->noIrqText()};
-    return {listed->irq, {}};
-}
-
-// "2 s", "1.5 s", "250 ms".
-std::string durationText(std::chrono::milliseconds duration) {
-    const long long ms = duration.count();
-    if (ms < 1000) return std::to_string(ms) + " ms";
-    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
-    return text;
-}
-
 // PPCLAIM sleeps in the kernel for as long as another program holds the port; a deadline ends
 // the sleep with EINTR. An interruption before the deadline (another signal) claims again,
-// within the same deadline. The claim's result, or -ETIMEDOUT when the deadline ended it.
-int claimWithin(Syscalls& calls, int fd) {
-    int claimed = 0;
-    do {
-        claimed = calls.ioctl(fd, PPCLAIM, nullptr);
-    } while (claimed == -EINTR && !calls.deadlinePassed());
-    return claimed == -EINTR ? -ETIMEDOUT : claimed;
+// within the same deadline. The claim's result, or ETIMEDOUT (our own) when the deadline ended it.
+base::SystemResult<int> claimWithin(Syscalls& calls, int fd) {
+    for (;;) {
+        const base::SystemResult<int> claimed = calls.ioctl(fd, PPCLAIM, nullptr);
+        if (claimed || claimed.failure().code != EINTR) return claimed;
+        if (calls.deadlinePassed()) return base::systemError(ETIMEDOUT);
+    }
 }
 
 // Opens the node `path`, claims it within `bound` and makes the test read; what it finds goes
@@ -119,17 +87,17 @@ int claimWithin(Syscalls& calls, int fd) {
 // reaches the descriptor until it is known to be the node that was checked.
 PpdevOpening claimNode(Syscalls& calls, const std::string& path, const Credentials& who,
                        std::chrono::milliseconds bound, PpdevOpening result) {
-    const auto refuse = [&result](std::string failure, int error = 0) {
-        result.opening = base::failure(std::move(failure), error);
+    const auto refuse = [&result](WayRefusal refusal) {
+        result.opening = std::move(refusal);
         return std::move(result);
     };
-    const base::Result<NodeStatus> checked = checkPpdevPath(calls, path);
+    base::Result<NodeStatus, WayRefusal> checked = checkPpdevPath(calls, path);
     if (!checked) {
-        const int error = checked.failure().code;
-        return refuse(
-            checked.failure().words +
-                (isMissingNode(error) ? "; " + openRefusalHint(error, path, who) : std::string{}),
-            error);
+        WayRefusal refusal = std::move(checked).failure();
+        if (!refusal.code) result.notAPortDevice = true;
+        if (isMissingNode(refusal.code.errnoValue()))
+            refusal.hint = openRefusalHint(refusal.code.errnoValue(), path, who);
+        return refuse(std::move(refusal));
     }
     // The port the node opens, whatever its name says: ppdev's minor number is the port's.
     const unsigned number = checked->minor;
@@ -137,53 +105,53 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, const Credentia
     // Read-write is how ppdev's documentation opens the node; the register is still only read.
     // O_NOCTTY: should the path have changed since the check, no terminal becomes this
     // process's.
-    const int fd = calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return refuse(describeRefusal(path + ": open failed", -fd, openRefusalHint(-fd, path, who)),
-                      -fd);
+    const base::SystemResult<int> opened =
+        calls.open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (!opened) {
+        const int error = opened.failure().code;
+        return refuse({path, "open", errnoCode(error), openRefusalHint(error, path, who)});
     }
-    if (const base::Result<void> same = checkOpenedNode(calls, fd, path, *checked); !same) {
-        calls.close(fd);
-        return refuse(same.failure().words, same.failure().code);
+    const int fd = *opened;
+    if (NodeCheck same = checkOpenedNode(calls, fd, path, *checked); !same) {
+        (void)calls.close(fd);
+        return refuse(std::move(same).failure());
     }
-    if (const int armed = calls.startDeadline(bound); armed < 0) {
-        calls.close(fd);
-        return refuse(describeRefusal(path + ": PPCLAIM not tried: no time limit could be set",
-                                      -armed, "the port is not waited for without one"),
-                      -armed);
+    if (const base::SystemResult<void> armed = calls.startDeadline(bound); !armed) {
+        (void)calls.close(fd);
+        return refuse({path, "PPCLAIM's time limit", errnoCode(armed.failure().code),
+                       "the port is not waited for without one, so PPCLAIM was not tried"});
     }
-    const int claimed = claimWithin(calls, fd);
+    const base::SystemResult<int> claimed = claimWithin(calls, fd);
     calls.endDeadline();
-    if (claimed < 0) {
+    if (!claimed) {
         // A claim given up or refused was never held: no PPRELEASE. Closing the node takes
         // quorin off the port's list of waiting devices.
-        const int error = -claimed;
+        const int error = claimed.failure().code;
         const std::optional<SystemPort> listed = readSystemPort(calls, number);
         const std::string holder = listed ? listed->holder : std::string{};
-        calls.close(fd);
+        (void)calls.close(fd);
+        if (error == ENOTTY || error == EINVAL) {
+            // A device that knows no PPCLAIM.
+            result.notAPortDevice = true;
+            return refuse({path, "PPCLAIM", errnoCode(error), "not a ppdev parallel port device"});
+        }
         // ENXIO: ppdev could not register quorin beside a device that holds the port exclusively.
         const bool busy = error == ETIMEDOUT || error == EBUSY || error == EAGAIN ||
                           (error == ENXIO && !holder.empty());
-        if (error == ENOTTY || error == EINVAL) {
-            // A device that knows no PPCLAIM.
-            return refuse(path + ": PPCLAIM failed: " + describeErrno(error) +
-                              " (not a ppdev parallel port device)",
-                          ENOTTY);
-        }
-        if (!busy) return refuse(path + ": PPCLAIM failed: " + describeErrno(error), error);
-        const std::chrono::milliseconds waited =
-            error == ETIMEDOUT ? bound : std::chrono::milliseconds{0};
-        result.busy = BusyPort{path, holder, waited};
+        if (!busy) return refuse({path, "PPCLAIM", errnoCode(error), {}});
+        const bool gaveUp = error == ETIMEDOUT;
+        result.busy = BusyPort{path, holder, gaveUp ? bound : std::chrono::milliseconds{0}};
         const std::string held =
             "another program holds the port" +
             (holder.empty() ? std::string{} : " (the kernel names " + holder + ")");
-        return refuse(error == ETIMEDOUT
-                          ? path + ": PPCLAIM gave up after " + durationText(bound) + ": " + held
-                          : describeRefusal(path + ": PPCLAIM failed", error, held),
-                      EBUSY);
+        // The deadline ended the claim: its errno (EINTR) says nothing, the wait says it all.
+        if (gaveUp)
+            return refuse(
+                {path, {}, {}, "PPCLAIM gave up after " + describeWait(bound) + ": " + held});
+        return refuse({path, "PPCLAIM", errnoCode(error), held});
     }
-    result.opening = keptIfItReads(
-        std::make_unique<PpdevRegister>(calls, path, fd, pulseCountingOf(calls, number)));
+    result.opening = refuseUnlessItReads(
+        std::make_unique<PpdevRegister>(calls, path, fd, interruptLineOf(calls, number)));
     return result;
 }
 
@@ -192,34 +160,39 @@ PpdevOpening claimNode(Syscalls& calls, const std::string& path, const Credentia
 PpdevOpening openPpdev(Syscalls& calls, const Credentials& who, std::chrono::milliseconds bound) {
     PpdevOpening result;
     // Every refusal returns at once, so the result is moved out.
-    const auto refuse = [&result](std::string failure, int error = 0) {
-        result.opening = base::failure(std::move(failure), error);
+    const auto refuse = [&result](WayRefusal refusal) {
+        result.opening = std::move(refusal);
         return std::move(result);
     };
     const std::string dir = kParportProcDir;
-    SystemPorts listed = readSystemPorts(calls);
-    if (listed.error != 0) {
-        const char* hint =
-            listed.error == ENOENT
-                ? "no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)"
-                : "";
-        return refuse(describeRefusal("ppdev: " + dir, listed.error, hint), listed.error);
+    base::SystemResult<std::vector<SystemPort>> listed = readSystemPorts(calls);
+    if (!listed) {
+        const int error = listed.failure().code;
+        return refuse({"ppdev", "listing " + dir, errnoCode(error),
+                       error == ENOENT
+                           ? "no parallel port driver is loaded (sudo modprobe -a parport_pc ppdev)"
+                           : ""});
     }
-    result.ports = std::move(listed.ports);
+    result.ports = std::move(listed).value();
     const std::vector<SystemPort>& ports = result.ports;
     const auto lpt1 = std::find_if(ports.begin(), ports.end(),
                                    [](const SystemPort& found) { return found.isLpt1(); });
     if (lpt1 == ports.end()) {
         if (ports.empty()) {
-            return refuse("ppdev: " + dir +
-                          " lists no parallel port; load the driver for the port "
-                          "(sudo modprobe -a parport_pc ppdev)");
+            return refuse({"ppdev",
+                           {},
+                           {},
+                           dir + " lists no parallel port; load the driver for the port (sudo "
+                                 "modprobe -a parport_pc ppdev)"});
         }
         std::string found;
         for (const SystemPort& port : ports) {
             found += (found.empty() ? "" : ", ") + port.name() + " " + port.placeText();
         }
-        return refuse("ppdev: no parallel port at base 0x378 in " + dir + " (found " + found + ")");
+        return refuse({"ppdev",
+                       {},
+                       {},
+                       "no parallel port at base 0x378 in " + dir + " (found " + found + ")"});
     }
 
     return claimNode(calls, lpt1->node(), who, bound, std::move(result));
@@ -229,8 +202,9 @@ PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Crede
                            std::chrono::milliseconds bound) {
     if (!parportNumber(path)) {
         PpdevOpening result;
-        result.opening = base::failure(
-            path + ": not a parallel port device (ppdev's nodes are /dev/parportN)", ENOTTY);
+        result.notAPortDevice = true;
+        result.opening = WayRefusal{
+            path, {}, {}, "not a parallel port device (ppdev's nodes are /dev/parportN)"};
         return result;
     }
     return claimNode(calls, path, who, bound, {});

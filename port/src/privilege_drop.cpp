@@ -13,8 +13,12 @@
 namespace port {
 namespace {
 
-DropResult failed(const std::string& step, int negativeErrno) {
-    return base::failure(step + " failed: " + describeErrno(-negativeErrno), -negativeErrno);
+// A call of the drop, its errno put in words naming the step.
+template <typename T>
+base::Result<T> step(const std::string& name, base::SystemResult<T> result) {
+    return std::move(result).orFailWith([&name](const base::SystemError& error) {
+        return base::failure(name + " failed: " + describeErrno(error.code), error.code);
+    });
 }
 
 std::string idText(const IdTriple& ids) {
@@ -29,17 +33,16 @@ bool allEqual(const IdTriple& ids, unsigned expected) {
 DropResult emptyBoundingSet(PrivilegeCalls& calls) {
     // PR_CAPBSET_READ answers EINVAL past the highest capability this kernel knows.
     for (unsigned long cap = 0;; ++cap) {
-        const int present = calls.prctl(PR_CAPBSET_READ, cap);
-        if (present == -EINVAL) return {};
-        if (present < 0)
-            return failed("prctl(PR_CAPBSET_READ, " + std::to_string(cap) + ")", present);
-        if (present == 0) continue;
-        const int dropped = calls.prctl(PR_CAPBSET_DROP, cap);
+        const base::SystemResult<int> present = calls.prctl(PR_CAPBSET_READ, cap);
+        if (!present && present.failure().code == EINVAL) return {};
+        const std::string number = std::to_string(cap);
+        QUORIN_TRY_ASSIGN(const int held, step("prctl(PR_CAPBSET_READ, " + number + ")", present));
+        if (held == 0) continue;
+        const base::SystemResult<int> dropped = calls.prctl(PR_CAPBSET_DROP, cap);
         // Without CAP_SETPCAP the set cannot shrink; no_new_privs still keeps an exec from using
         // it.
-        if (dropped == -EPERM) return {};
-        if (dropped < 0)
-            return failed("prctl(PR_CAPBSET_DROP, " + std::to_string(cap) + ")", dropped);
+        if (!dropped && dropped.failure().code == EPERM) return {};
+        QUORIN_TRY(step("prctl(PR_CAPBSET_DROP, " + number + ")", dropped));
     }
 }
 
@@ -48,8 +51,8 @@ struct IdCalls {
     const char* get;
     const char* set;
     const char* kind;  // "group" or "user", as the did-not-stick message names them
-    int (PrivilegeCalls::*getIds)(IdTriple&);
-    int (PrivilegeCalls::*setIds)(const IdTriple&);
+    base::SystemResult<IdTriple> (PrivilegeCalls::*getIds)();
+    base::SystemResult<void> (PrivilegeCalls::*setIds)(const IdTriple&);
 };
 constexpr IdCalls kGroupIds{"getresgid", "setresgid", "group", &PrivilegeCalls::getresgid,
                             &PrivilegeCalls::setresgid};
@@ -61,9 +64,8 @@ DropResult returnToRealId(PrivilegeCalls& calls, const IdCalls& id, const IdTrip
     if (allEqual(ids, ids.real)) return {};
     const IdTriple target{ids.real, ids.real, ids.real};
     const std::string set = std::string{id.set} + "(" + idText(target) + ")";
-    if (const int r = (calls.*id.setIds)(target); r < 0) return failed(set, r);
-    IdTriple now;
-    if (const int r = (calls.*id.getIds)(now); r < 0) return failed(id.get, r);
+    QUORIN_TRY(step(set, (calls.*id.setIds)(target)));
+    QUORIN_TRY_ASSIGN(const IdTriple now, step(id.get, (calls.*id.getIds)()));
     if (!allEqual(now, ids.real)) {
         return base::failure(set + " did not stick: the " + id.kind + " ids are " + idText(now));
     }
@@ -71,52 +73,39 @@ DropResult returnToRealId(PrivilegeCalls& calls, const IdCalls& id, const IdTrip
 }
 
 DropResult returnToRealIds(PrivilegeCalls& calls) {
-    IdTriple gids;
-    IdTriple uids;
-    if (const int r = calls.getresgid(gids); r < 0) return failed(kGroupIds.get, r);
-    if (const int r = calls.getresuid(uids); r < 0) return failed(kUserIds.get, r);
-    if (DropResult group = returnToRealId(calls, kGroupIds, gids); !group) return group;
+    QUORIN_TRY_ASSIGN(const IdTriple gids, step(kGroupIds.get, calls.getresgid()));
+    QUORIN_TRY_ASSIGN(const IdTriple uids, step(kUserIds.get, calls.getresuid()));
+    QUORIN_TRY(returnToRealId(calls, kGroupIds, gids));
     return returnToRealId(calls, kUserIds, uids);
 }
 
 }  // namespace
 
 DropResult dropPrivileges(PrivilegeCalls& calls) {
-    if (DropResult bounding = emptyBoundingSet(calls); !bounding) return bounding;
+    QUORIN_TRY(emptyBoundingSet(calls));
 
     // EINVAL: a kernel older than 4.3, which has no ambient set to clear.
-    const int ambient = calls.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL);
-    if (ambient < 0 && ambient != -EINVAL) {
-        return failed("prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL)", ambient);
-    }
+    const base::SystemResult<int> ambient = calls.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL);
+    if (!ambient && ambient.failure().code != EINVAL)
+        QUORIN_TRY(step("prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL)", ambient));
 
     // Ids before capabilities: moving the effective uid back to 0 would refill the effective set.
-    if (DropResult ids = returnToRealIds(calls); !ids) return ids;
+    QUORIN_TRY(returnToRealIds(calls));
 
-    if (const int r = calls.capset(CapabilitySets{}); r < 0) {
-        return failed("capset (clearing every capability)", r);
-    }
-    if (const int r = calls.prctl(PR_SET_NO_NEW_PRIVS, 1); r < 0) {
-        return failed("prctl(PR_SET_NO_NEW_PRIVS)", r);
-    }
+    QUORIN_TRY(step("capset (clearing every capability)", calls.capset(CapabilitySets{})));
+    QUORIN_TRY(step("prctl(PR_SET_NO_NEW_PRIVS)", calls.prctl(PR_SET_NO_NEW_PRIVS, 1)));
 
-    CapabilitySets left;
-    if (const int r = calls.capget(left); r < 0) return failed("capget", r);
+    QUORIN_TRY_ASSIGN(const CapabilitySets left, step("capget", calls.capget()));
     if (left.effective != 0 || left.permitted != 0 || left.inheritable != 0) {
         return base::failure("capabilities are still set after capset: effective " +
                              base::hexNumber(left.effective) + ", permitted " +
                              base::hexNumber(left.permitted) + ", inheritable " +
                              base::hexNumber(left.inheritable));
     }
-    const int noNewPrivs = calls.prctl(PR_GET_NO_NEW_PRIVS);
-    if (noNewPrivs < 0) return failed("prctl(PR_GET_NO_NEW_PRIVS)", noNewPrivs);
+    QUORIN_TRY_ASSIGN(const int noNewPrivs,
+                      step("prctl(PR_GET_NO_NEW_PRIVS)", calls.prctl(PR_GET_NO_NEW_PRIVS)));
     if (noNewPrivs != 1) return base::failure("no_new_privs is not set after PR_SET_NO_NEW_PRIVS");
     return {};
-}
-
-std::string dropFailureMessage(const base::Failure& failure, const std::string& program) {
-    return program + ": cannot drop its privileges: " + failure.words + ".\n" + program +
-           " never runs with more rights than reading the port needs, so it stops here.";
 }
 
 }  // namespace port

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/parallel_port.h"
+
 namespace port {
 namespace {
 
@@ -81,14 +83,15 @@ class FilterProgram {
         m_program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     }
 
-    int install() {
+    base::SystemResult<void> install() {
         kill();  // whatever no rule allowed
         const sock_fprog program{static_cast<unsigned short>(m_program.size()), m_program.data()};
         // Without no_new_privs only CAP_SYS_ADMIN may install a filter; the drop has usually set
         // it.
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -errno;
-        if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0) return -errno;
-        return 0;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return base::systemError(errno);
+        if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
+            return base::systemError(errno);
+        return {};
     }
 
   private:
@@ -112,7 +115,7 @@ std::vector<Word> argumentsAre(std::initializer_list<std::pair<unsigned, std::ui
 
 }  // namespace
 
-int confineToPortReads(int requests, int answers, const ReadCall& call) {
+base::SystemResult<void> confineToPortReads(int requests, int answers, const ReadCall& call) {
     const auto fd = [](int value) { return static_cast<std::uint64_t>(value); };
     // Never freed: once the filter is in, a free can be a call it refuses (a sanitizer's
     // allocator hands memory back to the system with madvise or munmap), and the reader ends
@@ -123,11 +126,12 @@ int confineToPortReads(int requests, int answers, const ReadCall& call) {
     switch (call.kind) {
         case ReadCall::Kind::PreadStatus:
             if constexpr (kSplitsOffsets) {
-                filter.allow(SYS_pread64,
-                             argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, kStatusPort}, {4, 0}}));
+                filter.allow(
+                    SYS_pread64,
+                    argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, base::kLpt1Status}, {4, 0}}));
             } else {
                 filter.allow(SYS_pread64,
-                             argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, kStatusPort}}));
+                             argumentsAre({{0, fd(call.fd)}, {2, 1}, {3, base::kLpt1Status}}));
             }
             break;
         case ReadCall::Kind::PpdevStatus:

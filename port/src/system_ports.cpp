@@ -35,19 +35,24 @@ SystemPort readEntry(Syscalls& calls, unsigned number) {
     SystemPort port;
     port.number = number;
     const std::string dir = std::string{kParportProcDir} + "/" + port.name();
-    const FileText base = calls.readFile(dir + "/base-addr");
-    port.baseError = base.error;
-    if (base.error == 0) port.base = parseBaseAddrFile(base.text);
-    const FileText modes = calls.readFile(dir + "/modes");
-    if (modes.error == 0) port.modes = trimmed(modes.text);
-    const FileText active = calls.readFile(dir + "/devices/active");
-    if (active.error == 0) {
-        const std::string holder = trimmed(active.text);
+    const base::SystemResult<std::string> base = calls.readFile(dir + "/base-addr");
+    if (!base) {
+        port.base = base.failure();
+    } else if (const std::optional<unsigned long> found = parseBaseAddrFile(*base)) {
+        port.base = *found;
+    }
+    if (const base::SystemResult<std::string> modes = calls.readFile(dir + "/modes"))
+        port.modes = trimmed(*modes);
+    if (const base::SystemResult<std::string> active = calls.readFile(dir + "/devices/active")) {
+        const std::string holder = trimmed(*active);
         port.holder = holder == "none" ? std::string{} : holder;
     }
-    const FileText irq = calls.readFile(dir + "/irq");
-    port.irqError = irq.error;
-    if (irq.error == 0) port.irq = parseIrq(irq.text);
+    const base::SystemResult<std::string> irq = calls.readFile(dir + "/irq");
+    if (irq) {
+        port.irq = parseIrq(*irq);
+    } else {
+        port.irq = irq.failure();
+    }
     return port;
 }
 
@@ -65,35 +70,34 @@ std::optional<std::uint16_t> SystemPort::ioBase() const {
 std::string SystemPort::placeText() const {
     if (isUsbAdapter()) return "(a USB adapter without I/O ports)";
     if (base) return "at " + base::hexNumber(*base);
-    return baseError != 0 ? "at unknown base (" + describeErrno(baseError) + ")"
-                          : "at unknown base";
+    const int error = base.failure().code;
+    return error != 0 ? "at unknown base (" + describeErrno(error) + ")" : "at unknown base";
 }
 
 std::string SystemPort::noIrqText() const {
-    if (irqError != 0) {
-        return name() + "'s interrupt line is unknown (" + describeErrno(irqError) + ")";
+    if (!irq) {
+        return name() + "'s interrupt line is unknown (" + describeErrno(irq.failure().code) + ")";
     }
     return name() + " has no interrupt line";
 }
 
-SystemPorts readSystemPorts(Syscalls& calls) {
-    SystemPorts result;
-    const DirectoryListing listing = calls.listDirectory(kParportProcDir);
-    result.error = listing.error;
+base::SystemResult<std::vector<SystemPort>> readSystemPorts(Syscalls& calls) {
+    QUORIN_TRY_ASSIGN(const std::vector<std::string> names, calls.listDirectory(kParportProcDir));
     std::vector<unsigned> numbers;
-    for (const std::string& name : listing.names) {
+    for (const std::string& name : names) {
         if (name.find('/') != std::string::npos) continue;
         if (const std::optional<unsigned> number = parportNumber(name)) numbers.push_back(*number);
     }
     std::sort(numbers.begin(), numbers.end());
-    for (const unsigned number : numbers) result.ports.push_back(readEntry(calls, number));
-    return result;
+    std::vector<SystemPort> ports;
+    for (const unsigned number : numbers) ports.push_back(readEntry(calls, number));
+    return ports;
 }
 
 std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number) {
     SystemPort port = readEntry(calls, number);
     // base-addr is there for every port the kernel lists.
-    if (port.baseError == ENOENT) return std::nullopt;
+    if (!port.base && port.base.failure().code == ENOENT) return std::nullopt;
     return port;
 }
 

@@ -25,9 +25,8 @@ Decoded<std::optional<std::u16string>> loadString(const Module& module, std::uin
     const auto blockId = static_cast<std::uint16_t>(id / kStringsPerBlock + 1);
     const auto data = module.find(ResourceType::String, blockId, language);
     if (!data) return std::optional<std::u16string>();
-    Decoded<StringBlock> block = decodeStringBlock(*data);
-    if (!block) return block.failure();
-    return std::optional(std::move((*block)[id % kStringsPerBlock]));
+    QUORIN_TRY_ASSIGN(StringBlock block, decodeStringBlock(*data));
+    return std::optional(std::move(block[id % kStringsPerBlock]));
 }
 
 }  // namespace resources

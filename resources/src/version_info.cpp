@@ -63,10 +63,9 @@ template <typename Visit>
 Step forEachChild(std::span<const std::uint8_t> data, const Block& parent, Visit visit) {
     const auto inside = data.first(parent.end);
     for (std::size_t offset = parent.childrenStart; offset < parent.end;) {
-        const Decoded<Block> child = readBlock(inside, offset);
-        if (!child) return child.failure();
-        if (Step visited = visit(inside, *child); !visited) return visited;
-        offset = alignTo4(child->end);
+        QUORIN_TRY_ASSIGN(const Block child, readBlock(inside, offset));
+        QUORIN_TRY(visit(inside, child));
+        offset = alignTo4(child.end);
     }
     return {};
 }
@@ -129,22 +128,19 @@ Step readTranslations(const Block& var, std::vector<VersionTranslation>& transla
 }  // namespace
 
 Decoded<VersionInfo> decodeVersionInfo(std::span<const std::uint8_t> data) {
-    const Decoded<Block> root = readBlock(data, 0);
-    if (!root) return root.failure();
-    if (root->key != u"VS_VERSION_INFO")
+    QUORIN_TRY_ASSIGN(const Block root, readBlock(data, 0));
+    if (root.key != u"VS_VERSION_INFO")
         return fail(kBlockHeader, "root key is not VS_VERSION_INFO");
 
     VersionInfo info;
-    if (!root->value.empty()) {
-        if (root->value.size() != kFixedInfoSize) {
-            return fail(2, "fixed part of " + std::to_string(root->value.size()) + " bytes, not " +
+    if (!root.value.empty()) {
+        if (root.value.size() != kFixedInfoSize) {
+            return fail(2, "fixed part of " + std::to_string(root.value.size()) + " bytes, not " +
                                std::to_string(kFixedInfoSize));
         }
-        Decoded<FixedFileInfo> fixed = readFixedInfo(*root);
-        if (!fixed) return fixed.failure();
-        info.fixed = *fixed;
+        QUORIN_TRY_ASSIGN(info.fixed, readFixedInfo(root));
     }
-    const Step walked = forEachChild(data, *root, [&](auto inside, const Block& child) -> Step {
+    const Step walked = forEachChild(data, root, [&](auto inside, const Block& child) -> Step {
         if (child.key == u"StringFileInfo") {
             return forEachChild(inside, child, [&](auto tables, const Block& table) {
                 return readStringTable(tables, table, info.stringTables);
@@ -158,7 +154,7 @@ Decoded<VersionInfo> decodeVersionInfo(std::span<const std::uint8_t> data) {
         }
         return fail(child.start, "unknown block in the version root");
     });
-    if (!walked) return walked.failure();
+    QUORIN_TRY(walked);
     return info;
 }
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The .deb that CPack built: its name, control fields and version, its files (the installed
 # layout under /usr, nothing set-user-id, no maintainer scripts that could grant anything), and
-# Depends covering every library the packaged binary and its Qt platform plugin need.
+# Depends covering every library the packaged programs and quorin's Qt platform plugin need.
 # Usage: deb_contents_test.sh DEB_DIR SOURCE_DIR
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 DEB_DIR SOURCE_DIR" >&2; exit 2; }
@@ -49,14 +49,17 @@ owner() {
     done
     return 0
 }
-needed=$(readelf -d "$work/root/usr/bin/quorin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -n "$needed" ] || fail "readelf found no NEEDED libraries in the packaged binary"
-for soname in $needed; do
-    path=$(ldconfig -p | awk -v name="$soname" '$1 == name && !found { print $NF; found = 1 }')
-    [ -n "$path" ] || fail "$soname is not known to ldconfig"
-    package=$(owner "$path")
-    [ -n "$package" ] || fail "no installed package holds $path ($soname)"
-    case $depends in *" $package "*) ;; *) fail "$soname is in $package, which Depends lacks:$depends" ;; esac
+# Every program's libraries (quorin-watch's libmosquitto as much as quorin's Qt).
+for binary in "$work"/root/usr/bin/*; do
+    needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [ -n "$needed" ] || fail "readelf found no NEEDED libraries in the packaged ${binary##*/}"
+    for soname in $needed; do
+        path=$(ldconfig -p | awk -v name="$soname" '$1 == name && !found { print $NF; found = 1 }')
+        [ -n "$path" ] || fail "$soname (${binary##*/}) is not known to ldconfig"
+        package=$(owner "$path")
+        [ -n "$package" ] || fail "no installed package holds $path ($soname)"
+        case $depends in *" $package "*) ;; *) fail "$soname (${binary##*/}) is in $package, which Depends lacks:$depends" ;; esac
+    done
 done
 # Qt loads its X11 platform plugin at run time, which dpkg-shlibdeps cannot see.
 plugin=$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p | cut -d: -f1)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "icon_maker/ico_file.h"
 #include "icon_maker/pixel_art.h"
 #include "icon_maker/png_file.h"
 #include "icon_maker/svg_file.h"
@@ -132,13 +133,13 @@ TEST(ThemeIconTest, ScalableIconShowsThe32PixelImageAsSquares) {
 
 TEST(ThemeIconTest, EnlargingMakesSquaresOrRefuses) {
     const icon_maker::PixelArt art{3, 2, {1, 2, 3, 12, 13, 14}};
-    const icon_maker::PixelArt twice = icon_maker::scaled(art, 2);
+    const icon_maker::PixelArt twice = icon_maker::scaled(art, 2).value();
     EXPECT_EQ(twice.width, 6);
     EXPECT_EQ(twice.height, 4);
     const std::vector<std::uint8_t> expected{1,  1,  2,  2,  3,  3,  1,  1,  2,  2,  3,  3,
                                              12, 12, 13, 13, 14, 14, 12, 12, 13, 13, 14, 14};
     EXPECT_EQ(twice.indices, expected);
-    EXPECT_EQ(icon_maker::scaled(art, 1).indices, art.indices);
+    EXPECT_EQ(icon_maker::scaled(art, 1)->indices, art.indices);
 
     const struct {
         const char* name;
@@ -151,7 +152,7 @@ TEST(ThemeIconTest, EnlargingMakesSquaresOrRefuses) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(icon_maker::scaled(c.art, c.factor), std::invalid_argument);
+        EXPECT_FALSE(icon_maker::scaled(c.art, c.factor).ok());
     }
 }
 
@@ -170,7 +171,7 @@ TEST(ThemeIconTest, WriterPacksEveryWidthTopRowFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Decoded png = decodePng(icon_maker::writePngFile(c.art));
+        const Decoded png = decodePng(icon_maker::writePngFile(c.art).value());
         ASSERT_TRUE(png.valid);
         EXPECT_EQ(png.width, c.art.width);
         EXPECT_EQ(png.height, c.art.height);
@@ -191,8 +192,9 @@ TEST(ThemeIconTest, WriterRefusesPicturesItCannotShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(icon_maker::writePngFile(c.art), std::invalid_argument);
-        EXPECT_THROW(icon_maker::writeSvgFile(c.art), std::invalid_argument);
+        EXPECT_FALSE(icon_maker::writePngFile(c.art).ok());
+        EXPECT_FALSE(icon_maker::writeSvgFile(c.art).ok());
+        EXPECT_FALSE(icon_maker::writeIcoFile({c.art}).ok());
     }
 }
 

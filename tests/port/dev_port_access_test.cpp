@@ -32,7 +32,7 @@ TEST(DevPortAccess, OpensReadOnlyAndReadsOneByteAtTheStatusPortOffset) {
     calls.status = 0x5A;
 
     WayResult opening = openDevPort(calls, Lockdown::None);
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     calls.status = 0xA8;
     EXPECT_EQ(opening.value()->read().value(), 0xA8);
     EXPECT_EQ(opening.value()->path(), "/dev/port");
@@ -65,11 +65,11 @@ TEST(DevPortAccess, EachRefusalNamesThePathTheErrorAndWhy) {
 
         const WayResult opening = openDevPort(calls, c.lockdown);
         EXPECT_FALSE(opening.ok());
-        EXPECT_THAT(opening.failure().words, StartsWith("/dev/port: open failed: "));
+        EXPECT_THAT(refusalLine(opening.failure()), StartsWith("/dev/port: open failed: "));
         for (const std::string& part : c.says)
-            EXPECT_THAT(opening.failure().words, HasSubstr(part));
+            EXPECT_THAT(refusalLine(opening.failure()), HasSubstr(part));
         if (c.lockdown == Lockdown::None) {
-            EXPECT_THAT(opening.failure().words, Not(HasSubstr("lock")));
+            EXPECT_THAT(refusalLine(opening.failure()), Not(HasSubstr("lock")));
         }
     }
 }
@@ -79,7 +79,7 @@ TEST(DevPortAccess, AReadASignalInterruptedIsMadeAgain) {
     calls.opens["/dev/port"] = 7;
     calls.status = 0x5A;
     WayResult opening = openDevPort(calls, Lockdown::None);
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
 
     // Two signals land in the read: the third try reads the byte, and nothing is reported.
     int interruptions = 2;
@@ -102,7 +102,7 @@ TEST(DevPortAccess, AFailingTestReadRefusesTheMethodAndClosesTheNode) {
 
         const WayResult opening = openDevPort(calls, Lockdown::None);
         EXPECT_FALSE(opening.ok());
-        EXPECT_EQ(opening.failure().words, std::string{"/dev/port: "} + c.says);
+        EXPECT_EQ(refusalLine(opening.failure()), std::string{"/dev/port: "} + c.says);
         EXPECT_TRUE(calls.openFds.empty());
     }
 }
@@ -125,11 +125,11 @@ TEST(DevPortAccess, OnlyACharacterDeviceOrARegularFileIsRead) {
         calls.fileTypes[5] = c.type;
         const WayResult opening = openDevPort(calls, Lockdown::None);
         if (*c.says == '\0') {
-            EXPECT_TRUE(opening.ok()) << opening.failure().words;
+            EXPECT_TRUE(opening.ok()) << refusalLine(opening.failure());
             continue;
         }
         EXPECT_FALSE(opening.ok());
-        EXPECT_THAT(opening.failure().words, StartsWith(c.says));
+        EXPECT_THAT(refusalLine(opening.failure()), StartsWith(c.says));
         EXPECT_TRUE(calls.calls("pread").empty()) << c.says << ": never read";
         EXPECT_TRUE(calls.openFds.empty()) << c.says << ": closed again";
     }
@@ -164,8 +164,8 @@ TEST(DevPortAccess, AFifoASocketOrADirectoryIsRefusedWithoutWaiting) {
             ::alarm(5);
             const WayResult opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
             if (opening.ok()) return path + " was accepted";
-            if (opening.failure().words.rfind(expected, 0) != 0)
-                return "refused as: " + opening.failure().words;
+            if (refusalLine(opening.failure()).rfind(expected, 0) != 0)
+                return "refused as: " + refusalLine(opening.failure());
             return {};
         }));
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/parallel_port.h"
 #include "port/inp.h"
 #include "port/status_port.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         std::fputs(access.message().c_str(), stderr);
         return 1;
     }
-    const int value = _inp(port::kStatusPort);
+    const int value = _inp(base::kLpt1Status);
     std::printf("read 0x%02X through %s\n", static_cast<unsigned>(value), access.method().c_str());
     if (access.method() != "/dev/port") return 1;
     for (int i = 1; i < argc; ++i) {

@@ -43,7 +43,7 @@ TEST(RefusedImage, SaysWhatTheFileIs) {
         {"an MS-DOS program", image(kMachineI386, true).replace(0x80, 2, "NE"), kMachineI386,
          "is not a DLL"},
         {"a 64-bit DLL", image(kMachineAmd64, true), kMachineI386,
-         "is a DLL for x64 (64-bit), not for this 32-bit x86 program (error 193)"},
+         "is a DLL for x64 (64-bit), not for this 32-bit x86 program"},
         {"a 32-bit DLL in a 64-bit program", image(kMachineI386, true), kMachineAmd64,
          "is a DLL for 32-bit x86, not for this x64 (64-bit) program"},
         {"an ARM64 DLL", image(kMachineArm64, true), kMachineAmd64, "is a DLL for ARM64"},
@@ -52,7 +52,7 @@ TEST(RefusedImage, SaysWhatTheFileIs) {
         {"a program of this machine", image(kMachineI386, false), kMachineI386,
          "is a program, not a DLL"},
         {"a header past what was read", image(kMachineAmd64, true, 0x2000).substr(0, 0x100),
-         kMachineI386, "Windows refused its format (error 193: not a DLL, or one for another"},
+         kMachineI386, "Windows refused its format (not a DLL, or one for another"},
         {"a header cut short", image(kMachineAmd64, true).substr(0, 0x86), kMachineI386,
          "is not a DLL"},
     };

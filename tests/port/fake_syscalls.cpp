@@ -38,70 +38,83 @@ std::string flagsName(int flags) {
 
 }  // namespace
 
-int FakeSyscalls::open(const std::string& path, int flags) {
+namespace {
+
+// A scripted result: a number, or -errno for the failure.
+base::SystemResult<int> scripted(int result) {
+    if (result < 0) return base::systemError(-result);
+    return result;
+}
+
+base::SystemResult<void> scriptedStep(int result) {
+    if (result < 0) return base::systemError(-result);
+    return {};
+}
+
+}  // namespace
+
+base::SystemResult<int> FakeSyscalls::open(const std::string& path, int flags) {
     log.push_back("open " + path + " " + flagsName(flags));
     if (beforeOpen) beforeOpen(path);
     const auto found = opens.find(path);
     const int result = found == opens.end() ? -ENOENT : found->second;
     if (result >= 0) {
         openFds.insert(result);
-        NodeStatus node;
-        if (stat(path, node) == 0) fdNodes[result] = node;
+        if (const base::SystemResult<NodeStatus> node = stat(path)) fdNodes[result] = *node;
         log.pop_back();  // that stat is the fake's own
     }
-    return result;
+    return scripted(result);
 }
 
-int FakeSyscalls::stat(const std::string& path, NodeStatus& found) {
+base::SystemResult<NodeStatus> FakeSyscalls::stat(const std::string& path) {
     log.push_back("stat " + path);
-    if (const auto given = nodes.find(path); given != nodes.end()) {
-        found = given->second;
-        return 0;
-    }
+    if (const auto given = nodes.find(path); given != nodes.end()) return given->second;
     const auto opened = opens.find(path);
-    if (opened == opens.end() || opened->second == -ENOENT) return -ENOENT;
+    if (opened == opens.end() || opened->second == -ENOENT) return base::systemError(ENOENT);
     const std::optional<unsigned> number =
         path.rfind("/dev/", 0) == 0 ? parportNumber(path) : std::nullopt;
-    found = {S_IFCHR, number ? 99u : 1u, number.value_or(1u), 6, std::hash<std::string>{}(path)};
-    return 0;
+    return NodeStatus{S_IFCHR, number ? 99u : 1u, number.value_or(1u), 6,
+                      std::hash<std::string>{}(path)};
 }
 
-int FakeSyscalls::fstat(int fd, NodeStatus& found) {
+base::SystemResult<NodeStatus> FakeSyscalls::fstat(int fd) {
     log.push_back("fstat " + std::to_string(fd));
-    if (openFds.count(fd) == 0) return -EBADF;
+    if (openFds.count(fd) == 0) return base::systemError(EBADF);
     const auto given = openedNodes.find(fd);
-    found = given != openedNodes.end() ? given->second : fdNodes[fd];
+    NodeStatus found = given != openedNodes.end() ? given->second : fdNodes[fd];
     if (const auto type = fileTypes.find(fd); type != fileTypes.end()) found.type = type->second;
-    return 0;
+    return found;
 }
 
-long FakeSyscalls::pread(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+base::SystemResult<std::size_t> FakeSyscalls::pread(int fd, void* buffer, std::size_t size,
+                                                    std::int64_t offset) {
     log.push_back("pread " + std::to_string(fd) + " size=" + std::to_string(size) +
                   " offset=" + std::to_string(offset));
-    if (openFds.count(fd) == 0) return -EBADF;
+    if (openFds.count(fd) == 0) return base::systemError(EBADF);
     const long result = preadResult ? preadResult() : 1;
+    if (result < 0) return base::systemError(static_cast<int>(-result));
     if (result > 0) std::memcpy(buffer, &status, 1);
-    return result;
+    return static_cast<std::size_t>(result);
 }
 
-int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
+base::SystemResult<int> FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
     log.push_back(requestName(request) + " " + std::to_string(fd));
-    if (openFds.count(fd) == 0) return -EBADF;
+    if (openFds.count(fd) == 0) return base::systemError(EBADF);
     if (request == PPCLAIM && claimInterruptions > 0) {
         --claimInterruptions;
-        return -EINTR;
+        return base::systemError(EINTR);
     }
     if (request == PPCLAIM && claimSleeps) {
         if (!deadlineSet) {
             sleptForEver = true;
-            return -EDEADLK;
+            return base::systemError(EDEADLK);
         }
         // A claim made again after its deadline has passed would sleep for ever too: answered
         // with an error that ends any retry, so that the test fails on the calls it sees
         // instead of hanging until its time-out.
-        if (deadlineFired) return -EDEADLK;
+        if (deadlineFired) return base::systemError(EDEADLK);
         deadlineFired = true;
-        return -EINTR;
+        return base::systemError(EINTR);
     }
     const auto found = ioctlResults.find(request);
     const int result = found == ioctlResults.end() ? 0 : found->second;
@@ -110,19 +123,20 @@ int FakeSyscalls::ioctl(int fd, unsigned long request, void* argument) {
         *static_cast<int*>(argument) = interrupts;
         interrupts = 0;
     }
-    return result;
+    return scripted(result);
 }
 
-int FakeSyscalls::close(int fd) {
+base::SystemResult<void> FakeSyscalls::close(int fd) {
     log.push_back("close " + std::to_string(fd));
     fdNodes.erase(fd);
-    return openFds.erase(fd) == 1 ? 0 : -EBADF;
+    return scriptedStep(openFds.erase(fd) == 1 ? 0 : -EBADF);
 }
 
-int FakeSyscalls::ioperm(unsigned long from, unsigned long count, int turnOn) {
+base::SystemResult<void> FakeSyscalls::ioperm(unsigned long from, unsigned long count,
+                                              bool turnOn) {
     log.push_back("ioperm " + std::to_string(from) + " " + std::to_string(count) + " " +
-                  std::to_string(turnOn));
-    return turnOn != 0 ? iopermResult : 0;
+                  std::to_string(turnOn ? 1 : 0));
+    return scriptedStep(turnOn ? iopermResult : 0);
 }
 
 std::uint8_t FakeSyscalls::inb(std::uint16_t portNumber) {
@@ -130,12 +144,12 @@ std::uint8_t FakeSyscalls::inb(std::uint16_t portNumber) {
     return status;
 }
 
-int FakeSyscalls::startDeadline(std::chrono::milliseconds bound) {
+base::SystemResult<void> FakeSyscalls::startDeadline(std::chrono::milliseconds bound) {
     log.push_back("deadline " + std::to_string(bound.count()) + "ms");
-    if (startDeadlineResult < 0) return startDeadlineResult;
+    if (startDeadlineResult < 0) return scriptedStep(startDeadlineResult);
     deadlineSet = true;
     deadlineFired = false;
-    return 0;
+    return {};
 }
 
 void FakeSyscalls::endDeadline() {
@@ -144,14 +158,18 @@ void FakeSyscalls::endDeadline() {
     deadlineSet = false;
 }
 
-FileText FakeSyscalls::readFile(const std::string& path) {
+base::SystemResult<std::string> FakeSyscalls::readFile(const std::string& path) {
+    if (const auto refused = fileErrors.find(path); refused != fileErrors.end())
+        return base::systemError(refused->second);
     const auto found = files.find(path);
-    return found == files.end() ? FileText{{}, ENOENT} : found->second;
+    if (found == files.end()) return base::systemError(ENOENT);
+    return found->second;
 }
 
-DirectoryListing FakeSyscalls::listDirectory(const std::string& path) {
+base::SystemResult<std::vector<std::string>> FakeSyscalls::listDirectory(const std::string& path) {
     const auto found = directories.find(path);
-    return found == directories.end() ? DirectoryListing{{}, ENOENT} : found->second;
+    if (found == directories.end()) return base::systemError(ENOENT);
+    return found->second;
 }
 
 std::vector<std::string> FakeSyscalls::calls(const std::string& prefix) const {
@@ -164,11 +182,11 @@ std::vector<std::string> FakeSyscalls::calls(const std::string& prefix) const {
 
 void FakeSyscalls::addParport(unsigned number, unsigned long base, int fd) {
     const std::string name = "parport" + std::to_string(number);
-    DirectoryListing& listing = directories["/proc/sys/dev/parport"];
-    if (listing.names.empty()) listing.names.push_back("default");
-    listing.names.push_back(name);
-    files["/proc/sys/dev/parport/" + name + "/base-addr"] = {
-        std::to_string(base) + "\t" + std::to_string(base + 0x400) + "\n", 0};
+    std::vector<std::string>& listing = directories["/proc/sys/dev/parport"];
+    if (listing.empty()) listing.push_back("default");
+    listing.push_back(name);
+    files["/proc/sys/dev/parport/" + name + "/base-addr"] =
+        std::to_string(base) + "\t" + std::to_string(base + 0x400) + "\n";
     opens["/dev/" + name] = fd;
 }
 
@@ -177,62 +195,70 @@ void FakeSyscalls::lockdown(const std::string& mode) {
     for (const std::string known : {"none", "integrity", "confidentiality"}) {
         text += (text.empty() ? "" : " ") + (known == mode ? "[" + known + "]" : known);
     }
-    files["/sys/kernel/security/lockdown"] = {text + "\n", 0};
+    files["/sys/kernel/security/lockdown"] = text + "\n";
 }
 
 void FakeSyscalls::holder(unsigned number, const std::string& name) {
-    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/devices/active"] = {
-        name + "\n", 0};
+    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/devices/active"] =
+        name + "\n";
 }
 
 void FakeSyscalls::irq(unsigned number, const std::string& text) {
-    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/irq"] = {text, 0};
+    files["/proc/sys/dev/parport/parport" + std::to_string(number) + "/irq"] = text;
 }
 
 int FakePrivilegeCalls::failure(const std::string& call) {
     log.push_back(call);
     const auto found = fail.find(call);
-    return found == fail.end() ? 0 : -found->second;
+    return found == fail.end() ? 0 : found->second;
 }
 
 template <typename Value>
-int FakePrivilegeCalls::transfer(const std::string& call, Value& to, const Value& from,
-                                 bool takesEffect) {
-    if (const int r = failure(call); r < 0) return r;
-    if (takesEffect) to = from;
-    return 0;
+base::SystemResult<Value> FakePrivilegeCalls::get(const std::string& call, const Value& held) {
+    if (const int error = failure(call); error != 0) return base::systemError(error);
+    return held;
 }
 
-int FakePrivilegeCalls::getresuid(IdTriple& ids) { return transfer("getresuid", ids, uids); }
-int FakePrivilegeCalls::getresgid(IdTriple& ids) { return transfer("getresgid", ids, gids); }
-int FakePrivilegeCalls::setresuid(const IdTriple& ids) {
-    return transfer("setresuid", uids, ids, idsStick);
+template <typename Value>
+base::SystemResult<void> FakePrivilegeCalls::set(const std::string& call, Value& to,
+                                                 const Value& from, bool takesEffect) {
+    if (const int error = failure(call); error != 0) return base::systemError(error);
+    if (takesEffect) to = from;
+    return {};
 }
-int FakePrivilegeCalls::setresgid(const IdTriple& ids) {
-    return transfer("setresgid", gids, ids, idsStick);
+
+base::SystemResult<IdTriple> FakePrivilegeCalls::getresuid() { return get("getresuid", uids); }
+base::SystemResult<IdTriple> FakePrivilegeCalls::getresgid() { return get("getresgid", gids); }
+base::SystemResult<void> FakePrivilegeCalls::setresuid(const IdTriple& ids) {
+    return set("setresuid", uids, ids, idsStick);
 }
-int FakePrivilegeCalls::getgroups(std::vector<unsigned>& groupList) {
-    return transfer("getgroups", groupList, groups);
+base::SystemResult<void> FakePrivilegeCalls::setresgid(const IdTriple& ids) {
+    return set("setresgid", gids, ids, idsStick);
+}
+base::SystemResult<std::vector<unsigned>> FakePrivilegeCalls::getgroups() {
+    return get("getgroups", groups);
 }
 std::optional<unsigned> FakePrivilegeCalls::groupId(const std::string& name) {
     const auto found = groupIds.find(name);
     if (found == groupIds.end()) return std::nullopt;
     return found->second;
 }
-int FakePrivilegeCalls::capget(CapabilitySets& sets) { return transfer("capget", sets, caps); }
-int FakePrivilegeCalls::capset(const CapabilitySets& sets) {
-    return transfer("capset", caps, sets, capsStick);
+base::SystemResult<CapabilitySets> FakePrivilegeCalls::capget() { return get("capget", caps); }
+base::SystemResult<void> FakePrivilegeCalls::capset(const CapabilitySets& sets) {
+    return set("capset", caps, sets, capsStick);
 }
 
-int FakePrivilegeCalls::prctl(int option, unsigned long arg2, unsigned long arg3) {
+base::SystemResult<int> FakePrivilegeCalls::prctl(int option, unsigned long arg2,
+                                                  unsigned long arg3) {
     (void)arg3;
-    if (const int r = failure("prctl:" + std::to_string(option)); r < 0) return r;
+    if (const int error = failure("prctl:" + std::to_string(option)); error != 0)
+        return base::systemError(error);
     switch (option) {
         case PR_CAPBSET_READ:
-            if (arg2 > 40) return -EINVAL;
+            if (arg2 > 40) return base::systemError(EINVAL);
             return (bounding >> arg2) & 1 ? 1 : 0;
         case PR_CAPBSET_DROP:
-            if (!setpcap) return -EPERM;
+            if (!setpcap) return base::systemError(EPERM);
             bounding &= ~(std::uint64_t{1} << arg2);
             return 0;
         case PR_CAP_AMBIENT:
@@ -250,7 +276,7 @@ int FakePrivilegeCalls::prctl(int option, unsigned long arg2, unsigned long arg3
             deathSignal = static_cast<int>(arg2);
             return 0;
         default:
-            return -EINVAL;
+            return base::systemError(EINVAL);
     }
 }
 

@@ -17,12 +17,14 @@
 
 namespace port::testing {
 
-// Paths not given in `opens`, `files` or `directories` answer ENOENT, like a bare system.
+// Paths not given in `opens`, `files` or `directories` answer ENOENT, like a bare system. A
+// result a test scripts is a number, or -errno for the failure.
 class FakeSyscalls : public Syscalls {
   public:
     std::map<std::string, int> opens;  // path -> fd, or -errno
-    std::map<std::string, FileText> files;
-    std::map<std::string, DirectoryListing> directories;
+    std::map<std::string, std::string> files;
+    std::map<std::string, int> fileErrors;  // path -> the errno reading it fails with
+    std::map<std::string, std::vector<std::string>> directories;
     std::map<unsigned long, int> ioctlResults;  // request -> result; absent: 0
     int iopermResult = 0;
     std::uint8_t status = 0x00;  // what pread at 0x379, PPRSTATUS and inb deliver
@@ -58,19 +60,20 @@ class FakeSyscalls : public Syscalls {
     std::set<int> openFds;
     std::map<int, NodeStatus> fdNodes;  // what each open descriptor was opened on
 
-    int open(const std::string& path, int flags) override;
-    int stat(const std::string& path, NodeStatus& found) override;
-    int fstat(int fd, NodeStatus& found) override;
-    long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override;
-    int ioctl(int fd, unsigned long request, void* argument) override;
-    int close(int fd) override;
-    int ioperm(unsigned long from, unsigned long count, int turnOn) override;
+    base::SystemResult<int> open(const std::string& path, int flags) override;
+    base::SystemResult<NodeStatus> stat(const std::string& path) override;
+    base::SystemResult<NodeStatus> fstat(int fd) override;
+    base::SystemResult<std::size_t> pread(int fd, void* buffer, std::size_t size,
+                                          std::int64_t offset) override;
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override;
+    base::SystemResult<void> close(int fd) override;
+    base::SystemResult<void> ioperm(unsigned long from, unsigned long count, bool turnOn) override;
     std::uint8_t inb(std::uint16_t portNumber) override;
-    int startDeadline(std::chrono::milliseconds bound) override;
+    base::SystemResult<void> startDeadline(std::chrono::milliseconds bound) override;
     bool deadlinePassed() override { return deadlineFired; }
     void endDeadline() override;
-    FileText readFile(const std::string& path) override;
-    DirectoryListing listDirectory(const std::string& path) override;
+    base::SystemResult<std::string> readFile(const std::string& path) override;
+    base::SystemResult<std::vector<std::string>> listDirectory(const std::string& path) override;
     std::string executablePath() override { return "/usr/local/bin/quorin"; }
 
     // The log entries that start with `prefix`, in order.
@@ -104,24 +107,27 @@ class FakePrivilegeCalls : public PrivilegeCalls {
     std::map<std::string, int> fail;  // "setresuid", "capset", "prctl:38", ... -> errno
     std::vector<std::string> log;
 
-    int getresuid(IdTriple& ids) override;
-    int getresgid(IdTriple& ids) override;
-    int setresuid(const IdTriple& ids) override;
-    int setresgid(const IdTriple& ids) override;
-    int getgroups(std::vector<unsigned>& groupList) override;
+    base::SystemResult<IdTriple> getresuid() override;
+    base::SystemResult<IdTriple> getresgid() override;
+    base::SystemResult<void> setresuid(const IdTriple& ids) override;
+    base::SystemResult<void> setresgid(const IdTriple& ids) override;
+    base::SystemResult<std::vector<unsigned>> getgroups() override;
     std::optional<unsigned> groupId(const std::string& name) override;
-    int capget(CapabilitySets& sets) override;
-    int capset(const CapabilitySets& sets) override;
-    int prctl(int option, unsigned long arg2, unsigned long arg3) override;
+    base::SystemResult<CapabilitySets> capget() override;
+    base::SystemResult<void> capset(const CapabilitySets& sets) override;
+    base::SystemResult<int> prctl(int option, unsigned long arg2, unsigned long arg3) override;
     bool secureExecution() override { return secure; }
 
   private:
-    // Logs `call`; the errno injected for it, as -errno, or 0.
+    // Logs `call`; the errno injected for it, or 0.
     int failure(const std::string& call);
-    // A get or set: unless `call` is made to fail, copies `from` to `to` (a set only where it
-    // takes effect) and succeeds.
+    // A get: unless `call` is made to fail, what the process holds.
     template <typename Value>
-    int transfer(const std::string& call, Value& to, const Value& from, bool takesEffect = true);
+    base::SystemResult<Value> get(const std::string& call, const Value& held);
+    // A set: unless `call` is made to fail, `to` takes `from` where the set takes effect.
+    template <typename Value>
+    base::SystemResult<void> set(const std::string& call, Value& to, const Value& from,
+                                 bool takesEffect);
 };
 
 }  // namespace port::testing

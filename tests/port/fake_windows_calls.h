@@ -24,7 +24,7 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
 
     // --- msvcrt's _inp: its answers, one per read; the last one repeats.
     bool crtExports = true;
-    std::deque<GuardedInp> crtAnswers{{std::nullopt, 0xC0000096UL}};
+    std::deque<GuardedInp> crtAnswers{Fault{0xC0000096UL}};
     std::vector<std::uint16_t> crtPorts;  // probes and reads
     int probes = 0;
 
@@ -68,17 +68,16 @@ class FakeWindowsPortCalls final : public WindowsPortCalls {
         if (!inp32Faults.empty()) inp32Faults.pop_front();
         if (fault != 0) {
             inp32Ports.push_back(static_cast<short>(port));
-            return {std::nullopt, fault};
+            return Fault{fault};
         }
-        return {static_cast<std::uint8_t>(function(static_cast<short>(port)) & 0xFF), 0};
+        return static_cast<std::uint8_t>(function(static_cast<short>(port)) & 0xFF);
     }
-    void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
+    base::SystemResult<void*> loadLibrary(const wchar_t* name, unsigned long flags) override {
         loadedNames.emplace_back(name);
         loadFlags.push_back(flags);
-        error = loadError;
-        if (loadError != 0) return nullptr;
+        if (loadError != 0) return base::systemError(static_cast<int>(loadError));
         ++loaded;
-        return &m_module;
+        return static_cast<void*>(&m_module);
     }
     void* procAddress(void* module, const char* name) override {
         EXPECT_EQ(module, &m_module);

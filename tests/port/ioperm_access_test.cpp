@@ -19,7 +19,7 @@ TEST(IopermAccess, AsksForPort0x379AloneReadsItWithInbAndGivesItBack) {
     calls.status = 0x88;
 
     WayResult opening = openIoperm(calls, Lockdown::None);
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     EXPECT_EQ(opening.value()->read().value(), 0x88);
     opening.value().reset();
     EXPECT_THAT(calls.log, ElementsAre("ioperm 889 1 1", "inb 889", "ioperm 889 1 0"));
@@ -43,7 +43,7 @@ TEST(IopermAccess, EachRefusalNamesTheCallTheErrorAndWhy) {
         calls.iopermResult = -c.error;
         const WayResult opening = openIoperm(calls, c.lockdown);
         EXPECT_FALSE(opening.ok());
-        EXPECT_THAT(opening.failure().words, HasSubstr(c.says));
+        EXPECT_THAT(refusalLine(opening.failure()), HasSubstr(c.says));
         EXPECT_TRUE(calls.calls("inb").empty()) << "inb without permission would fault";
     }
 }

@@ -133,7 +133,7 @@ class PortReader : public ::testing::Test {
 
 TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
     WayResult opening = start();
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     ASSERT_GT(reader, 0);
     EXPECT_EQ(state->letGo, 1) << "this process let go of the register";
     EXPECT_EQ(opening.value()->path(), "/shared");
@@ -158,7 +158,7 @@ TEST_F(PortReader, EachReadIsOneReadOfTheRegisterInTheReaderProcess) {
 
 TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
     WayResult opening = start();
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     const std::string fds = "/proc/" + std::to_string(reader) + "/fd";
     const std::unique_ptr<DIR, int (*)(DIR*)> dir{::opendir(fds.c_str()), ::closedir};
     if (!dir) GTEST_SKIP() << fds << " is not readable here (the reader is not dumpable)";
@@ -171,7 +171,7 @@ TEST_F(PortReader, TheReaderKeepsNoDescriptorButItsPipes) {
 
 TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysHow) {
     WayResult opening = start();
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     ASSERT_GT(reader, 0);
     ::kill(reader, SIGTERM);
     const RegisterRead failed = opening.value()->read();
@@ -186,7 +186,7 @@ TEST_F(PortReader, AReaderThatEndsMakesEveryReadFailAndSaysHow) {
 
 TEST_F(PortReader, AReaderThatStopsAnsweringIsGivenUpAfterTheTimeout) {
     WayResult opening = start();
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     ASSERT_GT(reader, 0);
     ::kill(reader, SIGSTOP);
     const auto before = std::chrono::steady_clock::now();
@@ -241,7 +241,7 @@ TEST_F(PortReader, AReaderThatCannotConfineItselfIsRefusedAndEnded) {
     privileges.fail["capset"] = EPERM;
     const WayResult opening = start();
     EXPECT_FALSE(opening.ok());
-    EXPECT_EQ(opening.failure().words,
+    EXPECT_EQ(refusalLine(opening.failure()),
               "the port reader process: dropping its privileges: capset (clearing every "
               "capability) failed: Operation not permitted (EPERM)");
     EXPECT_TRUE(children().empty());
@@ -281,9 +281,9 @@ TEST(PortReaderOnAFile, TheRealReadAndItsFailuresPassTheFilter) {
     const testing::PortFile file{0x5C};
     const std::string& path = file.path();
     WayResult opened = openDevPort(linuxSyscalls(), Lockdown::None, path);
-    ASSERT_TRUE(opened.ok()) << opened.failure().words;
+    ASSERT_TRUE(opened.ok()) << refusalLine(opened.failure());
     WayResult opening = startPortReader(std::move(opened).value(), linuxPrivilegeCalls());
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     EXPECT_EQ(opening.value()->read().value(), 0x5C);
 
     file.resize(0x100);

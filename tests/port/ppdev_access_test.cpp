@@ -45,7 +45,7 @@ TEST(PpdevAccess, ClaimsThePortAtBase0x378BeforeReadingAndReleasesItAtTheEnd) {
     calls.status = 0x7F;
 
     WayResult opening = openPpdev(calls).opening;
-    ASSERT_TRUE(opening.ok()) << opening.failure().words;
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
     EXPECT_EQ(opening.value()->path(), "/dev/parport1");
     EXPECT_EQ(opening.value()->read().value(), 0x7F);
     opening.value().reset();
@@ -65,7 +65,7 @@ TEST(PpdevAccess, PortsAtOtherBasesAreRefusedAndNotOpened) {
 
     const WayResult opening = openPpdev(calls).opening;
     EXPECT_FALSE(opening.ok());
-    EXPECT_EQ(opening.failure().words,
+    EXPECT_EQ(refusalLine(opening.failure()),
               "ppdev: no parallel port at base 0x378 in /proc/sys/dev/parport (found parport0 "
               "at 0x278, parport2 at 0x3bc)");
     EXPECT_TRUE(calls.calls("open").empty());
@@ -89,12 +89,11 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
     const std::vector<Case> cases{
         {"no parport driver",
          [](FakeSyscalls&) {},
-         {"ppdev: /proc/sys/dev/parport: No such file or directory (ENOENT)", "modprobe"},
+         {"ppdev: listing /proc/sys/dev/parport failed: No such file or directory (ENOENT)",
+          "modprobe"},
          {}},
         {"no port listed",
-         [](FakeSyscalls& c) {
-             c.directories["/proc/sys/dev/parport"] = {{"default"}, 0};
-         },
+         [](FakeSyscalls& c) { c.directories["/proc/sys/dev/parport"] = {"default"}; },
          {"lists no parallel port", "parport_pc"},
          {}},
         {"not in group lp",
@@ -139,8 +138,8 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
              c.addParport(0, 0x378, 4);
              c.ioctlResults[PPCLAIM] = -ENOTTY;
          },
-         {"/dev/parport0: PPCLAIM failed: Inappropriate ioctl for device (ENOTTY) (not a ppdev "
-          "parallel port device)"},
+         {"/dev/parport0: PPCLAIM failed: Inappropriate ioctl for device (ENOTTY); not a ppdev "
+          "parallel port device"},
          {"PPCLAIM 4", "deadline ended", "close 4"}},
     };
     for (const Case& c : cases) {
@@ -150,7 +149,7 @@ TEST(PpdevAccess, EachRefusalNamesThePathTheErrorAndWhatToDo) {
         const WayResult opening = openPpdev(calls).opening;
         EXPECT_FALSE(opening.ok());
         for (const std::string& part : c.says)
-            EXPECT_THAT(opening.failure().words, HasSubstr(part));
+            EXPECT_THAT(refusalLine(opening.failure()), HasSubstr(part));
         ASSERT_GE(calls.log.size(), c.calledLast.size());
         const std::vector<std::string> tail(
             calls.log.end() - static_cast<long>(c.calledLast.size()), calls.log.end());
@@ -187,18 +186,16 @@ TEST(PpdevAccess, NothingButAPpdevNodeIsOpened) {
         FakeSyscalls calls;
         calls.addParport(2, 0xd010, 7);
         calls.nodes["/dev/parport2"] = c.node;
-        calls.files["/proc/devices"] = {
+        calls.files["/proc/devices"] =
             "Character devices:\n  1 mem\n  4 /dev/vc/0\n  4 tty\n  4 ttyS\n  6 lp\n 99 ppdev\n"
-            "\nBlock devices:\n  7 loop\n240 bogus\n",
-            0};
+            "\nBlock devices:\n  7 loop\n240 bogus\n";
         const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
         ASSERT_FALSE(result.opening.ok());
-        const base::Failure& refused = result.opening.failure();
-        EXPECT_EQ(refused.words.rfind(std::string{"/dev/parport2: "} + c.says, 0), 0u)
-            << refused.words;
-        EXPECT_THAT(refused.words, HasSubstr("not a ppdev parallel port device (a character "
-                                             "device of major 99); not opened"));
-        EXPECT_EQ(refused.code, ENOTTY);
+        EXPECT_TRUE(result.notAPortDevice);
+        const std::string refused = refusalLine(result.opening.failure());
+        EXPECT_EQ(refused.rfind(std::string{"/dev/parport2: "} + c.says, 0), 0u) << refused;
+        EXPECT_THAT(refused, HasSubstr("not a ppdev parallel port device (a character "
+                                       "device of major 99); not opened"));
         EXPECT_THAT(calls.log, ElementsAre("stat /dev/parport2")) << "nothing opened";
     }
 }
@@ -229,10 +226,10 @@ TEST(PpdevAccess, NoIoctlReachesANodeOtherThanTheOneChecked) {
         calls.openedNodes[7] = c.opened;
         const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
         ASSERT_FALSE(result.opening.ok());
-        EXPECT_THAT(result.opening.failure().words,
+        EXPECT_THAT(refusalLine(result.opening.failure()),
                     HasSubstr("/dev/parport2: changed between its check and its opening (the "
                               "character device 99:2 then, "));
-        EXPECT_THAT(result.opening.failure().words, HasSubstr(c.says));
+        EXPECT_THAT(refusalLine(result.opening.failure()), HasSubstr(c.says));
         EXPECT_THAT(calls.log,
                     ElementsAre("stat /dev/parport2",
                                 "open /dev/parport2 O_RDWR|O_CLOEXEC|O_NONBLOCK|O_NOCTTY",
@@ -248,7 +245,7 @@ TEST(PpdevAccess, NoIoctlReachesANodeOtherThanTheOneChecked) {
     calls.irq(2, "-1\n");
     calls.irq(3, "5\n");
     const PpdevOpening result = openPpdevNode(calls, "/dev/parport2");
-    ASSERT_TRUE(result.opening.ok()) << result.opening.failure().words;
+    ASSERT_TRUE(result.opening.ok()) << refusalLine(result.opening.failure());
     EXPECT_EQ(result.number, 3u);
     EXPECT_EQ(result.opening.value()->pulseCounting().irq, 5u);
 }
@@ -298,7 +295,7 @@ TEST(PpdevAccess, TheClaimWaitsNoLongerThanItsBoundAndAClaimGivenUpIsNeverReleas
          },
          false,
          0ms,
-         {"PPCLAIM not tried", "(EAGAIN)"},
+         {"PPCLAIM's time limit failed", "(EAGAIN)", "PPCLAIM was not tried"},
          {"deadline 2000ms", "close 4"}},
     };
     for (const Case& c : cases) {
@@ -317,10 +314,10 @@ TEST(PpdevAccess, TheClaimWaitsNoLongerThanItsBoundAndAClaimGivenUpIsNeverReleas
             EXPECT_EQ(result.busy->waited, c.waited);
         }
         for (const std::string& part : c.says) {
-            EXPECT_THAT(result.opening.failure().words, HasSubstr(part));
+            EXPECT_THAT(refusalLine(result.opening.failure()), HasSubstr(part));
         }
-        EXPECT_EQ(result.opening.ok(), c.says.empty()) << result.opening.failure().words;
-        result.opening = base::failure("let go");
+        EXPECT_EQ(result.opening.ok(), c.says.empty()) << refusalLine(result.opening.failure());
+        result.opening = WayRefusal{"let go", {}, {}, {}};
         EXPECT_TRUE(calls.openFds.empty()) << "the node is closed";
     }
 }
@@ -337,7 +334,7 @@ TEST(PpdevAccess, TheBoundIsTheCallersAndTheHolderIsReadFromTheKernel) {
     EXPECT_EQ(result.busy->waited, 150ms);
     EXPECT_EQ(result.busy->node, "/dev/parport3");
     EXPECT_EQ(result.busy->holder, "lp");
-    EXPECT_THAT(result.opening.failure().words, HasSubstr("gave up after 150 ms"));
+    EXPECT_THAT(refusalLine(result.opening.failure()), HasSubstr("gave up after 150 ms"));
 
     calls.holder(3, "none");
     EXPECT_EQ(openPpdev(calls, {}, 150ms).busy->holder, "") << "\"none\": the port is free now";
@@ -373,13 +370,14 @@ class SleepingClaim final : public FakeSyscalls {
         ::close(m_pipe[0]);
         ::close(m_pipe[1]);
     }
-    int ioctl(int fd, unsigned long request, void* argument) override {
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {
         if (request != PPCLAIM) return FakeSyscalls::ioctl(fd, request, argument);
         log.push_back("PPCLAIM " + std::to_string(fd));
         char byte = 0;
-        return ::read(m_pipe[0], &byte, 1) < 0 ? -errno : 0;
+        if (::read(m_pipe[0], &byte, 1) < 0) return base::systemError(errno);
+        return 0;
     }
-    int startDeadline(std::chrono::milliseconds bound) override {
+    base::SystemResult<void> startDeadline(std::chrono::milliseconds bound) override {
         return linuxSyscalls().startDeadline(bound);
     }
     bool deadlinePassed() override { return linuxSyscalls().deadlinePassed(); }
@@ -426,7 +424,7 @@ TEST(PpdevAccess, TheRealDeadlineEndsASleepingClaimAndPutsTheSignalStateBack) {
         const PpdevOpening result = openPpdev(calls, {}, 100ms);
         const auto took = std::chrono::steady_clock::now() - start;
 
-        if (!result.busy) return "not given up: " + result.opening.failure().words;
+        if (!result.busy) return "not given up: " + refusalLine(result.opening.failure());
         if (took < 100ms || took > 1500ms) {
             return "gave up after " +
                    std::to_string(

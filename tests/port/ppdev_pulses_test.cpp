@@ -40,7 +40,7 @@ TEST(PpdevPulses, PulsesAreCountedOnlyWhereTheKernelGivesThePortAnInterruptLine)
         for (const bool named : {false, true}) {
             const WayResult opened =
                 named ? openPpdevNode(calls, "/dev/parport0").opening : openPpdev(calls).opening;
-            ASSERT_TRUE(opened.ok()) << opened.failure().words;
+            ASSERT_TRUE(opened.ok()) << refusalLine(opened.failure());
             const PulseCounting counting = opened.value()->pulseCounting();
             EXPECT_EQ(counting.irq, c.irq);
             EXPECT_EQ(counting.sampledOnlyWhy, c.sampledOnlyWhy);
@@ -53,7 +53,7 @@ WayResult openedOnIrq7(FakeSyscalls& calls, unsigned number, int fd) {
     calls.addParport(number, 0x378, fd);
     calls.irq(number, "7\n");
     WayResult opening = openPpdev(calls).opening;
-    EXPECT_TRUE(opening.ok()) << opening.failure().words;
+    EXPECT_TRUE(opening.ok()) << refusalLine(opening.failure());
     return opening;
 }
 

@@ -2,6 +2,7 @@
 // The privilege drop: its order and its failures at the system-call seam, and on the real process
 // (in forked children) that nothing is left afterwards while the opened port keeps working.
 #include "port/privilege_drop.h"
+#include "port/refusal_writer.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -118,7 +119,7 @@ TEST(PrivilegeDrop, EveryFailingStepIsAnErrorThatNamesIt) {
         const DropResult result = dropPrivileges(calls);
         EXPECT_FALSE(result.ok());
         EXPECT_THAT(result.failure().words, HasSubstr(c.says));
-        EXPECT_THAT(dropFailureMessage(result.failure(), "quorin-watch"),
+        EXPECT_THAT(dropRefusal(result.failure(), "quorin-watch"),
                     HasSubstr("quorin-watch never runs with more rights"));
     }
 }
@@ -141,15 +142,16 @@ std::string nothingLeft(bool boundingMustBeEmpty) {
     if (status["NoNewPrivs"] != "1") return "NoNewPrivs is " + status["NoNewPrivs"];
     // And the kernel agrees: a capability cannot be raised again.
     CapabilitySets raise{0, std::uint64_t{1} << CAP_SYS_RAWIO, 0};
-    if (const int r = linuxPrivilegeCalls().capset(raise); r != -EPERM) {
-        return "raising CAP_SYS_RAWIO again gave " + std::to_string(r);
+    if (const base::SystemResult<void> r = linuxPrivilegeCalls().capset(raise);
+        r || r.failure().code != EPERM) {
+        return "raising CAP_SYS_RAWIO again was not refused with EPERM";
     }
     return {};
 }
 
 bool haveCapability(int cap) {
-    CapabilitySets sets;
-    return linuxPrivilegeCalls().capget(sets) == 0 && (sets.effective >> cap & 1) != 0;
+    const base::SystemResult<CapabilitySets> sets = linuxPrivilegeCalls().capget();
+    return sets && (sets->effective >> cap & 1) != 0;
 }
 
 TEST(PrivilegeDropOnThisProcess, LeavesNoCapabilityAndSetsNoNewPrivs) {
@@ -189,7 +191,7 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
     EXPECT_CHILD_PASSES(runInChild([path]() -> std::string {
         if (!haveCapability(CAP_DAC_OVERRIDE)) return "SKIP: needs CAP_DAC_OVERRIDE";
         WayResult opening = openDevPort(linuxSyscalls(), Lockdown::None, path);
-        if (!opening.ok()) return opening.failure().words;
+        if (!opening.ok()) return refusalLine(opening.failure());
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
         if (!result.ok()) return result.failure().words;
         if (const int fd = ::open(path.c_str(), O_RDONLY); fd >= 0 || errno != EACCES) {
@@ -205,14 +207,15 @@ TEST_F(PrivilegedFile, AnOpenedPortDescriptorKeepsReadingAfterTheDrop) {
 TEST(PrivilegeDropOnThisProcess, IopermPermissionOutlivesTheDrop) {
     EXPECT_CHILD_PASSES(runInChild([]() -> std::string {
         Syscalls& calls = linuxSyscalls();
-        if (const int r = calls.ioperm(0x379, 1, 1); r < 0) {
-            return "SKIP: ioperm is not available here: " + describeErrno(-r);
+        if (const base::SystemResult<void> r = calls.ioperm(0x379, 1, true); !r) {
+            return "SKIP: ioperm is not available here: " + describeErrno(r.failure().code);
         }
         const DropResult result = dropPrivileges(linuxPrivilegeCalls());
         if (!result.ok()) return result.failure().words;
         calls.inb(0x379);  // faults (the child dies of SIGSEGV) if the permission went away
-        if (const int r = calls.ioperm(0x379, 1, 1); r != -EPERM) {
-            return "asking again after the drop should be refused, got " + std::to_string(r);
+        if (const base::SystemResult<void> r = calls.ioperm(0x379, 1, true);
+            r || r.failure().code != EPERM) {
+            return "asking again after the drop should be refused with EPERM";
         }
         return {};
     }));
@@ -246,7 +249,7 @@ TEST(LeastCapability, CapSysRawioOpensThePassivePaths) {
         return fd >= 0;
     }();
     const bool iopermWorks = [] {
-        return runInChild([] { return linuxSyscalls().ioperm(0x379, 1, 1) == 0 ? "" : "no"; })
+        return runInChild([] { return linuxSyscalls().ioperm(0x379, 1, true) ? "" : "no"; })
             .text.empty();
     }();
     if (::geteuid() != 0 || (!devPortOpens && !iopermWorks)) {
@@ -258,20 +261,22 @@ TEST(LeastCapability, CapSysRawioOpensThePassivePaths) {
         const testing::ChildVerdict verdict = runInChild([row]() -> std::string {
             PrivilegeCalls& privileges = linuxPrivilegeCalls();
             if (row.uid != 0) {
-                if (privileges.prctl(PR_SET_KEEPCAPS, 1) < 0 ||
-                    privileges.setresuid({row.uid, row.uid, row.uid}) < 0) {
+                if (!privileges.prctl(PR_SET_KEEPCAPS, 1) ||
+                    !privileges.setresuid({row.uid, row.uid, row.uid})) {
                     return "leaving root: " + describeErrno(errno);
                 }
             }
-            if (const int r = privileges.capset({row.caps, row.caps, 0}); r < 0) {
-                return "capset: " + describeErrno(-r);
+            if (const base::SystemResult<void> r = privileges.capset({row.caps, row.caps, 0}); !r) {
+                return "capset: " + describeErrno(r.failure().code);
             }
             int result = 0;
             if (row.devPort) {
-                const int fd = linuxSyscalls().open("/dev/port", O_RDONLY | O_CLOEXEC);
-                result = fd < 0 ? -fd : 0;
+                const base::SystemResult<int> fd =
+                    linuxSyscalls().open("/dev/port", O_RDONLY | O_CLOEXEC);
+                result = fd ? 0 : fd.failure().code;
             } else {
-                result = -linuxSyscalls().ioperm(0x379, 1, 1);
+                const base::SystemResult<void> granted = linuxSyscalls().ioperm(0x379, 1, true);
+                result = granted ? 0 : granted.failure().code;
             }
             return result == row.expected
                        ? ""

@@ -42,7 +42,7 @@ Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& c
 
     const pid_t child = ::fork();
     if (child == 0) {
-        if (confineToPortReads(requests[0], answers[1], {kind, fd}) != 0) ::_exit(3);
+        if (!confineToPortReads(requests[0], answers[1], {kind, fd})) ::_exit(3);
         char request = 0;
         if (::read(requests[0], &request, 1) != 1) ::syscall(SYS_exit_group, 4);
         call(answers[1], fd);

@@ -2,6 +2,7 @@
 // A run of read failures is reported once and never turned into a register value; a port that
 // keeps failing and recovering is reported at most once a second, every failure counted.
 #include "port/reporting_reader.h"
+#include "base/parallel_port.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST_F(ReportingReaderTest, EachRunOfFailuresIsReportedOnceAndReadsAsFailed) {
     std::vector<int> values;
     for (int i = 0; i < 7; ++i) {
         setClockMs(i * 2000);
-        values.push_back(_inp(kStatusPort));
+        values.push_back(_inp(base::kLpt1Status));
     }
 
     EXPECT_THAT(values, ElementsAre(0x48, kReadFailed, kReadFailed, kReadFailed, 0x50, kReadFailed,
@@ -100,12 +101,12 @@ TEST_F(ReportingReaderTest, EachRunOfFailuresIsReportedOnceAndReadsAsFailed) {
 
 TEST_F(ReportingReaderTest, OnlyTheStatusPortIsOpen) {
     use({ok(0x10)});
-    EXPECT_EQ(_inp(kLpt1Base), kReadFailed);
-    EXPECT_EQ(_inp(kLpt1Base), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Base), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Base), kReadFailed);
     EXPECT_EQ(reg_->reads, 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr("port 0x378 was asked for; only 0x379 is open"));
-    EXPECT_EQ(_inp(kStatusPort), 0x10);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x10);
 }
 
 // The runs of failures a line counts: "failed N times" on a failure line (this run included),
@@ -131,7 +132,7 @@ TEST_F(ReportingReaderTest, AFlappingPortIsToldAtMostOnceASecondWithEveryFailure
     use(script);
     for (long ms = 0; ms < kFlappingMs + kAfterMs; ++ms) {
         setClockMs(ms);
-        (void)_inp(kStatusPort);
+        (void)_inp(base::kLpt1Status);
     }
 
     ASSERT_FALSE(told.empty());
@@ -205,7 +206,7 @@ TEST_F(ReportingReaderTest, WhenEachFailureIsTold) {
         use(script);
         for (long ms = 0; ms <= c.endMs; ++ms) {
             setClockMs(ms);
-            (void)_inp(kStatusPort);
+            (void)_inp(base::kLpt1Status);
         }
         ASSERT_EQ(told.size(), c.expected.size());
         for (std::size_t i = 0; i < told.size(); ++i) {

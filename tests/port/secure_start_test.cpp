@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/parallel_port.h"
 #include "child_process.h"
 #include "fake_syscalls.h"
 #include "port/secure_environment.h"
@@ -62,29 +63,34 @@ TEST(SecureEnvironment, CleaningLeavesOnlyTheKeptVariablesWithTheirValues) {
 class RedirectedPort final : public Syscalls {
   public:
     explicit RedirectedPort(std::string file) : file_(std::move(file)) {}
-    int open(const std::string& path, int flags) override {
+    base::SystemResult<int> open(const std::string& path, int flags) override {
         return real().open(path == "/dev/port" ? file_ : path, flags);
     }
-    int stat(const std::string& path, NodeStatus& status) override {
-        return real().stat(path, status);
+    base::SystemResult<NodeStatus> stat(const std::string& path) override {
+        return real().stat(path);
     }
-    int fstat(int fd, NodeStatus& status) override { return real().fstat(fd, status); }
-    long pread(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
+    base::SystemResult<NodeStatus> fstat(int fd) override { return real().fstat(fd); }
+    base::SystemResult<std::size_t> pread(int fd, void* buffer, std::size_t size,
+                                          std::int64_t offset) override {
         return real().pread(fd, buffer, size, offset);
     }
-    int ioctl(int fd, unsigned long request, void* argument) override {
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {
         return real().ioctl(fd, request, argument);
     }
-    int close(int fd) override { return real().close(fd); }
-    int ioperm(unsigned long, unsigned long, int) override { return -ENOSYS; }
+    base::SystemResult<void> close(int fd) override { return real().close(fd); }
+    base::SystemResult<void> ioperm(unsigned long, unsigned long, bool) override {
+        return base::systemError(ENOSYS);
+    }
     std::uint8_t inb(std::uint16_t) override { return 0xff; }
-    int startDeadline(std::chrono::milliseconds bound) override {
+    base::SystemResult<void> startDeadline(std::chrono::milliseconds bound) override {
         return real().startDeadline(bound);
     }
     bool deadlinePassed() override { return real().deadlinePassed(); }
     void endDeadline() override { real().endDeadline(); }
-    FileText readFile(const std::string& path) override { return real().readFile(path); }
-    DirectoryListing listDirectory(const std::string& path) override {
+    base::SystemResult<std::string> readFile(const std::string& path) override {
+        return real().readFile(path);
+    }
+    base::SystemResult<std::vector<std::string>> listDirectory(const std::string& path) override {
         return real().listDirectory(path);
     }
     std::string executablePath() override { return "/usr/bin/quorin"; }
@@ -123,11 +129,11 @@ class SecureStart : public ::testing::Test {
             RedirectedPort calls{path};
             FakePrivilegeCalls privileges;
             privileges.secure = secure;
-            const StatusPortAccess access = openStatusPort(calls, privileges, [](auto&) {});
+            const StatusPortAccess access = openStatusPort({}, {calls, privileges}, [](auto&) {});
             if (!access.ok()) return "refused: " + access.message();
-            const int first = _inp(kStatusPort);
+            const int first = _inp(base::kLpt1Status);
             file.setStatus(0x90);
-            const int second = _inp(kStatusPort);
+            const int second = _inp(base::kLpt1Status);
             const char* plugins = std::getenv("QT_PLUGIN_PATH");
             const char* display = std::getenv("DISPLAY");
             return std::to_string(first) + " " + std::to_string(second) +

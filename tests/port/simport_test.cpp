@@ -250,7 +250,7 @@ class SimportTool : public ::testing::Test {
     std::optional<std::uint8_t> readThroughDevPortReader() {
         port::WayResult opening =
             port::openDevPort(port::linuxSyscalls(), port::Lockdown::None, file_);
-        EXPECT_TRUE(opening.ok()) << opening.failure().words;
+        EXPECT_TRUE(opening.ok()) << port::refusalLine(opening.failure());
         if (!opening.ok()) return std::nullopt;
         const port::RegisterRead read = opening.value()->read();
         return read.ok() ? std::optional{*read} : std::nullopt;

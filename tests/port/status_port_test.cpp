@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <linux/ppdev.h>
 
 #include <functional>
 
+#include "base/parallel_port.h"
 #include "fake_syscalls.h"
 
 namespace port {
@@ -40,7 +42,7 @@ class OpenStatusPort : public ::testing::Test {
         calls.addParport(0, 0x378, -EACCES);
     }
     StatusPortAccess open() {
-        return openStatusPort(calls, privileges,
+        return openStatusPort({}, {calls, privileges},
                               [this](const std::string& l) { lines.push_back(l); });
     }
     bool privilegesDropped() const {
@@ -58,7 +60,7 @@ TEST_F(OpenStatusPort, WhenEveryMethodIsRefusedOneMessageNamesEachPathAndHowToGr
     const StatusPortAccess access = open();
 
     ASSERT_FALSE(access.ok());
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "nothing is installed";
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed) << "nothing is installed";
     const std::string& message = access.message();
     EXPECT_THAT(message, HasSubstr("/dev/port: open failed: Permission denied (EACCES)"));
 #if QUORIN_PORT_HAVE_IOPERM
@@ -135,12 +137,12 @@ TEST_F(OpenStatusPort, TheFirstMethodThatWorksIsInstalledAndTheRestAreNotTried) 
         const StatusPortAccess access = open();
         ASSERT_TRUE(access.ok()) << access.message();
         EXPECT_EQ(access.method(), "/dev/port");
-        EXPECT_EQ(_inp(kStatusPort), 0xC8);
+        EXPECT_EQ(_inp(base::kLpt1Status), 0xC8);
         EXPECT_TRUE(calls.calls("ioperm").empty());
         EXPECT_TRUE(calls.calls("open /dev/parport").empty());
         EXPECT_TRUE(privilegesDropped());
     }
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "the ended access is uninstalled";
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed) << "the ended access is uninstalled";
     EXPECT_TRUE(calls.openFds.empty());
 }
 
@@ -152,7 +154,7 @@ TEST_F(OpenStatusPort, PpdevIsReachedWhenTheRawPathsAreRefused) {
         const StatusPortAccess access = open();
         ASSERT_TRUE(access.ok()) << access.message();
         EXPECT_EQ(access.method(), "/dev/parport0");
-        EXPECT_EQ(_inp(kStatusPort), 0x38);
+        EXPECT_EQ(_inp(base::kLpt1Status), 0x38);
     }
     EXPECT_EQ(calls.calls("PPRELEASE").size(), 1u);
 }
@@ -166,7 +168,7 @@ TEST_F(OpenStatusPort, AFailedDropStopsTheProgramEvenThoughThePortOpened) {
     EXPECT_THAT(access.message(), HasSubstr("cannot drop its privileges: capset (clearing every "
                                             "capability) failed: Operation not permitted (EPERM)"));
     EXPECT_THAT(access.message(), Not(HasSubstr("Tried, in this order")));
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
     EXPECT_TRUE(calls.openFds.empty()) << "the opened port is not kept";
 }
 
@@ -175,8 +177,8 @@ TEST_F(OpenStatusPort, ReadFailuresAfterStartUpGoToTheSinkOnce) {
     const StatusPortAccess access = open();
     ASSERT_TRUE(access.ok());
     calls.preadResult = [] { return -EIO; };
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0],
                 HasSubstr("/dev/port: reading offset 0x379 failed: Input/output error (EIO)"));
@@ -250,7 +252,7 @@ TEST_F(OpenStatusPort, WithoutAPortAt0x378TheMessageListsThePortsTheSystemHas) {
     calls.iopermResult = -EPERM;
     calls.addParport(0, 0xd010, 4);
     calls.addParport(1, 0x278, 5);
-    calls.files["/proc/sys/dev/parport/parport1/base-addr"] = {{}, EACCES};
+    calls.fileErrors["/proc/sys/dev/parport/parport1/base-addr"] = EACCES;
     calls.addParport(2, 0, 6);  // a USB adapter (uss720): no I/O ports
 
     const StatusPortAccess access = open();
@@ -391,6 +393,12 @@ TEST_F(OpenStatusPort, AnotherPortIsReadAtItsStatusRegisterAndNamedAsTheKernelLi
          false,
          "parport1",
          0},
+        // A node is the port of its minor number, whatever its name says: named and read so.
+        {"a node named for another port",
+         {PortRequest::Kind::Device, 0x378, "/dev/parport7"},
+         true,
+         "parport1",
+         0xe011},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,9 +410,13 @@ TEST_F(OpenStatusPort, AnotherPortIsReadAtItsStatusRegisterAndNamedAsTheKernelLi
         } else {
             fresh.opens["/dev/parport1"] = 7;
         }
+        if (c.request.device == "/dev/parport7") {
+            fresh.opens["/dev/parport7"] = 8;
+            fresh.nodes["/dev/parport7"] = {S_IFCHR, 99, 1, 6, 1234};
+        }
         FakePrivilegeCalls held;
-        const StatusPortAccess access = openStatusPort(
-            fresh, held, [](const std::string&) {}, c.request);
+        const StatusPortAccess access =
+            openStatusPort(c.request, {fresh, held}, [](const std::string&) {});
         ASSERT_TRUE(access.ok()) << access.message();
         EXPECT_EQ(installedPort().name, c.shownName);
         EXPECT_EQ(installedPort().statusPort, c.statusPort);
@@ -429,15 +441,17 @@ TEST_F(OpenStatusPort, AnElevatedStartRefusesAnotherPortWithStatusTwo) {
         elevated.secure = true;
         elevated.uids = {1000, 0, 0};
         elevated.caps = {kRawio, kRawio, 0};
-        const StatusPortAccess access = openStatusPort(
-            fresh, elevated, [](const std::string&) {}, request);
+        const StatusPortAccess access =
+            openStatusPort(request, {fresh, elevated}, [](const std::string&) {});
         ASSERT_FALSE(access.ok()) << option;
         EXPECT_EQ(access.exitStatus(), 2) << option;
-        EXPECT_EQ(access.message(), "quorin: " + option +
-                                        " not while running with elevated privilege (set-user-id, "
-                                        "set-group-id or file capabilities): so started, quorin "
-                                        "reads LPT1 (0x379) only. Run it as a user who may open "
-                                        "that port.\n");
+        EXPECT_EQ(access.message(),
+                  "quorin: " + option +
+                      " not while running with elevated privilege (set-user-id, set-group-id or "
+                      "file capabilities): so started, quorin reads LPT1 (0x379) only, through a "
+                      "port reader process of its own. Start a copy without that privilege, as a "
+                      "user who may open the port (a user in group lp reads ppdev: --device "
+                      "/dev/parport0).\n");
         EXPECT_TRUE(fresh.calls("open").empty()) << fresh.calls("open").front();
         EXPECT_EQ(elevated.caps.effective, 0U) << option << ": privileges dropped all the same";
     }

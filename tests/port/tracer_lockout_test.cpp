@@ -67,7 +67,7 @@ TEST(TracerLockout, TheOpeningOpensNothingWhileAPrivilegedStartCanBeTraced) {
         if (privileges.dumpable) openedWhileDumpable.push_back(path);
     };
 
-    EXPECT_FALSE(openStatusPort(calls, privileges, [](auto&) {}).ok());
+    EXPECT_FALSE(openStatusPort({}, {calls, privileges}, [](auto&) {}).ok());
     EXPECT_FALSE(calls.calls("open").empty()) << "the test saw no opening";
     EXPECT_THAT(openedWhileDumpable, ::testing::IsEmpty());
 }
@@ -80,7 +80,7 @@ TEST(TracerLockout, AFailedLockoutStopsTheOpeningBeforeItOpensAnything) {
     privileges.fail[kSetDumpable] = EPERM;
     calls.opens["/dev/port"] = 5;
 
-    const StatusPortAccess access = openStatusPort(calls, privileges, [](auto&) {});
+    const StatusPortAccess access = openStatusPort({}, {calls, privileges}, [](auto&) {});
     EXPECT_FALSE(access.ok());
     EXPECT_THAT(access.message(), HasSubstr("quorin: cannot keep other programs from tracing it"));
     EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();

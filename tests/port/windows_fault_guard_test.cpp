@@ -87,26 +87,33 @@ class FaultGuard : public ::testing::Test {
     PVOID m_handler = nullptr;
 };
 
+// A guarded call's byte, or nothing; and the exception that stopped it, or 0.
+std::optional<std::uint8_t> byteOf(const GuardedInp& result) {
+    if (!result) return std::nullopt;
+    return *result;
+}
+unsigned long faultOf(const GuardedInp& result) { return result ? 0 : result.failure().exception; }
+
 TEST_F(FaultGuard, ARefusedInInsideTheGuardIsAFailedReadAndTheThreadGoesOn) {
     const GuardedInp refused = callGuarded(&inByte, 0x379);
     // A byte with no fault anywhere: the port is this process's. A byte after the last handler
     // stepped over the IN is the guard's fault, not a reason to skip.
-    if (refused.value && g_passedOn.empty()) {
-        GTEST_SKIP() << "this process may use port 0x379 (it read " << int{*refused.value} << ")";
+    if (byteOf(refused) && g_passedOn.empty()) {
+        GTEST_SKIP() << "this process may use port 0x379 (it read " << int{*byteOf(refused)} << ")";
     }
-    EXPECT_EQ(refused.exception, kPrivilegedInstruction);
+    EXPECT_EQ(faultOf(refused), kPrivilegedInstruction);
     EXPECT_TRUE(g_passedOn.empty()) << "the guard handles its own call's fault";
 
     // The guard leaves no trace: the next guarded call gives its byte (the low eight bits).
     const GuardedInp next = callGuarded(&constantByte, 0x379);
-    ASSERT_TRUE(next.value);
-    EXPECT_EQ(*next.value, 0x79);
-    EXPECT_EQ(next.exception, 0u);
+    ASSERT_TRUE(byteOf(next));
+    EXPECT_EQ(*byteOf(next), 0x79);
+    EXPECT_EQ(faultOf(next), 0u);
 }
 
 TEST_F(FaultGuard, OutsideAGuardedCallTheFaultGoesOnToTheOtherHandlers) {
     // Registers the guard's handler (first in the chain) with a call that does not fault.
-    ASSERT_TRUE(callGuarded(&constantByte, 0x379).value);
+    ASSERT_TRUE(byteOf(callGuarded(&constantByte, 0x379)));
     inByte(0x379);
     if (g_passedOn.empty()) GTEST_SKIP() << "this process may use port 0x379";
     EXPECT_EQ(g_passedOn, std::vector<unsigned long>{kPrivilegedInstruction});
@@ -116,42 +123,42 @@ TEST_F(FaultGuard, OutsideAGuardedCallTheFaultGoesOnToTheOtherHandlers) {
 // exception nothing may continue, one that never returns.
 TEST_F(FaultGuard, TheProbeGivesTheByteOrTheExceptionThatEndedItsThread) {
     const GuardedInp read = probeGuarded(&constantByte, 0x379);
-    ASSERT_TRUE(read.value);
-    EXPECT_EQ(*read.value, 0x79);
+    ASSERT_TRUE(byteOf(read));
+    EXPECT_EQ(*byteOf(read), 0x79);
 
     const GuardedInp stub = probeGuarded(&unimplemented, 0x379);
-    EXPECT_FALSE(stub.value);
-    EXPECT_EQ(stub.exception, kWineStub);
+    EXPECT_FALSE(byteOf(stub));
+    EXPECT_EQ(faultOf(stub), kWineStub);
 
     const GuardedInp hung = probeGuarded(&neverReturns, 0x379, 200);
-    EXPECT_FALSE(hung.value);
-    EXPECT_EQ(hung.exception, kProbeTimedOut);
+    EXPECT_FALSE(byteOf(hung));
+    EXPECT_EQ(faultOf(hung), kProbeTimedOut);
 
     const GuardedInp refused = probeGuarded(&inByte, 0x379);
-    if (!refused.value) {
-        EXPECT_EQ(refused.exception, kPrivilegedInstruction);
+    if (!byteOf(refused)) {
+        EXPECT_EQ(faultOf(refused), kPrivilegedInstruction);
     }
     EXPECT_TRUE(g_passedOn.empty()) << "the probe's exceptions go to no other handler";
 
     // And the reading thread is guarded as before.
-    EXPECT_EQ(callGuarded(&constantByte, 0x312).value, std::optional<std::uint8_t>(0x12));
+    EXPECT_EQ(byteOf(callGuarded(&constantByte, 0x312)), std::optional<std::uint8_t>(0x12));
 }
 
 // A DLL's Inp32 under the same guards: its byte (low bits of the short, the port passed whole as
 // its bits), a refused IN in it a failed read, and any fault of its first call, the probe's, an
 // exception reported instead of the end of the program.
 TEST_F(FaultGuard, AnInp32IsGuardedAsTheCrtsInpIs) {
-    EXPECT_EQ(callGuarded(&inp32Constant, 0xE011).value, std::optional<std::uint8_t>(0x11));
-    EXPECT_EQ(probeGuarded(&inp32Constant, 0xE011).value, std::optional<std::uint8_t>(0x11));
+    EXPECT_EQ(byteOf(callGuarded(&inp32Constant, 0xE011)), std::optional<std::uint8_t>(0x11));
+    EXPECT_EQ(byteOf(probeGuarded(&inp32Constant, 0xE011)), std::optional<std::uint8_t>(0x11));
 
     const GuardedInp crashed = probeGuarded(&inp32Null, 0x379);
-    EXPECT_FALSE(crashed.value);
-    EXPECT_EQ(crashed.exception, 0xC0000005UL);
+    EXPECT_FALSE(byteOf(crashed));
+    EXPECT_EQ(faultOf(crashed), 0xC0000005UL);
 
     const GuardedInp refused = callGuarded(&inp32In, 0x379);
-    if (refused.value && g_passedOn.empty()) GTEST_SKIP() << "this process may use port 0x379";
-    EXPECT_EQ(refused.exception, kPrivilegedInstruction);
-    EXPECT_EQ(probeGuarded(&inp32In, 0x379).exception, kPrivilegedInstruction);
+    if (byteOf(refused) && g_passedOn.empty()) GTEST_SKIP() << "this process may use port 0x379";
+    EXPECT_EQ(faultOf(refused), kPrivilegedInstruction);
+    EXPECT_EQ(faultOf(probeGuarded(&inp32In, 0x379)), kPrivilegedInstruction);
     EXPECT_TRUE(g_passedOn.empty()) << "the guard handles its own calls' faults";
 }
 
@@ -184,9 +191,9 @@ TEST(RealCrtInp, TheCrtsInpProbeGivesAByteOrAnException) {
     WindowsPortCalls& calls = windowsPortCalls();
     if (!calls.crtHasInp()) GTEST_SKIP() << "this msvcrt.dll has no _inp";
     const GuardedInp result = calls.probeCrtInp(0x379);
-    if (!result.value) {
-        EXPECT_TRUE(result.exception == kPrivilegedInstruction || result.exception == kWineStub)
-            << std::hex << result.exception;
+    if (!byteOf(result)) {
+        EXPECT_TRUE(faultOf(result) == kPrivilegedInstruction || faultOf(result) == kWineStub)
+            << std::hex << faultOf(result);
     }
 }
 

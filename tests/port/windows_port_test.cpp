@@ -2,6 +2,7 @@
 // The Windows ways to the port over fake calls: which way wins, where the DLL may come from,
 // which exports are used, why the driver is missing, and failed reads later.
 #include "port/windows_port.h"
+#include "port/status_port.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/parallel_port.h"
 #include "fake_windows_calls.h"
 #include "port/inp.h"
 
@@ -36,7 +38,7 @@ class WindowsOpenStatusPort : public ::testing::Test {
   protected:
     void TearDown() override { installReader(nullptr); }
     StatusPortAccess open() {
-        return openStatusPort({}, calls, system,
+        return openStatusPort({}, {calls, system},
                               [this](const std::string& l) { lines.push_back(l); });
     }
 
@@ -46,13 +48,13 @@ class WindowsOpenStatusPort : public ::testing::Test {
 };
 
 TEST_F(WindowsOpenStatusPort, TheCrtInpIsTriedFirstAndWhenItReadsNoDllIsLoaded) {
-    calls.crtAnswers = {{0x7F, 0}};
+    calls.crtAnswers = {std::uint8_t{0x7F}};
     calls.workingInpOut();
     const StatusPortAccess access = open();
 
     ASSERT_TRUE(access.ok()) << access.message();
     EXPECT_EQ(access.method(), "msvcrt.dll _inp");
-    EXPECT_EQ(_inp(kStatusPort), 0x7F);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x7F);
     EXPECT_THAT(calls.crtPorts, ElementsAre(0x379, 0x379)) << "the probe, then the read";
     EXPECT_EQ(calls.probes, 1) << "probed once, before the first read";
     EXPECT_TRUE(calls.loadedNames.empty()) << "a way that works ends the search";
@@ -69,7 +71,7 @@ TEST_F(WindowsOpenStatusPort, WhenTheCrtInpFaultsInpOutIsLoadedOnlyFromTheProgra
     // LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 and nothing else: no
     // default search (which includes the current directory), no altered search path.
     EXPECT_THAT(calls.loadFlags, ElementsAre(0x00000200UL | 0x00000800UL));
-    EXPECT_EQ(_inp(kStatusPort), 0x40);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x40);
     EXPECT_THAT(calls.inp32Ports, ElementsAre(0x379, 0x379)) << "the probe, then our read";
     EXPECT_EQ(calls.inp32Probes, 1) << "probed once, before the first read";
     EXPECT_THAT(calls.lookedUp, Not(::testing::Contains("Out32"))) << "quorin writes no port";
@@ -77,7 +79,7 @@ TEST_F(WindowsOpenStatusPort, WhenTheCrtInpFaultsInpOutIsLoadedOnlyFromTheProgra
 
     access = StatusPortAccess(nullptr, "ended");
     EXPECT_EQ(calls.freed, 1) << "ending the access unloads the DLL";
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "and uninstalls the reader";
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed) << "and uninstalls the reader";
 }
 
 // Each way InpOut32 can be refused, after the CRT's _inp faulted: the message names both in the
@@ -100,7 +102,8 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          false,
          {},
          1,
-         ": not found, neither beside the program nor in the system folder (error 126)",
+         ": LoadLibraryExW failed: error 126; not found, neither beside the program nor in the "
+         "system folder",
          "put InpOut32's inpout32.dll beside quorin.exe",
          0},
         {"a DLL beside quorin.exe that needs a missing DLL",
@@ -108,7 +111,7 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          true,
          {},
          1,
-         ": found, but a DLL it needs is missing (error 126)",
+         ": LoadLibraryExW failed: error 126; found, but a DLL it needs is missing",
          "Windows would not load",
          0},
         {"a DLL of the other word size",
@@ -116,7 +119,8 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          true,
          {},
          1,
-         ": is a DLL for x64 (64-bit), not for this 32-bit x86 program (error 193)",
+         ": LoadLibraryExW failed: error 193; is a DLL for x64 (64-bit), not for this 32-bit x86 "
+         "program",
          "Windows would not load",
          0,
          sixtyFourBitDll()},
@@ -125,7 +129,8 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
          true,
          {},
          1,
-         ": is not a DLL: its first bytes are not a Windows program's",
+         ": LoadLibraryExW failed: error 193; is not a DLL: its first bytes are not a Windows "
+         "program's",
          "Windows would not load",
          0,
          "InpOut32 is needed here\r\n"},
@@ -174,10 +179,11 @@ TEST_F(WindowsOpenStatusPort, EachReasonTheDriverIsMissingHasItsOwnWordsAndAdvic
         fake.driverOpen = c.driverOpen;
         fake.dllHead = c.head;
         FakeWindowsSystemCalls policy;
-        const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
+        const StatusPortAccess access =
+            openStatusPort({}, {fake, policy}, [](const std::string&) {});
 
         ASSERT_FALSE(access.ok());
-        EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "nothing is installed";
+        EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed) << "nothing is installed";
         const std::string& message = access.message();
         EXPECT_THAT(message, HasSubstr("msvcrt.dll _inp(0x379): exception 0xC0000096 "
                                        "(privileged instruction)"));
@@ -228,7 +234,8 @@ TEST_F(WindowsOpenStatusPort, ADriverThatWindowsRefusesIsToldApartFromOneNotYetI
         if (c.hvci != 2) policy.dwords[{hvciKey, L"Enabled"}] = c.hvci;
         if (c.blocklist != 2)
             policy.dwords[{ciKey, L"VulnerableDriverBlocklistEnable"}] = c.blocklist;
-        const StatusPortAccess access = openStatusPort({}, fake, policy, [](const std::string&) {});
+        const StatusPortAccess access =
+            openStatusPort({}, {fake, policy}, [](const std::string&) {});
 
         ASSERT_FALSE(access.ok());
         const std::string& message = access.message();
@@ -263,18 +270,19 @@ TEST_F(WindowsOpenStatusPort, AProbeThatRaisesAnyExceptionRefusesTheCrtWayWithTh
                           Case{0xC0000005UL, "exception 0xC0000005 (access violation)"},
                           Case{0xFFFFFFFFUL, "did not return within 5 s"}}) {
         FakeWindowsPortCalls fake;
-        fake.crtAnswers = {{std::nullopt, c.exception}};
+        fake.crtAnswers = {Fault{c.exception}};
         fake.workingInpOut();
-        const StatusPortAccess access = openStatusPort({}, fake, system, [](const std::string&) {});
+        const StatusPortAccess access =
+            openStatusPort({}, {fake, system}, [](const std::string&) {});
         ASSERT_TRUE(access.ok()) << "the next way is tried";
         EXPECT_EQ(access.method(), kInpOutDllName);
         EXPECT_EQ(fake.probes, 1);
         EXPECT_EQ(fake.crtPorts.size(), 1u) << "a refused _inp is never read again";
 
         FakeWindowsPortCalls refused;
-        refused.crtAnswers = {{std::nullopt, c.exception}};
+        refused.crtAnswers = {Fault{c.exception}};
         const StatusPortAccess none =
-            openStatusPort({}, refused, system, [](const std::string&) {});
+            openStatusPort({}, {refused, system}, [](const std::string&) {});
         EXPECT_THAT(none.message(), HasSubstr(std::string("msvcrt.dll _inp(0x379): ") + c.reason));
     }
 }
@@ -292,18 +300,15 @@ TEST_F(WindowsOpenStatusPort, WithoutAnInpInTheCrtTheMessageSaysSoAndInpOutIsSti
 // The CRT way read at start-up and faults later (I/O access taken away): _inp fails, one line
 // tells it, the run of failures stays quiet, and a read that works again ends the run.
 TEST_F(WindowsOpenStatusPort, ALaterFaultOfTheCrtInpIsAFailedReadReportedOnce) {
-    calls.crtAnswers = {{0x10, 0},
-                        {0x20, 0},
-                        {std::nullopt, 0xC0000096UL},
-                        {std::nullopt, 0xC0000096UL},
-                        {0x30, 0}};
+    calls.crtAnswers = {std::uint8_t{0x10}, std::uint8_t{0x20}, Fault{0xC0000096UL},
+                        Fault{0xC0000096UL}, std::uint8_t{0x30}};
     const StatusPortAccess access = open();
     ASSERT_TRUE(access.ok()) << access.message();
 
-    EXPECT_EQ(_inp(kStatusPort), 0x20);
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
-    EXPECT_EQ(_inp(kStatusPort), 0x30);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x20);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x30);
     EXPECT_THAT(lines, ElementsAre("quorin: cannot read the parallel port status: msvcrt.dll "
                                    "_inp(0x379): exception 0xC0000096 (privileged instruction)"));
 }
@@ -322,18 +327,20 @@ TEST_F(WindowsOpenStatusPort, AnInp32ThatFaultsAtItsFirstCallIsRefusedWithTheFau
         FakeWindowsPortCalls fake;
         fake.workingInpOut();
         fake.inp32Faults = {c.exception};
-        const StatusPortAccess access = openStatusPort({}, fake, system, [](const std::string&) {});
+        const StatusPortAccess access =
+            openStatusPort({}, {fake, system}, [](const std::string&) {});
         ASSERT_FALSE(access.ok()) << c.reason;
         EXPECT_EQ(access.exitStatus(), 1);
         EXPECT_THAT(access.message(),
                     HasSubstr(std::string(kInpOutDllName) +
-                              " (from the program's folder or the system folder): Inp32(0x379): " +
+                              " (from the program's folder or the system folder): Inp32(0x379) "
+                              "failed: " +
                               c.reason));
         EXPECT_THAT(access.message(), HasSubstr("faulted instead of reading through a driver"));
         EXPECT_EQ(fake.inp32Probes, 1);
         EXPECT_EQ(fake.inp32Ports.size(), 1u) << "a refused Inp32 is never called again";
         EXPECT_EQ(fake.freed, fake.loaded) << "the DLL is unloaded again";
-        EXPECT_EQ(_inp(kStatusPort), kReadFailed) << "nothing is installed";
+        EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed) << "nothing is installed";
     }
 }
 
@@ -345,10 +352,10 @@ TEST_F(WindowsOpenStatusPort, ALaterFaultOfInp32IsAFailedReadReportedOnce) {
     ASSERT_TRUE(access.ok()) << access.message();
     ASSERT_EQ(access.method(), kInpOutDllName);
 
-    EXPECT_EQ(_inp(kStatusPort), 0x78);
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
-    EXPECT_EQ(_inp(kStatusPort), kReadFailed);
-    EXPECT_EQ(_inp(kStatusPort), 0x78);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x78);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), kReadFailed);
+    EXPECT_EQ(_inp(base::kLpt1Status), 0x78);
     EXPECT_THAT(lines, ElementsAre(std::string("quorin: cannot read the parallel port status: ") +
                                    kInpOutDllName +
                                    " Inp32(0x379): exception 0xC0000096 (privileged instruction)"));

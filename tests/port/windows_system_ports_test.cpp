@@ -9,6 +9,8 @@
 
 #include "fake_windows_calls.h"
 #include "port/inp.h"
+#include "port/open_port.h"
+#include "port/status_port.h"
 #include "port/windows_port.h"
 #include "port/windows_system_ports.h"
 
@@ -71,7 +73,8 @@ TEST(WindowsPortList, EachRequestReadsThePortWindowsListsAtItsOwnBase) {
         calls.workingInpOut();
         FakeWindowsSystemCalls system;
         system.devices = c.listing;
-        PortOpening opened = openWindowsPort(requestOf(c.base), "quorin", calls, system);
+        PortOpening opened =
+            openPort(requestOf(c.base), OpenRules{"quorin", false, {}}, {calls, system});
 
         ASSERT_TRUE(opened) << opened.failure().message;
         EXPECT_EQ(opened->name, c.portName);
@@ -88,7 +91,7 @@ TEST(WindowsPortList, TheProgramsReadsGoToTheListedPortsStatusRegister) {
     calls.workingInpOut();
     FakeWindowsSystemCalls system;
     system.devices = std::vector{kLpt1AtE010};
-    StatusPortAccess access = openStatusPort({}, calls, system, [](const std::string&) {});
+    StatusPortAccess access = openStatusPort({}, {calls, system}, [](const std::string&) {});
     ASSERT_TRUE(access.ok()) << access.message();
 
     EXPECT_EQ(installedPort().name, "LPT1");
@@ -104,7 +107,7 @@ TEST(WindowsPortList, WithoutLpt1TheRefusalNamesEachListedPortWithTheCommandThat
     calls.workingInpOut();
     FakeWindowsSystemCalls system;
     system.devices = std::vector{kCom1, kLpt3AtE010, kLpt2AtD010};
-    const PortOpening opened = openWindowsPort({}, "quorin", calls, system);
+    const PortOpening opened = openPort({}, OpenRules{"quorin", false, {}}, {calls, system});
 
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.failure().status, 1);
@@ -162,7 +165,8 @@ TEST(WindowsPortList, ARefusalToReadSaysWhichPortWasTriedAndWhatWindowsLists) {
         FakeWindowsPortCalls calls;  // no DLL, and the CRT's _inp faults
         FakeWindowsSystemCalls system;
         system.devices = c.listing;
-        const PortOpening opened = openWindowsPort(requestOf(c.base), "quorin", calls, system);
+        const PortOpening opened =
+            openPort(requestOf(c.base), OpenRules{"quorin", false, {}}, {calls, system});
 
         ASSERT_FALSE(opened);
         const std::string& message = opened.failure().message;
@@ -193,7 +197,7 @@ TEST(WindowsPortList, ADeviceNodeIsRefusedAsALinuxPort) {
     PortRequest request;
     request.kind = PortRequest::Kind::Device;
     request.device = "/dev/parport1";
-    const PortOpening opened = openWindowsPort(request, "quorin", calls, system);
+    const PortOpening opened = openPort(request, OpenRules{"quorin", false, {}}, {calls, system});
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.failure().status, 2);
     EXPECT_THAT(opened.failure().message, Not(HasSubstr("Tried")));

@@ -45,8 +45,9 @@ int runQtTest(int argc, char** argv) {
             forQTest.push_back(argv[i]);
         }
     }
-    winsys::qt::QtPresenter presenter("quorin");
-    presenterSlot() = &presenter;
+    const std::unique_ptr<winsys::qt::QtPresenter> presenter =
+        winsys::qt::QtPresenter::start("quorin").value();
+    presenterSlot() = presenter.get();
     Test test;
     const int failures = QTest::qExec(&test, static_cast<int>(forQTest.size()), forQTest.data());
     presenterSlot() = nullptr;

@@ -11,7 +11,7 @@
 #include "../support/template_builder.h"
 #include "qt_test_support.h"
 #include "resources/module.h"
-#include "winsys/check_frames.h"
+#include "winsys/pulse_stretcher.h"
 
 using testing_support::QtCore;
 
@@ -115,7 +115,8 @@ class FocusAndAccessTest : public QObject {
         const winsys::WindowHandle pin10 = shown.system.dialogItem(shown.dialog, kPinIds[0]);
         const auto readOver = [&] { return bool(box->state().checked); };
         const auto core = [&] { return shown.system.find(pin10)->check; };
-        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));  // a quiet spell
+        QTest::qWait(2 *
+                     static_cast<int>(winsys::PulseStretcher::kFrame.count()));  // a quiet spell
 
         // A pulse shorter than a frame: checked and unchecked again within one pass.
         shown.system.send(pin10, winsys::BM_SETCHECK, 1);

@@ -12,8 +12,8 @@
 
 #include "../support/template_builder.h"
 #include "qt_test_support.h"
-#include "winsys/check_frames.h"
 #include "winsys/messages.h"
+#include "winsys/pulse_stretcher.h"
 #include "winsys/styles.h"
 
 using testing_support::QtCore;
@@ -199,7 +199,7 @@ class InputTest : public QObject {
         while (core.system.dispatchOne()) {
         }
         QVERIFY(!core.procedure.messagesOf(winsys::WM_COMMAND).empty());  // the click got there
-        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));
+        QTest::qWait(2 * static_cast<int>(winsys::PulseStretcher::kFrame.count()));
         QCOMPARE(core.system.find(core.system.dialogItem(dialog, 10))->check, 0);
         QVERIFY(!box->isChecked());
     }
@@ -214,7 +214,7 @@ class InputTest : public QObject {
 
         // Leading edge: after a quiet spell, the changes of one pass are one frame, made by the
         // next pass.
-        QTest::qWait(2 * static_cast<int>(winsys::CheckFrames::kFrame.count()));
+        QTest::qWait(2 * static_cast<int>(winsys::PulseStretcher::kFrame.count()));
         for (int tick = 0; tick <= 100; ++tick) set(tick % 2 == 0 ? 1 : 0);
         QVERIFY(!box->isChecked());
         QCoreApplication::processEvents();

@@ -37,7 +37,7 @@ class WakeUpTest : public QObject {
 
   private slots:
     void theDispatcherChoosesTheKind() {
-        const auto wakeUp = winsys::qt::makeWakeUp();
+        const auto wakeUp = winsys::qt::makeWakeUp().value();
         const bool glib = QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib");
         // The suite runs once as Qt starts by default and once with QT_NO_GLIB=1.
         QCOMPARE(glib, qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
@@ -54,7 +54,7 @@ class WakeUpTest : public QObject {
 
     void aDeadlineEndsTheWaitNotBefore() {
         QFETCH(int, microseconds);
-        const auto wakeUp = winsys::qt::makeWakeUp();
+        const auto wakeUp = winsys::qt::makeWakeUp().value();
         QCoreApplication::processEvents();  // nothing else is left to wake the loop
         const nanoseconds deadline = now() + std::chrono::microseconds(microseconds);
         wakeUp->arm(deadline);
@@ -63,13 +63,13 @@ class WakeUpTest : public QObject {
     }
 
     void aPassedDeadlineEndsTheWaitAtOnce() {
-        const auto wakeUp = winsys::qt::makeWakeUp();
+        const auto wakeUp = winsys::qt::makeWakeUp().value();
         wakeUp->arm(now() - 1ms);
         QVERIFY(onePassEndedByTheWakeUp());
     }
 
     void aDisarmedWakeUpLeavesTheWaitToOtherEvents() {
-        const auto wakeUp = winsys::qt::makeWakeUp();
+        const auto wakeUp = winsys::qt::makeWakeUp().value();
         QCoreApplication::processEvents();
         wakeUp->arm(now() + 1ms);
         wakeUp->disarm();

@@ -88,7 +88,7 @@ TEST(IconTest, CompiledImagesShowTheirTextPicturesTopRowFirst) {
     for (std::size_t i = 0; i < images.size(); ++i) {
         std::ifstream in(pictures[i]);
         ASSERT_TRUE(in) << pictures[i];
-        const icon_maker::PixelArt art = icon_maker::parsePixelArt(in, pictures[i]);
+        const icon_maker::PixelArt art = icon_maker::parsePixelArt(in, pictures[i]).value();
         EXPECT_EQ(images[i].width, art.width);
         EXPECT_EQ(images[i].height, art.height);
         EXPECT_EQ(images[i].colourIndices, art.indices) << pictures[i];

@@ -152,7 +152,8 @@ TEST_F(LineOutputTest, AStopRequestEndsTheWaitForAReaderThatStoppedReading) {
 }
 
 // 12 KB into a pipe of 4 KB whose reader pauses: the write waits instead of failing with EAGAIN,
-// all of it arrives in order, and every read finds whole lines.
+// doing the writer's work meanwhile, all of it arrives in order, and every read finds whole
+// lines.
 TEST_F(LineOutputTest, ASlowReaderGetsEveryLineWholeBlockingOrNot) {
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "O_NONBLOCK" : "blocking");
@@ -169,8 +170,12 @@ TEST_F(LineOutputTest, ASlowReaderGetsEveryLineWholeBlockingOrNot) {
             }
         });
         watch::LineOutput out(pipe.writeEnd(), stop);
+        // The writer's work (the sampler's buffer kept ready) goes on while it waits.
+        int worked = 0;
+        out.whileWaiting([&worked] { ++worked; }, 10'000'000);
         EXPECT_TRUE(out.write(text)) << std::strerror(out.error());
         reader.join();
+        EXPECT_GE(worked, 5) << "every 10 ms of the reader's 200 ms pause";
         EXPECT_EQ(out.error(), 0);
         EXPECT_EQ(got, text);
         std::size_t at = 0;

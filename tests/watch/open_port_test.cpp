@@ -47,7 +47,7 @@ struct Opened {
 };
 
 Opened open(const watch::Options& options, FakeSyscalls& calls, FakePrivilegeCalls& privileges) {
-    port::PortOpening opening = watch::openWatchedPort(options, calls, privileges);
+    port::PortOpening opening = watch::openWatchedPort(options, {calls, privileges});
     if (!opening) return {nullptr, {}, 0, opening.failure().status, opening.failure().message};
     return {std::move(opening->reg), opening->name, opening->statusPort, 0, {}};
 }
@@ -197,7 +197,7 @@ TEST(WatchedPortOpening, DeviceClaimsThatNodeWhateverItsBase) {
     FakePrivilegeCalls privileges;
     calls.addParport(0, 0x378, 6);
     calls.addParport(1, 0xd010, 7);
-    calls.files["/proc/sys/dev/parport/parport1/modes"] = {"PCSPP,TRISTATE\n", 0};
+    calls.files["/proc/sys/dev/parport/parport1/modes"] = "PCSPP,TRISTATE\n";
     calls.status = 0x80;
     Opened opened = open(device("/dev/parport1"), calls, privileges);
     ASSERT_TRUE(opened.reg) << opened.message;
@@ -319,30 +319,44 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
 
 // So started, the port's own process answers one request at a time over a pipe: a fast period is
 // refused with what to do instead, and 1 ms, the slowest of them that sleeps, still opens LPT1.
-TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriods) {
-    for (const std::int64_t periodNs :
-         {std::int64_t{0}, std::int64_t{999'000}, std::int64_t{1'000'000}}) {
-        SCOPED_TRACE(periodNs);
+// Nor real-time priority, which the privilege was not granted for.
+TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriodsAndRealtime) {
+    struct Case {
+        std::int64_t periodNs;
+        bool realtime;
+        const char* refused;  // what the refusal names; null: opened
+    };
+    const Case cases[] = {
+        {0, false, "--period below 1ms"},
+        {999'000, false, "--period below 1ms"},
+        {1'000'000, false, nullptr},
+        {2'000'000, true, "--realtime"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.periodNs) + (c.realtime ? " --realtime" : ""));
         FakeSyscalls calls;
         calls.opens["/dev/port"] = 5;
         FakePrivilegeCalls privileges;
         privileges.secure = true;
         privileges.caps = {1ULL << 17, 1ULL << 17, 0};
         watch::Options options;
-        options.periodNs = periodNs;
+        options.periodNs = c.periodNs;
+        options.realtime = c.realtime;
         const Opened opened = open(options, calls, privileges);
         EXPECT_TRUE(dropped(privileges));
-        if (periodNs >= 1'000'000) {
+        if (c.refused == nullptr) {
             EXPECT_EQ(opened.status, 0) << opened.message;
             continue;
         }
         EXPECT_FALSE(opened.reg);
         EXPECT_EQ(opened.status, 2);
         EXPECT_EQ(opened.message,
-                  "quorin-watch: --period below 1ms not while running with elevated privilege "
-                  "(set-user-id, set-group-id or file capabilities): start a copy without it, with "
-                  "the port's own permission (a user in group lp reads ppdev: --device "
-                  "/dev/parport0)\n");
+                  "quorin-watch: " + std::string{c.refused} +
+                      " not while running with elevated privilege (set-user-id, set-group-id or "
+                      "file capabilities): so started, quorin-watch reads LPT1 (0x379) only, "
+                      "through a port reader process of its own. Start a copy without that "
+                      "privilege, as a user who may open the port (a user in group lp reads "
+                      "ppdev: --device /dev/parport0).\n");
         EXPECT_TRUE(calls.calls("open").empty()) << calls.calls("open").front();
     }
 }
@@ -377,6 +391,11 @@ TEST(WatchedPortOpening, ElevatedStartOpensNothingWhileItCanBeTraced) {
     }
 }
 
+base::Result<std::string, port::PortRefusal> listOf(FakeSyscalls& calls) {
+    FakePrivilegeCalls privileges;
+    return watch::listPorts({calls, privileges});
+}
+
 // The row of `port` in a --list text.
 std::string rowOf(const std::string& list, const std::string& port) {
     const std::size_t start = list.find(port + " ");
@@ -390,15 +409,15 @@ TEST(PortList, AUsbAdapterIsSaidToHaveNoIoPorts) {
     FakeSyscalls calls;
     calls.addParport(0, 0, 6);
     calls.addParport(1, 0xd010, 7);
-    const watch::PortList list = watch::listPorts(calls);
-    EXPECT_EQ(list.status, 0);
-    const std::string usb = rowOf(list.text, "parport0");
+    const base::Result<std::string, port::PortRefusal> list = listOf(calls);
+    ASSERT_TRUE(list.ok());
+    const std::string usb = rowOf(*list, "parport0");
     EXPECT_EQ(usb.rfind("parport0  /dev/parport0  -       -       ", 0), 0u) << usb;
     EXPECT_NE(usb.find("(a USB adapter without I/O ports: read it with --device)"),
               std::string::npos)
         << usb;
     EXPECT_EQ(usb.find("0x"), std::string::npos) << usb;
-    EXPECT_EQ(rowOf(list.text, "parport1").find("USB"), std::string::npos);
+    EXPECT_EQ(rowOf(*list, "parport1").find("USB"), std::string::npos);
 }
 
 // Its --device opens; no status register is named for it, as it has none to read at.
@@ -415,17 +434,18 @@ TEST(PortList, NamesEachPortsNodeBaseModesAndHolder) {
     FakeSyscalls calls;
     calls.addParport(1, 0xd010, 7);
     calls.addParport(0, 0x378, 6);
-    calls.files["/proc/sys/dev/parport/parport0/modes"] = {"PCSPP,TRISTATE,EPP\n", 0};
+    calls.files["/proc/sys/dev/parport/parport0/modes"] = "PCSPP,TRISTATE,EPP\n";
     calls.holder(0, "lp");
-    const watch::PortList list = watch::listPorts(calls);
-    EXPECT_EQ(list.status, 0);
-    const std::size_t first = list.text.find("parport0 ");
-    const std::size_t second = list.text.find("parport1 ");
-    ASSERT_NE(first, std::string::npos) << list.text;
-    ASSERT_NE(second, std::string::npos) << list.text;
+    const base::Result<std::string, port::PortRefusal> listed = listOf(calls);
+    ASSERT_TRUE(listed.ok());
+    const std::string& list = *listed;
+    const std::size_t first = list.find("parport0 ");
+    const std::size_t second = list.find("parport1 ");
+    ASSERT_NE(first, std::string::npos) << list;
+    ASSERT_NE(second, std::string::npos) << list;
     EXPECT_LT(first, second);
-    const std::string row0 = list.text.substr(first, list.text.find('\n', first) - first);
-    const std::string row1 = list.text.substr(second, list.text.find('\n', second) - second);
+    const std::string row0 = rowOf(list, "parport0");
+    const std::string row1 = rowOf(list, "parport1");
     for (const char* part : {"/dev/parport0", "0x378", "0x379", "PCSPP,TRISTATE,EPP", "lp", "LPT1"})
         EXPECT_NE(row0.find(part), std::string::npos) << part << " in " << row0;
     for (const char* part : {"/dev/parport1", "0xd010", "0xd011", "none"})
@@ -433,9 +453,10 @@ TEST(PortList, NamesEachPortsNodeBaseModesAndHolder) {
     EXPECT_EQ(row1.find("LPT1"), std::string::npos);
 
     FakeSyscalls bare;
-    const watch::PortList empty = watch::listPorts(bare);
-    EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.text.find("modprobe"), std::string::npos);
+    const base::Result<std::string, port::PortRefusal> empty = listOf(bare);
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.failure().status, 1);
+    EXPECT_NE(empty.failure().message.find("modprobe"), std::string::npos);
 }
 
 }  // namespace

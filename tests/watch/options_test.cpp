@@ -20,14 +20,19 @@ TEST(Arguments, NoneMeansLpt1EveryTwoMillisecondsAsText) {
     EXPECT_FALSE(parsed->count);
     EXPECT_FALSE(parsed->durationS);
     EXPECT_FALSE(parsed->levels);
+    EXPECT_EQ(parsed->bufferBytes, 64U << 20);
+    EXPECT_FALSE(parsed->gapNs);
+    EXPECT_FALSE(parsed->realtime);
+    EXPECT_EQ(parsed->cpu, -1);
 }
 
 TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"--base", "0xd010", "--period", "1000", "--count", "7", "--duration", "2.5",
-              "--format", "csv", "--levels"},
+              "--format", "csv", "--levels", "--gap", "3s", "--buffer", "1GiB", "--realtime",
+              "--cpu", "3"},
              {"--base=0XD010", "--period=1000", "--count=7", "--duration=2.5", "--format=csv",
-              "--levels"}}) {
+              "--levels", "--gap=3s", "--buffer=1G", "--realtime", "--cpu=3"}}) {
         const base::Result<watch::Options> parsed = parseArguments(words);
         ASSERT_TRUE(parsed.ok()) << parsed.failure().words;
         EXPECT_EQ(parsed->port.kind, port::PortRequest::Kind::Base);
@@ -37,6 +42,10 @@ TEST(Arguments, EachOptionSetsItsValueInBothSpellings) {
         EXPECT_EQ(parsed->durationS, 2.5);
         EXPECT_EQ(parsed->format, watch::Format::Csv);
         EXPECT_TRUE(parsed->levels);
+        EXPECT_EQ(parsed->gapNs, 3'000'000'000);
+        EXPECT_EQ(parsed->bufferBytes, std::size_t{1} << 30);
+        EXPECT_TRUE(parsed->realtime);
+        EXPECT_EQ(parsed->cpu, 3);
     }
     const base::Result<watch::Options> device =
         parseArguments({"--device", "/dev/parport1", "--format", "jsonl", "--period", "1"});
@@ -146,6 +155,29 @@ TEST(Arguments, PeriodTakesUnitsAndRefusesWhatMeansNothing) {
     }
 }
 
+// --trigger: a watched pin and an edge, the window around each firing (100 ms each side unless
+// asked), once or every time.
+TEST(Arguments, TriggerTakesAPinAnEdgeAndItsWindow) {
+    EXPECT_FALSE(parseArguments({})->trigger);
+    const base::Result<watch::Options> plain = parseArguments({"--trigger", "11:rise"});
+    ASSERT_TRUE(plain.ok()) << plain.failure().words;
+    ASSERT_TRUE(plain->trigger);
+    EXPECT_EQ(plain->trigger->row, 1U) << "pin 11";
+    EXPECT_EQ(plain->trigger->edge, watch::Edge::Rise);
+    EXPECT_EQ(plain->trigger->beforeNs, 100'000'000);
+    EXPECT_EQ(plain->trigger->afterNs, 100'000'000);
+    EXPECT_FALSE(plain->trigger->once);
+    const base::Result<watch::Options> asked =
+        parseArguments({"--after=2ms", "--trigger=15:change", "--before", "0", "--trigger-once"});
+    ASSERT_TRUE(asked.ok()) << asked.failure().words;
+    EXPECT_EQ(asked->trigger->row, 4U) << "pin 15";
+    EXPECT_EQ(asked->trigger->edge, watch::Edge::Change);
+    EXPECT_EQ(asked->trigger->beforeNs, 0);
+    EXPECT_EQ(asked->trigger->afterNs, 2'000'000);
+    EXPECT_TRUE(asked->trigger->once);
+    EXPECT_EQ(parseArguments({"--trigger", "10:fall"})->trigger->edge, watch::Edge::Fall);
+}
+
 TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
     struct Case {
         std::vector<std::string> words;
@@ -178,6 +210,29 @@ TEST(Arguments, EveryBadArgumentIsRefusedInOneLineNamingIt) {
         {{"--device"}, "--device needs"},
         {{"--base", "0xd010", "--device", "/dev/parport0"}, "give one"},
         {{"--list", "--period", "5"}, "--list takes no other option"},
+        {{"--gap", "4"}, "--gap '4': give a whole number and a unit"},
+        {{"--gap", "0us"}, "--gap '0us': not a time"},
+        {{"--gap", "2.5us"}, "--gap '2.5us': give a whole number"},
+        {{"--gap", "5min"}, "the units are s, ms, us and ns"},
+        {{"--gap", "1001s"}, "more than the most it may be"},
+        {{"--gap", "3ms"}, "at least twice the period"},
+        {{"--gap", "3us", "--period", "2us"}, "at least twice the period"},
+        {{"--gap"}, "--gap needs"},
+        {{"--buffer", "64"}, "--buffer '64': give a whole number and a unit"},
+        {{"--buffer", "64MB"}, "the units are KiB, MiB and GiB"},
+        {{"--buffer", "127KiB"}, "the buffer takes 128KiB to"},
+        {{"--buffer", "5GiB"}, "more than the most"},
+        {{"--buffer", "99999999999999999999K"}, "more than the most"},
+        {{"--cpu", "x"}, "--cpu takes a CPU's number, 0 to 1023, not 'x'"},
+        {{"--cpu", "1024"}, "not '1024'"},
+        {{"--trigger", "14:fall"}, "--trigger '14:fall': give a pin and an edge"},
+        {{"--trigger", "15"}, "give a pin and an edge, such as 15:fall"},
+        {{"--trigger", "15:down"}, "the edges are rise, fall and change"},
+        {{"--trigger"}, "--trigger needs"},
+        {{"--trigger", "15:fall", "--before", "-1ms"}, "--before '-1ms': give a whole number"},
+        {{"--trigger", "15:fall", "--after", "3601s"}, "--after '3601s': more than the most"},
+        {{"--before", "10ms"}, "need a --trigger"},
+        {{"--trigger-once"}, "need a --trigger"},
     };
     for (const Case& c : cases) {
         std::string shown;

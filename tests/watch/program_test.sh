@@ -7,7 +7,9 @@
 # is told, a closed pipe ends it quietly with 0, every bad argument is one line and status 2, the
 # demo finds the programs where make demo builds them and keeps the simulator's lines out of a
 # saved record, fast mode stopped for a while records the gap in every format, a record of each
-# format replays as its states, and a set-user-id start refuses --base, --device and fast periods.
+# format replays as its states, a trigger keeps the windows around its firings, real-time
+# priority is the sampler's alone and only when asked, and a set-user-id start refuses --base,
+# --device, --realtime and fast periods.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -46,6 +48,11 @@ done <<'ARGS'
 --format yaml
 --device /dev/null
 --base 0xd010 --device /dev/parport0
+--gap 1ms
+--gap 4
+--buffer 64
+--buffer 1KiB
+--cpu many
 positional
 ARGS
 # An argument that would set the terminal's title is quoted with its control bytes shown.
@@ -195,8 +202,9 @@ for signal in INT TERM; do
 done
 set +m
 
-# --- A stop request while the output's reader has stopped reading; a non-blocking output -------
-for args in "stop TERM text" "stop INT jsonl" "nonblocking"; do
+# --- A stop request while the output's reader has stopped reading; a non-blocking output; a ------
+# --- reader that never reads; a buffer that fills ------------------------------------------------
+for args in "stop TERM text" "stop INT jsonl" "nonblocking" "duration" "overflow"; do
     # shellcheck disable=SC2086  # the words on purpose
     python3 "$(dirname "$0")/slow_reader.py" "$demo" "$simport" "$watch" "$work/slow-port" $args ||
         failed=1
@@ -302,6 +310,105 @@ PY
 done
 set +m
 
+# --- A trigger: only the windows around its firings, --trigger-once the first ----------------
+# The walk raises pin 15 every 100 ms. Each window holds what came from 25 ms before a rise to
+# 5 ms after, opened by its state and closed by its end; --trigger-once ends the run after the
+# first, long before its duration.
+for once in "" --trigger-once; do
+    start=$(date +%s%N)
+    # shellcheck disable=SC2086  # $once is one word or none
+    on_port --pattern 'walk 20' "$watch" --format jsonl --duration 10 --trigger 15:rise \
+        --before 25ms --after 5ms $once >"$work/windows.jsonl" 2>"$work/windows.err" &
+    pid=$!
+    [ -n "$once" ] || { sleep 0.6; kill -INT "$pid"; }
+    wait "$pid" || fail "--trigger $once: status $?: $(cat "$work/windows.err")"
+    took=$((($(date +%s%N) - start) / 1000000))
+    [ -z "$once" ] || [ "$took" -lt 3000 ] || fail "--trigger-once ran $took ms"
+    python3 - "$work/windows.jsonl" "$once" <<'PY' || failed=1
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+once = sys.argv[2] != ""
+bad, windows, current = [], [], None
+for line in lines:
+    kind = line["kind"]
+    if kind == "window":
+        current = {"from": line["seconds"], "firings": [], "changes": []}
+    elif kind == "trigger":
+        current["firings"].append(line["seconds"])
+        if (line["pin"], line["edge"], line["high"]) != (15, "rise", True):
+            bad.append("a firing %r" % line)
+    elif kind in ("state", "change") and current is not None:
+        current["changes"].append(line["seconds"])
+    elif kind == "window_end":
+        current["to"] = line["seconds"]
+        windows.append(current)
+        current = None
+    elif kind in ("state", "change"):
+        bad.append("a %s outside every window at %s" % (kind, line["seconds"]))
+for w in windows:
+    # A window starts at the run's start at the earliest.
+    if not w["firings"] or abs(w["from"] - max(0.0, w["firings"][0] - 0.025)) > 1e-6 or \
+            abs(w["to"] - (w["firings"][-1] + 0.005)) > 1e-6:
+        bad.append("window %r" % w)
+    if any(not w["from"] <= c <= w["to"] for c in w["changes"]) or w["firings"][-1] not in w["changes"]:
+        bad.append("window %r holds changes outside it" % w)
+summary = lines[-1]
+if summary["kind"] != "summary" or summary["triggers"] != sum(len(w["firings"]) for w in windows):
+    bad.append("the summary %r, %d windows" % (summary, len(windows)))
+if (once and len(windows) != 1) or (not once and len(windows) < 4):
+    bad.append("%d windows" % len(windows))
+for b in bad:
+    print("FAIL: --trigger%s: %s" % (" --trigger-once" if once else "", b), file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
+    "$simport" --check "$work/windows-port" replay "$work/windows.jsonl" >/dev/null 2>"$work/replay.err" ||
+        fail "replay refused a triggered record: $(cat "$work/replay.err")"
+done
+
+# --- Real-time priority only when asked: the sampler's thread alone, on the CPU asked for -------
+# Each task's policy (field 41 of /proc/PID/task/TID/stat: 1 is SCHED_FIFO) and CPUs, read while
+# the watch runs. Fast mode unasked takes none, even as root; asked (at 2 ms: a sampler that spins
+# at SCHED_FIFO would own its CPU), the sampler's thread is given it where the user may have it,
+# and one line says what it was given, or why not.
+tasks() {
+    local pid task
+    for _ in $(seq 100); do
+        pid=$(pgrep -n -f -- "$watch --duration 1.5") && [ -s "$work/rt.out" ] && break
+        sleep 0.05
+    done
+    for task in /proc/"$pid"/task/*; do
+        echo "$(awk '{ print $41 }' "$task/stat") $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' "$task/status")"
+    done | sort
+}
+may_realtime=$( [ "$(id -u)" -eq 0 ] || [ "$(ulimit -r)" != 0 ] && echo yes)
+for asked in "--period 0" "--period 2ms --realtime --cpu 0"; do
+    # shellcheck disable=SC2086  # the words on purpose
+    on_port --file "$work/rt-port" --pattern 'set 0x58' "$watch" --duration 1.5 $asked \
+        >"$work/rt.out" 2>"$work/rt.err" &
+    pid=$!
+    seen=$(tasks)
+    wait "$pid" || fail "$asked: status $?: $(cat "$work/rt.err")"
+    fifo=$(echo "$seen" | grep -c '^1 ')
+    case "$asked:$may_realtime" in
+        *--realtime*:yes)
+            [ "$fifo" -eq 1 ] && echo "$seen" | grep -qx '1 0' ||
+                fail "$asked: the tasks' policies and CPUs: $seen"
+            echo "$seen" | grep -q '^0 ' || fail "$asked: every task at real-time priority: $seen"
+            grep -qx 'quorin-watch: the sampler runs at real-time priority 1 (SCHED_FIFO), on CPU 0' \
+                "$work/rt.err" || fail "$asked said: $(cat "$work/rt.err")"
+            ;;
+        *--realtime*)
+            [ "$fifo" -eq 0 ] || fail "$asked without the right: $seen"
+            grep -q '^quorin-watch: --realtime: not permitted' "$work/rt.err" ||
+                fail "$asked without the right said: $(cat "$work/rt.err")"
+            ;;
+        *)
+            [ "$fifo" -eq 0 ] || fail "$asked took real-time priority unasked: $seen"
+            [ ! -s "$work/rt.err" ] || fail "$asked said: $(cat "$work/rt.err")"
+            ;;
+    esac
+done
+
 # --- A full disk is told, whether the header or a later line finds it --------------------------
 for format in text csv; do
     on_port --pattern 'set 0x58' "$watch" --format "$format" --duration 0.2 >/dev/full \
@@ -361,7 +468,8 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
     cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
     if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
-        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us"; do
+        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us" \
+            "--realtime"; do
             # shellcheck disable=SC2086
             setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \
                 >/dev/null 2>"$work/suid.err"; status=$?

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Pin 10's pulses counted by interrupt: the record's line for them in each format, the header's
-// word on counting, and the sampling loop taking the count through the ppdev seam (pulses between
+// word on counting, and the sampler taking the count through the ppdev seam (pulses between
 // samples, a port without an interrupt line, a count that cannot be read).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "engine_run.h"
 #include "fake_syscalls.h"
 #include "port/ppdev_access.h"
 #include "port/read_failure_report.h"
 #include "record_text.h"
-#include "watch/pulse_taking.h"
 #include "watch/record.h"
-#include "watch/sampling.h"
 
 namespace {
 
@@ -108,11 +107,11 @@ TEST_F(RecorderPulses, TheHeaderSaysWhetherPin10IsCountedOrWhyItIsSampledOnly) {
          "recorded\n",
          "\n# Pin 10 is sampled only: parport0 has no interrupt line\n"},
         {Format::Csv, "; Pin 10 is counted by interrupt (irq 7)",
-         "; Pin 10 is sampled only: parport0 has no interrupt line\n"},
+         "; Pin 10 is sampled only: parport0 has no interrupt line; a pulse of"},
         {Format::Jsonl, R"(,"pin10_interrupt":7})",
          R"(,"pin10_interrupt":null,"pin10_sampled_only":"parport0 has no interrupt line"})"},
         {Format::Vcd, "; Pin 10 is counted by interrupt (irq 7)",
-         "; Pin 10 is sampled only: parport0 has no interrupt line; time 0"},
+         "; Pin 10 is sampled only: parport0 has no interrupt line; a gap is an interval"},
     };
     for (const Case& c : cases) {
         Recorder recorder(c.format, false, kStart);
@@ -134,7 +133,7 @@ class PulsingPort final : public port::testing::FakeSyscalls {
     std::vector<int> pulsesBefore;
     std::size_t reads = 0;
 
-    int ioctl(int fd, unsigned long request, void* argument) override {
+    base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {
         if (request == PPRSTATUS) {
             const std::size_t n = std::min(reads++, statuses.size() - 1);
             status = statuses[n];
@@ -144,39 +143,26 @@ class PulsingPort final : public port::testing::FakeSyscalls {
     }
 };
 
-volatile std::sig_atomic_t g_never = 0;
-
 struct Watched {
     std::vector<std::string> lines;  // the record, one JSON object each
     std::vector<std::string> told;   // what was said on standard error
 };
 
-// quorin-watch's loop on the port until two changes, its record in JSON Lines.
+// quorin-watch's sampler on the port until two changes, its record in JSON Lines.
 Watched watchUntilTwoChanges(PulsingPort& calls) {
     port::WayResult opened = port::openPpdev(calls).opening;
-    EXPECT_TRUE(opened.ok()) << opened.failure().words;
+    EXPECT_TRUE(opened.ok()) << port::refusalLine(opened.failure());
     if (!opened) return {};
     port::StatusRegister& reg = *opened.value();
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
-    Watched got;
-    const watch::StopRequest stop = watch::stopRequest(g_never, {});
-    watch::LineOutput out(fds[1], stop);
-    watch::Recorder recorder(Format::Jsonl, false, kStart);
-    port::ReadFailureReport failures(
-        "quorin-watch", [](const std::string&) {}, port::steadyClock());
-    watch::PulseTaking pulses(reg, [&got](const std::string& line) { got.told.push_back(line); });
-    watch::LoopSettings settings;
+    watch::SamplerSettings settings;
     settings.periodNs = 1'000'000;
     settings.count = 2;
-    watch::runSampling(reg, recorder, settings, out, failures, stop, base::monotonicNs(), &pulses);
-    ::close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    for (std::string& line : split(text, '\n'))
+    settings.countPulses = reg.pulseCounting().irq.has_value();
+    const watch::testing::EngineRun run =
+        watch::testing::runEngine(reg, settings, watch::systemClock(), Format::Jsonl);
+    Watched got;
+    got.told = run.told;
+    for (std::string& line : split(run.record, '\n'))
         if (!line.empty()) got.lines.push_back(line);
     return got;
 }

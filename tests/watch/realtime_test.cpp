@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fast mode's real-time priority through the scheduler seam: taken when the limit or the
-// capability allows it and said in one line, a failure a note, nothing tried without either.
+// Real-time priority through the scheduler seam, only when asked: taken when the limit or the
+// capability allows it, refused in one line saying why otherwise; what the sampler was given said
+// in one line.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,27 +24,28 @@ class FakeScheduler final : public watch::SchedulerCalls {
         setTo = priority;
         return result;
     }
+    void setNormal() override {}
 };
 
-TEST(RealtimePriority, TakenWhereAllowedAndToldInOneLine) {
+TEST(RealtimePriority, TakenWhereAllowedAndARefusalToldInOneLine) {
     struct Case {
         const char* what;
         unsigned long limit;
         bool capable;
         int result;
         bool tried;
-        const char* says;  // the whole line; "" for nothing
+        bool granted;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"no limit, no capability", 0, false, 0, false, ""},
-        {"RLIMIT_RTPRIO allows it", 5, false, 0, true,
-         "quorin-watch: running at real-time priority 1 (SCHED_FIFO)\n"},
-        {"CAP_SYS_NICE allows it", 0, true, 0, true,
-         "quorin-watch: running at real-time priority 1 (SCHED_FIFO)\n"},
-        {"allowed, but the kernel says no", 99, false, -EPERM, true,
-         "quorin-watch: real-time priority was allowed but not taken (Operation not permitted "
-         "(EPERM)); "
-         "sampling at normal priority\n"},
+        {"no limit, no capability", 0, false, 0, false, false,
+         "quorin-watch: --realtime: not permitted (it needs CAP_SYS_NICE, or a real-time priority "
+         "limit, ulimit -r, of 1 or more); sampling at normal priority\n"},
+        {"RLIMIT_RTPRIO allows it", 5, false, 0, true, true, ""},
+        {"CAP_SYS_NICE allows it", 0, true, 0, true, true, ""},
+        {"allowed, but the kernel says no", 99, false, -EPERM, true, false,
+         "quorin-watch: --realtime: real-time priority was allowed but not taken (Operation not "
+         "permitted (EPERM)); sampling at normal priority\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,9 +53,20 @@ TEST(RealtimePriority, TakenWhereAllowedAndToldInOneLine) {
         calls.limit = c.limit;
         calls.capable = c.capable;
         calls.result = c.result;
-        EXPECT_EQ(watch::raiseToRealtime(calls), c.says);
+        const watch::RealtimeGrant grant = watch::raiseToRealtime(calls);
+        EXPECT_EQ(grant.granted, c.granted);
+        EXPECT_EQ(grant.refusal, c.refusal);
         EXPECT_EQ(calls.setTo, c.tried ? watch::kRealtimePriority : -1);
     }
+}
+
+TEST(RealtimePriority, WhatTheSamplerWasGivenIsOneLine) {
+    EXPECT_EQ(watch::grantedLine(false, -1), "");
+    EXPECT_EQ(watch::grantedLine(true, -1),
+              "quorin-watch: the sampler runs at real-time priority 1 (SCHED_FIFO)\n");
+    EXPECT_EQ(watch::grantedLine(false, 3), "quorin-watch: the sampler runs on CPU 3\n");
+    EXPECT_EQ(watch::grantedLine(true, 0),
+              "quorin-watch: the sampler runs at real-time priority 1 (SCHED_FIFO), on CPU 0\n");
 }
 
 }  // namespace

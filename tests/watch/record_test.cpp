@@ -365,13 +365,13 @@ TEST(RecorderLines, PortWithoutAKnownBaseSaysSo) {
 }
 
 // A path holding a newline and a byte that is not UTF-8 (a --device path is the user's): the
-// text header stays three lines of '#', CSV's note one, and the JSON header valid UTF-8.
+// text header stays five lines of '#', CSV's note one, and the JSON header valid UTF-8.
 TEST(RecorderLines, APathCannotBreakTheHeader) {
     const std::string path = "/tmp/x\n0x58   1  0  0  1  1\xff/parport0";
     const watch::PortHeader port{"quorin-watch 9", path, 0, path, 2 * kMs, {}};
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> textLines = lines(text.header(port));
-    ASSERT_EQ(textLines.size(), 4U) << text.header(port);
+    ASSERT_EQ(textLines.size(), 5U) << text.header(port);
     for (const std::string& line : textLines) EXPECT_EQ(line.substr(0, 2), "# ") << line;
     EXPECT_NE(textLines[0].find("/tmp/x\\x0a0x58   1  0  0  1  1\\xff/parport0"), std::string::npos)
         << textLines[0];
@@ -392,9 +392,10 @@ TEST(RecorderLines, APathCannotBreakTheHeader) {
 }
 
 // Pin 10 (bit 6): low spells of 4 ms and 1 ms, high spells of 2 ms and 6 ms; pin 11's level is
-// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms.
-TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
-    Recorder recorder(Format::Jsonl, false, kStart);
+// the complement of bit 7: bit 7 set for 0.5 ms is a low pulse of 0.5 ms. Each line's changes,
+// edges a second over the run, its high and low pulses counted with their shortest, median and
+// longest widths, in JSON Lines and in text.
+TEST(RecorderSummary, EachLinesPulsesAreWholeSpellsAtTheLinesLevel) {
     const std::vector<Step> steps = {
         {0, 0x40},         // pin 10 high from before the start: not a whole spell
         {5 * kMs, 0x00},   // low 4 ms follows
@@ -404,10 +405,11 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
         {18 * kMs, 0x00},   {20 * kMs, 0x80},  // Busy low (bit 7 set) for 0.5 ms
         {20'500'000, 0x00}, {30 * kMs, 0x00},  // the current spell is not whole either
     };
-    for (const Step& step : steps) recorder.sample(step.atNs, step.value);
     watch::RunFigures figures;
     figures.samples = 4000;
     figures.elapsedNs = 30 * kMs;
+    Recorder recorder(Format::Jsonl, false, kStart);
+    for (const Step& step : steps) recorder.sample(step.atNs, step.value);
     const std::string summary = recorder.summary(figures);
     EXPECT_EQ(jsonMember(summary, "changes"), "7");
     const std::size_t at10 = summary.find("\"10\":{");
@@ -415,19 +417,41 @@ TEST(RecorderSummary, ShortestSpellsAreWholeOnesAtTheLinesLevel) {
     const std::size_t at12 = summary.find("\"12\":{");
     const std::string line10 = summary.substr(at10, at11 - at10);
     const std::string line11 = summary.substr(at11, at12 - at11);
-    EXPECT_EQ(jsonMember(line10, "changes"), "5");
-    EXPECT_EQ(jsonMember(line10, "shortest_high_ms"), "2.000");
-    EXPECT_EQ(jsonMember(line10, "shortest_low_ms"), "1.000");
-    EXPECT_EQ(jsonMember(line10, "last_change_seconds"), "0.018000");
+    const std::map<std::string, std::string> want10 = {{"changes", "5"},
+                                                       {"edges_per_second", "166.667"},
+                                                       {"high_pulses", "2"},
+                                                       {"shortest_high_ms", "2.000"},
+                                                       {"longest_high_ms", "6.000"},
+                                                       {"low_pulses", "2"},
+                                                       {"shortest_low_ms", "1.000"},
+                                                       {"longest_low_ms", "4.000"},
+                                                       {"last_change_seconds", "0.018000"}};
+    for (const auto& [member, value] : want10)
+        EXPECT_EQ(jsonMember(line10, member), value) << member;
+    // The median of two is the lower, within the table's 1.6 %.
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_high_ms")), 2.0, 2.0 / 64);
+    EXPECT_NEAR(std::stod(jsonMember(line10, "median_low_ms")), 1.0, 1.0 / 64);
+    EXPECT_EQ(jsonMember(line11, "low_pulses"), "1");
     EXPECT_EQ(jsonMember(line11, "shortest_low_ms"), "0.500");
+    EXPECT_EQ(jsonMember(line11, "median_low_ms"), "0.500") << "one pulse: its own width";
+    EXPECT_EQ(jsonMember(line11, "high_pulses"), "0");
     EXPECT_EQ(jsonMember(line11, "shortest_high_ms"), "null");
+    EXPECT_EQ(jsonMember(line11, "median_high_ms"), "null");
 
     Recorder text(Format::Text, false, kStart);
     for (const Step& step : steps) text.sample(step.atNs, step.value);
     const std::string said = text.summary(figures);
-    EXPECT_NE(
-        said.find("# pin 10 (nAck): 5 changes, shortest high 2.000 ms, shortest low 1.000 ms"),
-        std::string::npos)
+    EXPECT_NE(said.find("# pin 10 (nAck): 5 changes, 166.667 a second; high 2 (shortest 2.000 "
+                        "ms, median 2.0"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("longest 6.000 ms), low 2 (shortest 1.000 ms, median 1.0"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("# pin 11 (Busy): 2 changes, 66.667 a second; high 0, low 1 (shortest "
+                        "500.000 us, median 500.000 us, longest 500.000 us); last change "
+                        "2026-03-01T14:03:12.020500+00:00 (0.020500 s)"),
+              std::string::npos)
         << said;
 }
 
@@ -442,16 +466,26 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     figures.intervalMaxNs = 12'345'678;
     figures.gaps = 2;
     figures.gapThresholdNs = 50'000;
+    figures.usualIntervalNs = 480;
+    figures.bufferBytes = 64 << 20;
+    figures.bufferPeakBytes = 3 << 20;
+    figures.overflows = 1;
+    figures.changesSeen = 9;
+    figures.changesDropped = 4;
+    figures.changesWaiting = 5;
     Recorder text(Format::Text, false, kStart);
     const std::vector<std::string> said = lines(text.summary(figures));
-    ASSERT_GE(said.size(), 2U);
+    ASSERT_GE(said.size(), 3U);
     EXPECT_EQ(said[0],
-              "# summary: 1.500000 s, 3000000 samples (2000000 a second), 0 changes, 0 failed "
+              "# summary: 1.500000 s, 3000000 samples (2000000 a second), 9 changes, 0 failed "
               "reads");
     EXPECT_EQ(said[1],
               "# from sample to sample: median 0.480 us, 99th percentile 1.234 us (each within "
               "0.8 %), largest 12.346 ms; 2 gaps (longer than 50.000 us: changes inside may be "
-              "lost)");
+              "lost): a pulse of 50.480 us or longer is either recorded or inside a recorded gap");
+    EXPECT_EQ(said[2],
+              "# buffer: 64.0 MiB, at most 3.0 MiB held; full 1 time: 4 changes not recorded; 5 "
+              "changes stored but not written (the output stopped taking them)");
 
     Recorder jsonl(Format::Jsonl, false, kStart);
     const std::string summary = jsonl.summary(figures);
@@ -461,9 +495,36 @@ TEST(RecorderSummary, SaysTheRateTheIntervalsAndTheGaps) {
     EXPECT_EQ(jsonMember(summary, "interval_max_us"), "12345.678");
     EXPECT_EQ(jsonMember(summary, "gaps"), "2");
     EXPECT_EQ(jsonMember(summary, "gap_threshold_us"), "50.000");
+    EXPECT_EQ(jsonMember(summary, "pulse_guarantee_us"), "50.480");
+    EXPECT_EQ(jsonMember(summary, "changes"), "9");
+    EXPECT_EQ(jsonMember(summary, "changes_dropped"), "4");
+    EXPECT_EQ(jsonMember(summary, "overflows"), "1");
+    EXPECT_EQ(jsonMember(summary, "changes_waiting"), "5");
+    EXPECT_EQ(jsonMember(summary, "buffer_peak_bytes"), std::to_string(3 << 20));
 }
 
 // A count of one is told in the singular, in the run's line and in each pin's.
+// The record takes up after an overflow as after the start: the state at its end, the first
+// change's previous state "at least" since then, no pulse across it (pin 10 fell at 2 ms and was
+// high again at the overflow's end: when it rose is not known).
+TEST(RecorderSummary, AnOverflowEndsEveryLinesSpell) {
+    Recorder recorder(Format::Jsonl, false, kStart);
+    recorder.sample(0, 0x40);
+    recorder.sample(2 * kMs, 0x00);
+    recorder.overflow(3 * kMs, 4 * kMs, 1, 0x40);
+    const std::string change = recorder.sample(6 * kMs, 0x00);
+    EXPECT_EQ(jsonMember(change, "changed"), "[10]") << change;
+    EXPECT_EQ(jsonMember(change, "previous_ms"), "2.000") << change;
+    EXPECT_EQ(jsonMember(change, "previous_since_start"), "true") << change;
+    watch::RunFigures figures;
+    figures.elapsedNs = 10 * kMs;
+    const std::string summary = recorder.summary(figures);
+    const std::string line10 = summary.substr(summary.find("\"10\":{"));
+    EXPECT_EQ(jsonMember(line10, "changes"), "2") << summary;
+    EXPECT_EQ(jsonMember(line10, "high_pulses"), "0") << summary;
+    EXPECT_EQ(jsonMember(line10, "low_pulses"), "0") << summary;
+}
+
 TEST(RecorderSummary, CountsOfOneAreSingular) {
     Recorder text(Format::Text, false, kStart);
     text.sample(0, 0x00);
@@ -474,11 +535,19 @@ TEST(RecorderSummary, CountsOfOneAreSingular) {
     figures.gaps = 1;
     figures.elapsedNs = 2 * kMs;
     figures.gapThresholdNs = 50'000;
+    figures.overflows = 1;
+    figures.changesDropped = 1;
+    figures.changesWaiting = 1;
     const std::string said = text.summary(figures);
     EXPECT_NE(said.find(", 1 sample (500 a second), 1 change, 1 failed read\n"), std::string::npos)
         << said;
     EXPECT_NE(said.find("; 1 gap (longer than"), std::string::npos) << said;
-    EXPECT_NE(said.find("# pin 10 (nAck): 1 change, shortest high -"), std::string::npos) << said;
+    EXPECT_NE(said.find("; full 1 time: 1 change not recorded; 1 change stored but not written"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("# pin 10 (nAck): 1 change, 500.000 a second; high 0, low 0"),
+              std::string::npos)
+        << said;
     EXPECT_NE(said.find("# pin 11 (Busy): 0 changes, "), std::string::npos) << said;
 }
 

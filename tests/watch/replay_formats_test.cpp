@@ -102,19 +102,19 @@ TEST_F(ReplayFormats, TheFirstLineSaysTheFormat) {
 TEST_F(ReplayFormats, MalformedTextAndCsvLinesAreNamedByNumber) {
     const std::string text = watch::testing::scriptedRun(Format::Text, false);
     const std::string csv = watch::testing::scriptedRun(Format::Csv, false);
-    // The text record is 21 lines (the header, 8 lines, the summary), the CSV record 10.
+    // The text record is 23 lines (the header, 8 lines, the summary), the CSV record 10.
     const std::string time = "2026-03-01T14:03:12.100000+00:00";
     const std::pair<std::string, const char*> refused[] = {
-        {text + time + " 0.1x 0x58 1 0 0 1 1\n", "r:22: \"seconds\" is 0.1x, not a number"},
+        {text + time + " 0.1x 0x58 1 0 0 1 1\n", "r:24: \"seconds\" is 0.1x, not a number"},
         {text + time + " 0.05 0x58 1 0 0 1 1\n",
-         "r:22: \"seconds\" is 0.05, before the step before it at 0.086"},
-        {text + time + " 0.1 0x158 1 0 0 1 1\n", "r:22: a line without \"register\""},
-        {text + time + " 0.1\n", "r:22: not a line of quorin-watch's text"},
-        {text + time + " -1 0x58\n", "r:22: \"seconds\" is -1, before the start"},
+         "r:24: \"seconds\" is 0.05, before the step before it at 0.086"},
+        {text + time + " 0.1 0x158 1 0 0 1 1\n", "r:24: a line without \"register\""},
+        {text + time + " 0.1\n", "r:24: not a line of quorin-watch's text"},
+        {text + time + " -1 0x58\n", "r:24: \"seconds\" is -1, before the start"},
         {csv + time + ",0.1,0x58,1,0,0,1,1,,,,,change,extra\n",
          "r:11: a row of 14 cells, where the column row has 13"},
         {csv + time + ",0.1,0x58\n", "r:11: a row of 3 cells, where the column row has 13"},
-        {csv + time + ",0.1,0x58,1,0,0,1,1,,,,,overflow\n", "r:11: unknown kind overflow"},
+        {csv + time + ",0.1,0x58,1,0,0,1,1,,,,,blip\n", "r:11: unknown kind blip"},
         {csv + time + ",soon,0x58,1,0,0,1,1,,,,,change\n",
          "r:11: \"seconds\" is soon, not a number"},
         {csv + time + ",0.1,,1,0,0,1,1,,,,,change\n", "r:11: a change without \"register\""},

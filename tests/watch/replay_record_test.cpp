@@ -24,16 +24,21 @@ TEST(ReplayRecord, StepsCountFromTheFirstState) {
         "{\"kind\":\"change\",\"seconds\":0.253500,\"register\":\"0x18\",\"pins\":{\"10\":0},"
         "\"changed\":[10],\"previous_ms\":3.500,\"previous_since_start\":true}\n" +
         "{ \"kind\" : \"change\" , \"seconds\" : 1.25 , \"register\" : \"0xFF\" }\n" +
+        "{\"kind\":\"overflow\",\"seconds\":2.25,\"previous_sample_seconds\":1.5,"
+        "\"overflow_ms\":750.000,\"changes_dropped\":12,\"register\":\"0x40\"}\n" +
         "{\"kind\":\"summary\",\"lines\":{\"10\":{\"changes\":1}}}\n";
     const simport::ReplayRecord record = simport::parseReplayRecord(text, "r.jsonl");
     ASSERT_EQ(record.error, "");
-    ASSERT_EQ(record.steps.size(), 3U);
+    ASSERT_EQ(record.steps.size(), 4U);
     EXPECT_EQ(record.steps[0].atNs, 0);
     EXPECT_EQ(record.steps[0].value, 0x58);
     EXPECT_EQ(record.steps[1].atNs, 3'500'000);
     EXPECT_EQ(record.steps[1].value, 0x18);
     EXPECT_EQ(record.steps[2].atNs, 1'000'000'000);
     EXPECT_EQ(record.steps[2].value, 0xFF);
+    // An overflow's end: the register as it was when the record took up again.
+    EXPECT_EQ(record.steps[3].atNs, 2'000'000'000);
+    EXPECT_EQ(record.steps[3].value, 0x40);
 }
 
 TEST(ReplayRecord, MalformedLinesAreNamedByNumber) {

@@ -9,7 +9,8 @@ the comparisons vcd_viewers_test.sh makes with them.
   compare A --same-states B.vcd            B (a watch of A replayed) holds A's states after its own
                                            first, spaced as A's; A is a record in any format, told
                                            by its name's ending (.txt or .text, .csv, .jsonl, .vcd)
-  marks A.vcd                              prints how often each mark rises, "gap 2 pin10_counted 1"
+  marks A.vcd                              prints how often each mark rises, "gap 2 overflow 0
+                                           pin10_counted 1 window 0 trigger 0"
   first-change                             reads a dump on stdin until its first change after the
                                            start, prints it, and fails if it takes 10 s
 """
@@ -28,11 +29,22 @@ WIRES = {
     "pin13_Select": (0x10, False),
     "pin15_nFault": (0x08, False),
 }
-# The wires that mark stretches of the record: a gap in the sampling, pulses counted by interrupt.
-MARKS = ("gap", "pin10_counted")
+# The wires that mark stretches of the record: a gap in the sampling, a full capture buffer, pulses
+# counted by interrupt, a trigger's window and its firings.
+MARKS = ("gap", "overflow", "pin10_counted", "window", "trigger")
 UNITS = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": 10**-3, "fs": 10**-6}
 # Times agree this closely between two watches of one port, each sampling every 2 ms.
 CLOSE_NS = 10 * 10**6
+
+
+def only_comments(tokens):
+    """Whether `tokens` are $comment ... $end blocks and nothing else."""
+    i = 0
+    while i < len(tokens):
+        if tokens[i] != "$comment" or "$end" not in tokens[i:]:
+            return False
+        i = tokens.index("$end", i) + 1
+    return True
 
 
 def read_vcd(path):
@@ -67,8 +79,9 @@ def read_vcd(path):
                 text = "".join(words)
                 digits = text.rstrip("munpfs")
                 scale = int(digits) * UNITS[text[len(digits):]]
-            elif token == "$comment" and pending and end + 1 < len(tokens):
-                # Only the summary may follow the values: a reader may stop at a comment.
+            elif token == "$comment" and pending and not only_comments(tokens[end + 1:]):
+                # Only the summary (a comment a line) may follow the values: a reader may stop at
+                # a comment.
                 raise SystemExit("%s: a $comment among the values, before %s" % (
                     path, " ".join(tokens[end + 1:end + 4])))
             i = end + 1
@@ -188,8 +201,9 @@ def compare(args):
 
 
 def first_change():
+    """The first change of a pin after the start: a mark's (a gap on a loaded machine) is not one."""
     deadline = time.monotonic() + 10
-    started, seen = False, []
+    started, seen, pins = False, [], set()
     buffered = b""
     while time.monotonic() < deadline:
         ready, _, _ = select.select([sys.stdin], [], [], deadline - time.monotonic())
@@ -201,9 +215,12 @@ def first_change():
         buffered += chunk
         *lines, buffered = buffered.split(b"\n")
         for line in (l.decode() for l in lines):
+            words = line.split()
+            if words[:1] == ["$var"] and len(words) > 4 and words[4] in WIRES:
+                pins.add(words[3])
             if line.startswith("#") and line != "#0":
                 started, seen = True, [line]
-            elif started and line[:1] in "01":
+            elif started and line[:1] in "01" and line[1:] in pins:
                 seen.append(line)
                 print("\n".join(seen))
                 return 0

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "record_text.h"
+#include "simport/replay_record.h"
 #include "watch/record.h"
 #include "watch/vcd_record.h"
 
@@ -68,6 +70,7 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePortAndTheMarks) {
         "$var wire 1 $ pin13_Select $end\n",
         "$var wire 1 % pin15_nFault $end\n",
         "$var wire 1 & gap $end\n",
+        "$var wire 1 ( overflow $end\n",
         "$upscope $end\n$enddefinitions $end\n",
     };
     std::size_t at = 0;
@@ -83,7 +86,8 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePortAndTheMarks) {
 
     // Pin 10 counted by interrupt: its mark too, described in the header.
     const std::string counting = Recorder(Format::Vcd, false, kStart).header(kCountingPort);
-    EXPECT_NE(counting.find("$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n$upscope"),
+    EXPECT_NE(counting.find("$var wire 1 & gap $end\n$var wire 1 ' pin10_counted $end\n"
+                            "$var wire 1 ( overflow $end\n$upscope"),
               std::string::npos)
         << counting;
     EXPECT_NE(counting.find("pin10_counted is 1 while pin10_nAck shows pulses counted by "
@@ -104,9 +108,11 @@ TEST(VcdRecord, ChangesCarryTheirStampsAndOnlyTheWiresThatChanged) {
     // Busy's wire is bit 7 as it reads, or with --levels the line's level: the inverse.
     const Case cases[] = {
         {false,
-         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0(\n$end\n#3000\n0!\n#10000\n1\"\n1#\n#11501\n1!"
+         "\n"},
         {true,
-         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n0&\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!\n"},
+         "#0\n$dumpvars\n1!\n1\"\n0#\n1$\n1%\n0&\n0(\n$end\n#3000\n0!\n#10000\n0\"\n1#\n#11501\n1!"
+         "\n"},
     };
     for (const Case& c : cases) {
         Recorder recorder(Format::Vcd, c.levels, kStart);
@@ -126,7 +132,8 @@ TEST(VcdRecord, TheTickFollowsThePeriod) {
     out += recorder.sample(700, 0x00);
     out += recorder.sample(10'350, 0x40);
     out += recorder.sample(10'351, 0x00);
-    EXPECT_EQ(body(out), "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n0&\n$end\n#10350\n1!\n#10351\n0!\n");
+    EXPECT_EQ(body(out),
+              "#0\n$dumpvars\n0!\n0\"\n0#\n0$\n0%\n0&\n0(\n$end\n#10350\n1!\n#10351\n0!\n");
 }
 
 TEST(VcdRecord, GapsAndCountedPulsesAreWiresAndTimeNeverGoesBack) {
@@ -149,28 +156,52 @@ TEST(VcdRecord, GapsAndCountedPulsesAreWiresAndTimeNeverGoesBack) {
     out += recorder.summary({});
     const std::string got = body(out);
 
-    EXPECT_EQ(got.rfind("#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n$end\n"
+    EXPECT_EQ(got.rfind("#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n$end\n"
                         // The gap: up at the sample before it, down with the one after.
                         "#2000\n1&\n#52000\n0&\n0!\n"
                         "#54001\n1!\n1'\n#54002\n0!\n#54003\n1!\n#54004\n0!\n0'\n"
                         // The sample at 54.0026 ms, tick 54003, joins the last pulse's tick.
                         "1%\n"
-                        "1&\n#54005\n0&\n0%\n#60000\n1%\n#60000\n$comment\n",
+                        "1&\n#54005\n0&\n0%\n#60000\n1%\n#60001\n$comment summary: ",
                         0),
               0U)
         << got;
-    EXPECT_EQ(got.find("$comment"), got.rfind("$comment")) << "the summary's is the only one";
+    EXPECT_EQ(got.find("$comment"), got.find("#60001\n$comment") + 7)
+        << "the summary's are the only ones";
 
     const std::vector<long long> times = stamps("\n" + got);
     ASSERT_FALSE(times.empty());
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_LE(times[i - 1], times[i]) << "stamp " << i << " of\n" << got;
-    // The end: a last stamp, never before the last change, then the summary as a comment.
-    EXPECT_EQ(times.back(), 60000);
-    const std::size_t end = got.rfind("#60000\n$comment\n  summary: ");
+    // The end: a last stamp, a tick after the last change at least, then the summary as comments,
+    // each on one line.
+    EXPECT_EQ(times.back(), 60001);
+    const std::size_t end = got.rfind("#60001\n$comment summary: ");
     ASSERT_NE(end, std::string::npos) << got;
-    EXPECT_NE(got.find("\n  pin 15 (nFault): 3 changes", end), std::string::npos) << got;
-    EXPECT_EQ(got.substr(got.size() - 5), "$end\n");
+    EXPECT_NE(got.find("\n$comment pin 15 (nFault): 3 changes", end), std::string::npos) << got;
+    for (const std::string& line : watch::testing::lines(got.substr(end + 7))) {
+        EXPECT_EQ(line.rfind("$comment ", 0), 0U) << line;
+        EXPECT_EQ(line.substr(line.size() - 5), " $end") << line;
+    }
+}
+
+// The buffer full from 10 ms to 20 ms, pin 10 and 13 having fallen inside: the overflow mark over
+// it, then the pins as they were at its end; replay takes them there, and nothing inside.
+TEST(VcdRecord, AnOverflowIsAMarkAndThePinsTakeTheirValuesAtItsEnd) {
+    Recorder recorder(Format::Vcd, false, kStart);
+    std::string out = recorder.header(kPort);
+    out += recorder.sample(0, 0x58);
+    out += recorder.overflow(10 * kMs, 20 * kMs, 7, 0x08);
+    out += recorder.sample(25 * kMs, 0x48);
+    EXPECT_EQ(body(out),
+              "#0\n$dumpvars\n1!\n0\"\n0#\n1$\n1%\n0&\n0(\n$end\n"
+              "#10000\n1(\n#20000\n0(\n0!\n0$\n#25000\n1!\n");
+    const simport::ReplayRecord replay = simport::parseReplayRecord(out, "r.vcd");
+    ASSERT_EQ(replay.error, "");
+    ASSERT_EQ(replay.steps.size(), 3U);
+    EXPECT_EQ(replay.steps[1].atNs, 20 * kMs);
+    EXPECT_EQ(replay.steps[1].value, 0x08);
+    EXPECT_EQ(replay.steps[2].value, 0x48);
 }
 
 TEST(VcdRecord, TheEndStampsTheRunsLength) {
@@ -178,7 +209,7 @@ TEST(VcdRecord, TheEndStampsTheRunsLength) {
     (void)recorder.sample(0, 0x00);
     watch::RunFigures run;
     run.elapsedNs = 1'234'567'890;
-    EXPECT_EQ(recorder.summary(run).rfind("#1234568\n$comment\n  summary: 1.234568 s,", 0), 0U);
+    EXPECT_EQ(recorder.summary(run).rfind("#1234568\n$comment summary: 1.234568 s,", 0), 0U);
 }
 
 TEST(VcdRecord, NamesBecomeIdentifiersAndNoNameEndsAComment) {

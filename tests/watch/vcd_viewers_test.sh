@@ -6,8 +6,9 @@
 # record made beside it from the same port; --levels inverts Busy's wire only; records with gaps
 # (a watch stopped by SIGSTOP, in fast mode too, before any change) and with Pin 10 pulses counted
 # by interrupt (RECORD_WRITER's scripted run, as no simulated port has an interrupt) are read
-# whole, their marks (gap, pin10_counted) with them; a pipe's reader sees each change at once;
-# quorin-simport replays the VCD record, and the viewers' own VCDs of it, as the same changes.
+# whole, their marks (gap, overflow, pin10_counted, a trigger's window and firings) with them; a
+# pipe's reader sees each change at once; quorin-simport replays the VCD record, and the viewers'
+# own VCDs of it, as the same changes.
 # Usage: vcd_viewers_test.sh DEMO WATCH SIMPORT RECORD_WRITER
 set -uo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 DEMO WATCH SIMPORT RECORD_WRITER" >&2; exit 2; }
@@ -55,11 +56,12 @@ viewers() {
     python3 "$reader" compare "$record" "$work/sigrok.vcd" "$record.gtkwave" "$@" || failed=1
 }
 
-# marks RECORD WANT: how often each mark rises in RECORD ("gap 2 pin10_counted 0"), checked.
+# marks RECORD WANT: how often each mark rises in RECORD ("gap 2 overflow 0 pin10_counted 0 ..."),
+# checked against WANT, a regular expression.
 marks() {
     local got
     got=$(python3 "$reader" marks "$1") || { failed=1; return; }
-    [[ $got == $2 ]] || fail "$1: marks rise $got, not $2"
+    [[ $got =~ ^$2$ ]] || fail "$1: marks rise $got, not $2"
 }
 twin ""
 twin --levels
@@ -90,7 +92,8 @@ stopped() {
         --format vcd "$@" 2>"$work/stopped.err" ||
         { fail "the stopped watch $*: $(cat "$work/stopped.err")"; return; }
     viewers "$work/$name"
-    marks "$work/$name" "gap [2-9] pin10_counted 0"
+    # Two stops at least: a loaded machine stalls a fast watch more often.
+    marks "$work/$name" "gap ([2-9]|[1-9][0-9]+) overflow 0 pin10_counted 0 window 0 trigger 0"
 }
 stopped stopped.vcd 'walk 50' --count 8
 stopped fast.vcd 'set 0x00' --period 0 --levels --duration 0.45
@@ -99,7 +102,7 @@ stopped fast.vcd 'set 0x00' --period 0 --levels --duration 0.45
 for levels in "" --levels; do
     "$record_writer" vcd $levels >"$work/scripted.vcd" || fail "record_writer vcd $levels"
     viewers "$work/scripted.vcd"
-    marks "$work/scripted.vcd" "gap 2 pin10_counted 2"
+    marks "$work/scripted.vcd" "gap 2 overflow 0 pin10_counted 2 window 0 trigger 0"
     # quorin-simport reads it, and the viewers' VCDs of it (sigrok-cli's with its META line), as
     # the same five states: the counted pulses are not replayed.
     for record in "$work/scripted.vcd" "$work/scripted.vcd.sigrok" "$work/scripted.vcd.gtkwave"; do
@@ -110,6 +113,17 @@ for levels in "" --levels; do
             fail "replay of ${record##*/} $levels: $(cat "$work/replay.out")"
     done
 done
+
+# --- A trigger's windows: the viewers read the windows and their marks ------------------------
+# The walk raises pin 15 every 100 ms: three windows of 25 ms before to 5 ms after each rise.
+"$demo" --simport "$simport" --pattern 'walk 20' "$watch" --format vcd --duration 0.35 \
+    --trigger 15:rise --before 25ms --after 5ms >"$work/windows.vcd" 2>"$work/windows.err" ||
+    fail "the triggered watch: $(cat "$work/windows.err")"
+viewers "$work/windows.vcd"
+# 0.35 s holds three rises or four, as the walk stands at the start.
+marks "$work/windows.vcd" "gap [0-9]+ overflow 0 pin10_counted 0 window [34] trigger [34]"
+"$simport" --check "$work/windows-port" replay "$work/windows.vcd" >"$work/check.out" 2>&1 ||
+    fail "replay refused the triggered record: $(cat "$work/check.out")"
 
 # --- A pipe's reader sees a change at once ---------------------------------------------------
 # The port is still, then changes once; the reader must see that change's stamp and value while

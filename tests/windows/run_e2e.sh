@@ -413,7 +413,7 @@ fi
 # --- 7: a DLL whose Inp32 faults (it executes the IN itself, refused in user mode) ---------------
 # At its first call: the box that names the fault, status 1, never an unhandled exception.
 QUORIN_FAKE_PORT_FAULT=in expect_box "$box" 1 faulted
-expect_said faulted "Inp32(0x379): exception 0xC0000096 (privileged instruction)"
+expect_said faulted "Inp32(0x379) failed: exception 0xC0000096 (privileged instruction)"
 expect_said faulted "faulted instead of reading through a driver"
 # Later: the monitor stays, its boxes greyed while reads fail, one line on stderr; Escape ends it.
 write_byte 0x78

@@ -129,7 +129,7 @@ for fault in "in:exception 0xC0000096 (privileged instruction)" \
     "null:exception 0xC0000005 (access violation)"; do
     QUORIN_FAKE_PORT_FAULT=${fault%%:*} watch_in "$work/with-dll" faulted --duration 1
     expect_status faulted 1
-    said faulted | grep -qF "Inp32(0x379): ${fault#*:}" ||
+    said faulted | grep -qF "Inp32(0x379) failed: ${fault#*:}" ||
         fail "Inp32 faulting (${fault%%:*}): $(said faulted | head -n 5)"
 done
 QUORIN_FAKE_PORT_FAULT=in QUORIN_FAKE_PORT_FAULT_FROM=100 watch_in "$work/with-dll" fault-later \

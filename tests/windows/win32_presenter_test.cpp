@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -55,7 +56,7 @@ struct Win32Core {
     }
 
     HWND native(WindowHandle window) const {
-        return static_cast<HWND>(screen.nativeWindow(window));
+        return static_cast<HWND>(screen->nativeWindow(window));
     }
     HWND control(WindowHandle dialog, int id) const {
         return native(system.dialogItem(dialog, id));
@@ -81,8 +82,9 @@ struct Win32Core {
         runUntil([] { return false; }, time);
     }
 
-    winsys::win32::Win32Presenter screen{"quorin"};
-    winsys::WindowSystem system{screen};
+    const std::unique_ptr<winsys::win32::Win32Presenter> screen =
+        winsys::win32::Win32Presenter::start("quorin").value();
+    winsys::WindowSystem system{*screen};
     RecordingProcedure procedure{system};
 };
 
@@ -166,7 +168,7 @@ TEST(Win32Presenter, MonitorGeometryFollowsDialogUnitsOfTheFontTheControlsDrawIn
     ReleaseDC(nullptr, screen);
     const winsys::BaseUnits base{(extent.cx + 26) / 52, static_cast<int>(metrics.tmHeight)};
     ASSERT_GT(base.x, 0);
-    const winsys::FontMetrics measured = core.screen.measureFont(core.system.find(dialog)->font);
+    const winsys::FontMetrics measured = core.screen->measureFont(core.system.find(dialog)->font);
     EXPECT_EQ(measured.averageCharWidth, base.x);
     EXPECT_EQ(measured.charHeight, base.y);
 
@@ -745,9 +747,9 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
     core.procedure.received.clear();
     {
         const PostLater escape(window, WM_KEYDOWN, VK_ESCAPE, 300);
-        core.screen.showSystemMenu(*core.system.find(dialog),
-                                   core.system.menuItems(core.system.systemMenu(dialog, false)),
-                                   std::nullopt);
+        core.screen->showSystemMenu(*core.system.find(dialog),
+                                    core.system.menuItems(core.system.systemMenu(dialog, false)),
+                                    std::nullopt);
     }
     EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 10u) << "ticks inside the menu";
 
@@ -764,7 +766,7 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
     core.system.destroyWindow(dialog);
     core.procedure.received.clear();
     PostMessageW(core.native(other), WM_SYSCOMMAND, kAboutCommand, 0);
-    core.screen.takePendingInput();
+    core.screen->takePendingInput();
     testing_support::dispatchPending(core.system);
     EXPECT_EQ(core.procedure.messagesOf(WM_SYSCOMMAND), std::vector<std::uint32_t>{kAboutCommand});
 }

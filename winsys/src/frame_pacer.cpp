@@ -6,17 +6,17 @@
 
 namespace winsys {
 
-FramePacer::FramePacer(Clock now, CheckFrames::Show show)
+FramePacer::FramePacer(Clock now, PulseStretcher::Show show)
     : m_now(std::move(now)), m_show(std::move(show)) {}
 
 void FramePacer::changed(WindowHandle control, int check) {
-    if (m_frames.changed(control, check)) m_next = m_now();
+    if (m_stretcher.changed(control, check)) m_next = m_now();
 }
 
 bool FramePacer::runDue() {
     if (!m_next || m_now() < *m_next) return false;
     m_next.reset();
-    if (m_frames.frame(m_show)) m_next = m_now() + CheckFrames::kFrame;
+    if (m_stretcher.frame(m_show)) m_next = m_now() + PulseStretcher::kFrame;
     return true;
 }
 

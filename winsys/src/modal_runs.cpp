@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Modal runs and end codes.
+// Modal runs: the other windows disabled for a run's length, and the end codes.
 #include "winsys/modal_runs.h"
 
 #include <algorithm>
@@ -7,6 +7,12 @@
 namespace winsys {
 
 ModalRuns::Run::Run(ModalRuns& runs, WindowHandle dialog) : m_runs(runs), m_dialog(dialog) {
+    Windows& windows = m_runs.m_windows;
+    for (const WindowHandle other : windows.topLevelWindows()) {
+        if (other == dialog || !windows.isEnabled(other)) continue;
+        windows.enableWindow(other, false);
+        m_disabled.push_back(other);
+    }
     // An end code given before the run began was meant for an earlier one.
     m_runs.m_endCodes.erase(dialog);
     m_runs.m_running.push_back(dialog);
@@ -15,6 +21,7 @@ ModalRuns::Run::Run(ModalRuns& runs, WindowHandle dialog) : m_runs(runs), m_dial
 ModalRuns::Run::~Run() {
     m_runs.m_running.pop_back();
     m_runs.m_endCodes.erase(m_dialog);
+    for (const WindowHandle window : m_disabled) m_runs.m_windows.enableWindow(window, true);
 }
 
 int ModalRuns::Run::endCode() const {

@@ -17,7 +17,8 @@ WindowSystem* g_current = nullptr;
 constexpr int kIconSize = 32;
 }  // namespace
 
-WindowSystem::WindowSystem(Presenter& presenter) : m_presenter(presenter) {
+WindowSystem::WindowSystem(Presenter& presenter)
+    : m_presenter(presenter), m_runWindows(*this), m_modalRuns(m_runWindows) {
     if (g_current != nullptr) throw std::logic_error("a window system is already running");
     g_current = this;
     m_presenter.attach(this);
@@ -34,6 +35,19 @@ WindowSystem& WindowSystem::current() {
 }
 
 WindowSystem* WindowSystem::currentOrNull() { return g_current; }
+
+std::vector<WindowHandle> WindowSystem::RunWindows::topLevelWindows() const {
+    return m_system.topLevelWindows();
+}
+
+bool WindowSystem::RunWindows::isEnabled(WindowHandle window) const {
+    const Window* found = m_system.lookup(window);
+    return found != nullptr && found->enabled;
+}
+
+void WindowSystem::RunWindows::enableWindow(WindowHandle window, bool enabled) {
+    m_system.enableWindow(window, enabled);
+}
 
 Window* WindowSystem::lookup(WindowHandle window) {
     const auto it = m_windows.find(window);
@@ -241,24 +255,7 @@ WindowHandle WindowSystem::topLevelOf(WindowHandle handle) const {
 
 int WindowSystem::runModal(WindowHandle dialog) {
     if (!isWindow(dialog)) return -1;
-    // The application's other windows take no input while the dialog runs; their ticks and
-    // paints go on through this loop.
-    std::vector<WindowHandle> disabled;
-    for (const WindowHandle other : topLevelWindows()) {
-        const Window* window = lookup(other);
-        if (other != dialog && window->enabled) {
-            enableWindow(other, false);
-            disabled.push_back(other);
-        }
-    }
-    struct Reenable {
-        WindowSystem& system;
-        std::vector<WindowHandle>& windows;
-        ~Reenable() {
-            for (const WindowHandle window : windows) system.enableWindow(window, true);
-        }
-    } reenable{*this, disabled};
-
+    // The other windows' ticks and paints go on through this loop.
     const ModalRuns::Run run(m_modalRuns, dialog);
     showWindow(dialog, true);
     // A dialog destroyed under its own run ends it with -1.

@@ -9,6 +9,7 @@
 namespace base {
 
 inline constexpr std::int64_t kSecondNs = 1'000'000'000;
+inline constexpr std::int64_t kMillisecondNs = 1'000'000;
 
 std::int64_t monotonicNs();
 std::int64_t realtimeNs();
@@ -46,5 +47,7 @@ LocalTime localTime(std::int64_t seconds);
 std::string secondsText(std::int64_t ns);
 // "3.000": milliseconds with microseconds, as summaries give intervals and delays.
 std::string millisecondsText(std::int64_t ns);
+// "12.345": microseconds to the nanosecond.
+std::string microsecondsText(std::int64_t ns);
 
 }  // namespace base

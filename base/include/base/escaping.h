@@ -20,4 +20,7 @@ std::string jsonString(std::string_view text);
 // the terminal.
 std::string printableText(std::string_view text);
 
+// Whether `text` is well-formed UTF-8 throughout (what protocols that carry text require).
+bool isWellFormedUtf8(std::string_view text);
+
 }  // namespace base

@@ -24,9 +24,10 @@ inline constexpr std::uint16_t kThisMachine = kMachineI386;
 // where the file is a Windows image, the header it points to.
 inline constexpr std::size_t kImageHeadBytes = 4096;
 
-// Why Windows would not load a file as a DLL for a program of `machine` (error 193), from the
-// file's first bytes, `head`: "is not a DLL (...)", "is a DLL for x64 (64-bit), not for this
-// 32-bit x86 program", or, where the header says neither, that Windows refused its format.
+// Why Windows would not load a file as a DLL for a program of `machine` (its error 193, which the
+// refusal gives beside this), from the file's first bytes, `head`: "is not a DLL (...)", "is a
+// DLL for x64 (64-bit), not for this 32-bit x86 program", or, where the header says neither, that
+// Windows refused its format.
 std::string describeRefusedImage(std::string_view head, std::uint16_t machine = kThisMachine);
 
 }  // namespace port

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// errno values as a person reads them, alone and in the one line that tells of a refused call.
+// errno values as a person reads them.
 #pragma once
 
 #include <string>
@@ -8,8 +8,5 @@ namespace port {
 
 // "Permission denied (EACCES)"; an errno the C library does not know reads "errno 4242".
 std::string describeErrno(int error);
-
-// "<call>: <describeErrno(error)>", then "; <hint>" when there is a hint (why, or what to do).
-std::string describeRefusal(const std::string& call, int error, const std::string& hint);
 
 }  // namespace port

@@ -6,16 +6,19 @@
 #include <string>
 
 #include "base/result.h"
+#include "port/refusal.h"
 #include "port/syscalls.h"
 
 namespace port {
 
+// A check that passes, or the way's refusal that says what it found instead.
+using NodeCheck = base::Result<void, WayRefusal>;
+
 // Every node is opened with O_NONBLOCK before privileges are dropped, so that a FIFO or a device
 // that waits cannot hold up a start-up that still holds them; then this check runs.
-// Nothing when `fd` (opened from `path`) is a character device, or a regular file where
-// `regularFileToo` (the simulated port); otherwise one line naming what was found.
-base::Result<void> checkNodeType(Syscalls& calls, int fd, const std::string& path,
-                                 bool regularFileToo);
+// Passes when `fd` (opened from `path`) is a character device, or a regular file where
+// `regularFileToo` (the simulated port); otherwise the refusal names what was found.
+NodeCheck checkNodeType(Syscalls& calls, int fd, const std::string& path, bool regularFileToo);
 
 // The errnos that say no node, or no device behind it, is there (ENOENT, ENXIO, ENODEV).
 bool isMissingNode(int error);
@@ -28,15 +31,15 @@ std::string describeFileType(int type);
 inline constexpr unsigned kPpdevMajor = 99;
 
 // What `path` names (symbolic links followed), looked at before it is opened: a ppdev node, or
-// the one line that says what it is instead (error ENOTTY), or why it could not be looked at
+// the refusal that says what it is instead (with no code), or why it could not be looked at
 // (stat's errno). Opening is not harmless: a serial port raises its modem lines when it is
 // opened, so nothing but a ppdev node is ever opened as one.
-base::Result<NodeStatus> checkPpdevPath(Syscalls& calls, const std::string& path);
+base::Result<NodeStatus, WayRefusal> checkPpdevPath(Syscalls& calls, const std::string& path);
 
 // Whether `fd`, opened from `path`, is the very node `checked` found there: the same device
 // number, and the same inode on the same file system, so that a path changed between the check
 // and the opening is caught before any ioctl reaches what it names now.
-base::Result<void> checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
-                                   const NodeStatus& checked);
+NodeCheck checkOpenedNode(Syscalls& calls, int fd, const std::string& path,
+                          const NodeStatus& checked);
 
 }  // namespace port

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What a program asks to read, and what opening it yields, on every platform: the register with
-// the port's name and status port, or the refusal to show.
+// the port's names and status port, or the refusal to show.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,10 @@ struct OpenedPort {
     std::unique_ptr<StatusRegister> reg;
     std::string name;              // "LPT1", "LPT2", "/dev/parport1", "base 0xd010"
     std::uint16_t statusPort = 0;  // the register's I/O port; 0 when unknown (an unlisted node)
+    // What the window's labels call it, short to fit them: "LPT1", the node's port ("parport1"),
+    // or for a base the system does not list, the base itself ("0xE010"; one it lists is named
+    // as the system names it).
+    std::string labelName;
 };
 
 // Why no register was opened, as the program shows it before it stops.

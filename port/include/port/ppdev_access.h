@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "port/credentials.h"
+#include "port/refused_ways.h"
 #include "port/status_register.h"
 #include "port/syscalls.h"
 #include "port/system_ports.h"
@@ -17,18 +18,12 @@ namespace port {
 // How long the claim waits for another program to let go of the port before it gives up.
 inline constexpr std::chrono::milliseconds kClaimBound{2000};
 
-// LPT1 held by another program: the claim gave up, or was refused at once.
-struct BusyPort {
-    std::string node;                     // "/dev/parport0"
-    std::string holder;                   // the device the kernel names; empty if it names none
-    std::chrono::milliseconds waited{0};  // how long the claim waited; 0: refused at once
-};
-
 struct PpdevOpening {
-    WayResult opening = base::Failure{};
+    WayResult opening = WayRefusal{};
     std::vector<SystemPort> ports;   // every port the kernel lists, in number order
-    std::optional<BusyPort> busy;    // set when another program holds LPT1
+    std::optional<BusyPort> busy;    // set when another program holds the port
     std::optional<unsigned> number;  // N of the parportN the node opens, once it was checked
+    bool notAPortDevice = false;     // the node is no ppdev parallel port device
 };
 
 // Finds the parport whose base address is 0x378, opens its /dev/parportN and claims it (PPCLAIM)
@@ -44,8 +39,8 @@ PpdevOpening openPpdev(Syscalls& calls, const Credentials& who = {},
 // The same for the node `path` the user names (quorin-watch --device): /dev/parportN, whichever
 // base address it has. A path whose name is not parportN, one that names anything but a ppdev
 // node (a character device of major 99; looked at before it is opened, and the opened node then
-// checked to be that one before any ioctl) and a device that knows no PPCLAIM are refused with
-// error ENOTTY: not a parallel port device.
+// checked to be that one before any ioctl) and a device that knows no PPCLAIM are refused as not
+// a parallel port device (notAPortDevice).
 PpdevOpening openPpdevNode(Syscalls& calls, const std::string& path, const Credentials& who = {},
                            std::chrono::milliseconds bound = kClaimBound);
 

@@ -2,8 +2,6 @@
 // Giving up every privilege once the status port is open, before any window exists.
 #pragma once
 
-#include <string>
-
 #include "base/result.h"
 #include "port/privilege_calls.h"
 
@@ -19,8 +17,5 @@ using DropResult = base::Result<void>;
 // Then it reads everything back: ok only if no capability is left.
 // Open descriptors (/dev/port, ppdev) and ioperm permission stay usable afterwards.
 DropResult dropPrivileges(PrivilegeCalls& calls);
-
-// The failure as the one message `program` shows before it stops.
-std::string dropFailureMessage(const base::Failure& failure, const std::string& program);
 
 }  // namespace port

@@ -9,16 +9,13 @@
 #include <utility>
 
 #include "base/result.h"
+#include "port/refusal.h"
 
 namespace port {
 
-// LPT1: the standard PC parallel port. Its status register is the only port quorin reads.
-inline constexpr std::uint16_t kLpt1Base = 0x378;
-inline constexpr std::uint16_t kStatusPort = kLpt1Base + 1;
-
 // Why one read of the register failed: numbers, not a text, so that a read allocates nothing
 // (the port reader process reads under a filter that allows no other system call). The
-// register's describeFailure puts it in words.
+// register's readRefusal and describeFailure put it in words.
 struct ReadFailure {
     enum class Kind : std::int32_t {
         CallFailed,    // the read's system call failed: `code` is its errno
@@ -64,8 +61,12 @@ class StatusRegister {
     // What a message names as the way in: "/dev/port", "ioperm", "/dev/parport0".
     virtual std::string path() const = 0;
     virtual RegisterRead read() = 0;
-    // One line on a failed read, naming the path: "/dev/port: reading offset 0x379 failed: ...".
-    virtual std::string describeFailure(const ReadFailure& failure) const = 0;
+    // A failed read as the refusal of this way: the path, the read's call, the failure's code.
+    // By default the call is "reading the status register".
+    virtual WayRefusal readRefusal(const ReadFailure& failure) const;
+    // One line on a failed read, naming the path: "/dev/port: reading offset 0x379 failed: ...";
+    // by default readRefusal's line.
+    virtual std::string describeFailure(const ReadFailure& failure) const;
     virtual ReadCall readCall() const = 0;
     // Only a ppdev register on a port with an interrupt line counts pulses; every other way
     // reads the register alone.
@@ -83,16 +84,12 @@ class StatusRegister {
     virtual void letGoAfterFork() = 0;
 };
 
-// Trying one way in: the opened register, or why the way was refused (the errno, and one line
-// naming the path, the call and the error).
-using WayResult = base::Result<std::unique_ptr<StatusRegister>>;
+// Trying one way in: the opened register, or why the way was refused.
+using WayResult = base::Result<std::unique_ptr<StatusRegister>, WayRefusal>;
 
-// A way that opens but cannot read is refused with that read's failure, so a register is kept
-// only when a first read works. (Destroying a refused register closes or releases what it holds.)
-inline WayResult keptIfItReads(std::unique_ptr<StatusRegister> reg) {
-    const RegisterRead first = reg->read();
-    if (!first) return base::failure(reg->describeFailure(first.failure()), first.failure().code);
-    return reg;
-}
+// The refusal check of a way that opened: refused with its first read's failure when that read
+// fails, so that a register is kept only when it reads. (Destroying a refused register closes or
+// releases what it holds.)
+WayResult refuseUnlessItReads(std::unique_ptr<StatusRegister> reg);
 
 }  // namespace port

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "port/syscalls.h"
 
 namespace port {
@@ -15,13 +16,13 @@ inline constexpr const char* kParportProcDir = "/proc/sys/dev/parport";
 
 // One parportN entry, as far as its files could be read.
 struct SystemPort {
-    unsigned number = 0;                // N of parportN and /dev/parportN
-    std::optional<unsigned long> base;  // base-addr's first number; nothing when unreadable
-    int baseError = 0;                  // the errno that kept base-addr from being read
-    std::string modes;                  // "PCSPP,TRISTATE,EPP", empty when unreadable
-    std::string holder;                 // devices/active; empty when free or unreadable
-    std::optional<unsigned> irq;        // the interrupt line in irq; nothing: none (-1), unreadable
-    int irqError = 0;                   // the errno that kept irq from being read
+    unsigned number = 0;  // N of parportN and /dev/parportN
+    // base-addr's first number, or the errno that kept it from being read (0: it holds none).
+    base::SystemResult<unsigned long> base = base::systemError(0);
+    std::string modes;   // "PCSPP,TRISTATE,EPP", empty when unreadable
+    std::string holder;  // devices/active; empty when free or unreadable
+    // The interrupt line in irq (nothing: none, -1), or the errno that kept irq from being read.
+    base::SystemResult<std::optional<unsigned>> irq = std::optional<unsigned>{};
 
     std::string name() const { return "parport" + std::to_string(number); }
     std::string node() const { return "/dev/" + name(); }
@@ -41,13 +42,9 @@ struct SystemPort {
     std::string noIrqText() const;
 };
 
-struct SystemPorts {
-    std::vector<SystemPort> ports;  // in number order
-    int error = 0;                  // the errno that kept the directory from being listed
-};
-
-// Every parportN entry; other entries of the directory (such as "default") are not ports.
-SystemPorts readSystemPorts(Syscalls& calls);
+// Every parportN entry, in number order; other entries of the directory (such as "default") are
+// not ports. The failure is the errno that kept the directory from being listed.
+base::SystemResult<std::vector<SystemPort>> readSystemPorts(Syscalls& calls);
 // The entry of parport `number` alone; nothing when the kernel does not list it.
 std::optional<SystemPort> readSystemPort(Syscalls& calls, unsigned number);
 

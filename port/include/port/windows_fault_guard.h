@@ -27,7 +27,6 @@ GuardedInp callGuarded(Inp32Function input, std::uint16_t port);
 // thread and is reported as the exception, so that whatever the routine turns out to be, the
 // program goes on. A call that has not returned after `timeoutMs` is reported as exception
 // kProbeTimedOut.
-inline constexpr unsigned long kProbeTimedOut = 0xFFFFFFFFUL;
 GuardedInp probeGuarded(PortInputFunction input, std::uint16_t port,
                         unsigned long timeoutMs = 5000);
 GuardedInp probeGuarded(Inp32Function input, std::uint16_t port, unsigned long timeoutMs = 5000);

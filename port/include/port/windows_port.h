@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The ways to a parallel port's status register on Windows, tried in a fixed order until one
-// works: the C runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL.
+// works: the C runtime's _inp (msvcrt.dll), then the InpOut32 driver's DLL; and the calls they
+// make, behind one interface.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "port/port_opening.h"
-#include "port/reporting_reader.h"
-#include "port/status_port_access.h"
+#include "base/result.h"
+#include "port/refused_ways.h"
 #include "port/status_register.h"
-#include "port/windows_system_ports.h"
 
 namespace port {
 
@@ -39,13 +38,14 @@ using Inp32Function = short(__stdcall*)(short);
 inline constexpr const char* kIsInpOutDriverOpenExport = "IsInpOutDriverOpen";
 inline constexpr const char* kInp32Export = "Inp32";
 
-// The C runtime's _inp called once under the fault guard: the byte, or the code of the exception
-// that stopped the instruction (on Windows NT, EXCEPTION_PRIV_INSTRUCTION when the process was
-// given no I/O access).
-struct GuardedInp {
-    std::optional<std::uint8_t> value;
+// The exception that stopped a port-input instruction under the fault guard (on Windows NT,
+// EXCEPTION_PRIV_INSTRUCTION when the process was given no I/O access), or kProbeTimedOut.
+struct Fault {
     unsigned long exception = 0;
 };
+// A port-input routine (msvcrt's _inp, a DLL's Inp32) called once under the fault guard: the byte,
+// or the fault that stopped it.
+using GuardedInp = base::Result<std::uint8_t, Fault>;
 
 // The system calls the Windows ways make, behind one interface so that tests can stand in.
 class WindowsPortCalls {
@@ -66,9 +66,8 @@ class WindowsPortCalls {
     // failed read).
     virtual GuardedInp probeInp32(Inp32Function function, std::uint16_t port) = 0;
     virtual GuardedInp callInp32(Inp32Function function, std::uint16_t port) = 0;
-    // LoadLibraryExW(name, nullptr, flags): the module, or null with GetLastError's code in
-    // `error`.
-    virtual void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) = 0;
+    // LoadLibraryExW(name, nullptr, flags): the module, or GetLastError's code.
+    virtual base::SystemResult<void*> loadLibrary(const wchar_t* name, unsigned long flags) = 0;
     // GetProcAddress: null when the module has no such export.
     virtual void* procAddress(void* module, const char* name) = 0;
     virtual void freeLibrary(void* module) = 0;
@@ -79,21 +78,8 @@ class WindowsPortCalls {
     virtual std::string fileHead(const wchar_t* name, std::size_t size) = 0;
 };
 
-// The real calls of this process.
-WindowsPortCalls& windowsPortCalls();
-
 // Way 1: msvcrt.dll's _inp on `statusPort`, kept only when its probe returns a byte.
 WayResult openCrtInp(WindowsPortCalls& calls, std::uint16_t statusPort);
-
-// Why InpOut32 gave no register; each has its own advice.
-enum class InpOutRefusal {
-    None,          // it opened
-    NoDll,         // no DLL of its name beside the program or in the system folder
-    NotLoaded,     // a DLL there that Windows would not load (word size, a DLL it needs, ...)
-    NotInpOut,     // a DLL of that name without InpOut32's exports
-    DriverClosed,  // InpOut32's DLL, but its driver is not running
-    Faulted,       // its Inp32's first call raised an exception instead of reading the port
-};
 
 struct InpOutOpening {
     WayResult way;
@@ -104,31 +90,13 @@ struct InpOutOpening {
 // it says its driver is open and a first read of `statusPort` returns without an exception.
 InpOutOpening openInpOut(WindowsPortCalls& calls, std::uint16_t statusPort);
 
-struct WindowsAccessSearch {
-    std::unique_ptr<StatusRegister> reg;  // the first way that opened and read; null if none
-    std::vector<std::string> failures;    // one line for each way refused before it
-    InpOutRefusal inpOutRefusal = InpOutRefusal::None;
-};
+// The first way that opened and read the register, or what every way found instead.
+using WindowsRegisterSearch = base::Result<std::unique_ptr<StatusRegister>, WindowsWaysRefused>;
 
 // The CRT's _inp, then InpOut32, on `statusPort`.
-WindowsAccessSearch findWindowsStatusRegister(WindowsPortCalls& calls, std::uint16_t statusPort);
+WindowsRegisterSearch findWindowsStatusRegister(WindowsPortCalls& calls, std::uint16_t statusPort);
 
-// The port a request reads (LPT1 where Windows lists it, or the base asked for) opened through
-// the first way that works: the register with the port's name and status port, or the refusal
-// that says why, with what to do and each port Windows lists. `program` is named in messages.
-PortOpening openWindowsPort(const PortRequest& request, const std::string& program,
-                            WindowsPortCalls& calls, WindowsSystemCalls& system);
-
-// Call once, on the thread that will call _inp, before any window exists. Opens the requested
-// port (openWindowsPort) and installs it as _inp's reader: the program reads _inp(0x379), and the
-// reader reads the port's own status register. Prints nothing; when nothing opens, the result's
-// message is for the message box, and the program exits with status 1. Later read failures go to
-// `readFailures` (stderr by default), once each.
-StatusPortAccess openStatusPort(const PortRequest& request = {},
-                                FailureSink readFailures = stderrSink());
-// The same over other calls, for tests.
-StatusPortAccess openStatusPort(const PortRequest& request, WindowsPortCalls& calls,
-                                WindowsSystemCalls& system,
-                                FailureSink readFailures = stderrSink());
+// The real calls of this process.
+WindowsPortCalls& windowsPortCalls();
 
 }  // namespace port

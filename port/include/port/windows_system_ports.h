@@ -51,7 +51,10 @@ struct ListedLpt {
 
     std::string name() const { return "LPT" + std::to_string(number); }
     // Where its registers start: the first I/O range Windows gave it; nothing when it gave none.
-    std::optional<std::uint16_t> base() const;
+    std::optional<std::uint16_t> base() const {
+        if (io.empty()) return std::nullopt;
+        return io.front().first;
+    }
 };
 
 struct ListedLpts {
@@ -66,24 +69,18 @@ ListedLpts readListedLpts(WindowsSystemCalls& calls);
 // What a request reads: the port's name, its base, and whether the base is Windows' own.
 struct PortTarget {
     std::string name;  // "LPT1", "LPT2" (a base Windows lists), "base 0xe010"
+    // What the window's labels call it: the name, or for a base Windows does not list, the base
+    // alone ("0xE010"), as on Linux: the label's room.
+    std::string label;
     std::uint16_t base = 0;
     // LPT1 is read at 0x378 because Windows listed no port (or gave LPT1 no I/O range).
     bool assumed = false;
 };
 
 // LPT1 at the base Windows gave it (0x378 when Windows lists no port at all); a base the user
-// named, by the name of the listed port there. Refused (status 1) when Windows lists ports but
-// no LPT1: the refusal names each with the command that reads it.
-base::Result<PortTarget, PortRefusal> choosePortTarget(const PortRequest& request,
-                                                       const ListedLpts& listed,
-                                                       const std::string& program);
-
-// "quorin.exe /base 0xe010": the command that reads a listed port.
-std::string commandReading(const ListedLpt& port, const std::string& program);
-
-// The lines of a refusal that say what Windows lists: each port with its ranges and the command
-// that reads it, or that it lists none, or why its list could not be read. Ends in a newline.
-std::string listedLptsText(const ListedLpts& listed, const std::string& program);
+// named (Base), by the name of the listed port there. Nothing when Windows lists ports but no
+// LPT1.
+std::optional<PortTarget> choosePortTarget(const PortRequest& request, const ListedLpts& listed);
 
 // The registry switches that make Windows refuse InpOut32's driver, readable without privilege.
 struct DriverBlockers {

@@ -80,14 +80,14 @@ GuardedInp callRoutineGuarded(PortRoutine input, std::uint16_t port) {
     const int value = input(port);
     g_guardedThread.store(0);
     const DWORD fault = g_fault.exchange(0);
-    if (fault != 0) return {std::nullopt, fault};
-    return {static_cast<std::uint8_t>(value & 0xFF), 0};
+    if (fault != 0) return Fault{fault};
+    return static_cast<std::uint8_t>(value & 0xFF);
 }
 
 struct Probe {
     PortRoutine input;
     std::uint16_t port;
-    GuardedInp result;
+    GuardedInp result = Fault{};
 };
 
 DWORD WINAPI runProbe(LPVOID parameter) {
@@ -100,24 +100,24 @@ DWORD WINAPI runProbe(LPVOID parameter) {
 
 GuardedInp probeRoutineGuarded(PortRoutine input, std::uint16_t port, unsigned long timeoutMs) {
     registerHandler();
-    auto* probe = new Probe{input, port, {}};
+    auto* probe = new Probe{input, port};
     g_fault.store(0);
     HANDLE thread = CreateThread(nullptr, 0, runProbe, probe, 0, nullptr);
     if (thread == nullptr) {
         delete probe;
-        return {std::nullopt, GetLastError()};
+        return Fault{GetLastError()};
     }
     const DWORD waited = WaitForSingleObject(thread, timeoutMs);
     CloseHandle(thread);
     if (waited != WAIT_OBJECT_0) {
         // A routine that never returns is never called again; its thread is left waiting (not
         // terminated, which could leave a lock it holds taken), and keeps its Probe.
-        return {std::nullopt, kProbeTimedOut};
+        return Fault{kProbeTimedOut};
     }
     const DWORD ended = g_fault.exchange(0);
     g_guardedThread.store(0);
     g_probeThread.store(0);
-    const GuardedInp result = ended != 0 ? GuardedInp{std::nullopt, ended} : probe->result;
+    const GuardedInp result = ended != 0 ? GuardedInp{Fault{ended}} : probe->result;
     delete probe;
     return result;
 }

@@ -31,13 +31,13 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
 
     GuardedInp probeCrtInp(std::uint16_t port) override {
         const PortInputFunction function = crtInpFunction();
-        if (function == nullptr) return {std::nullopt, 0};
+        if (function == nullptr) return Fault{};
         return probeGuarded(function, port);
     }
 
     GuardedInp crtInp(std::uint16_t port) override {
         const PortInputFunction function = crtInpFunction();
-        if (function == nullptr) return {std::nullopt, 0};
+        if (function == nullptr) return Fault{};
         return callGuarded(function, port);
     }
 
@@ -49,9 +49,9 @@ class RealWindowsPortCalls final : public WindowsPortCalls {
         return callGuarded(function, port);
     }
 
-    void* loadLibrary(const wchar_t* name, unsigned long flags, unsigned long& error) override {
+    base::SystemResult<void*> loadLibrary(const wchar_t* name, unsigned long flags) override {
         HMODULE module = LoadLibraryExW(name, nullptr, flags);
-        error = module == nullptr ? GetLastError() : 0;
+        if (module == nullptr) return base::systemError(static_cast<int>(GetLastError()));
         return reinterpret_cast<void*>(module);
     }
 

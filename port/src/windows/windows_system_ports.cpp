@@ -22,16 +22,6 @@ std::optional<unsigned> lptNumber(const std::string& portName) {
     return static_cast<unsigned>(*number);
 }
 
-std::string rangesText(const std::vector<IoRange>& ranges) {
-    if (ranges.empty()) return "no I/O range";
-    std::string text;
-    for (const IoRange& range : ranges) {
-        if (!text.empty()) text += ", ";
-        text += base::hexNumber(range.first) + "-" + base::hexNumber(range.last);
-    }
-    return "I/O " + text;
-}
-
 const ListedLpt* findListed(const ListedLpts& listed, unsigned number) {
     for (const ListedLpt& port : listed.ports) {
         if (port.number == number) return &port;
@@ -40,11 +30,6 @@ const ListedLpt* findListed(const ListedLpts& listed, unsigned number) {
 }
 
 }  // namespace
-
-std::optional<std::uint16_t> ListedLpt::base() const {
-    if (io.empty()) return std::nullopt;
-    return io.front().first;
-}
 
 ListedLpts listedLpts(const PortsClassListing& listing) {
     ListedLpts listed;
@@ -66,57 +51,23 @@ ListedLpts readListedLpts(WindowsSystemCalls& calls) {
     return listedLpts(calls.portsClassDevices());
 }
 
-std::string commandReading(const ListedLpt& port, const std::string& program) {
-    if (!port.base()) return {};
-    return program + ".exe /base " + base::hexNumber(*port.base());
-}
-
-std::string listedLptsText(const ListedLpts& listed, const std::string& program) {
-    if (!listed.listError.empty()) {
-        return "Windows' list of ports could not be read (" + listed.listError +
-               "), so LPT1 was looked for at 0x378, where it usually is.\n";
-    }
-    if (listed.ports.empty()) {
-        return "Windows lists no parallel (LPT) port, so LPT1 was looked for at 0x378, where it "
-               "usually is.\n";
-    }
-    std::string text = "Windows lists these parallel ports:\n";
-    for (const ListedLpt& port : listed.ports) {
-        text += "  " + port.name();
-        if (!port.description.empty()) text += " (" + port.description + ")";
-        text += ", " + rangesText(port.io);
-        const std::string command = commandReading(port, program);
-        text += command.empty() ? ": its base is not known" : ": " + command;
-        text += "\n";
-    }
-    return text;
-}
-
-base::Result<PortTarget, PortRefusal> choosePortTarget(const PortRequest& request,
-                                                       const ListedLpts& listed,
-                                                       const std::string& program) {
+std::optional<PortTarget> choosePortTarget(const PortRequest& request, const ListedLpts& listed) {
     if (request.kind == PortRequest::Kind::Base) {
         for (const ListedLpt& port : listed.ports) {
-            if (port.base() == request.base) return PortTarget{port.name(), request.base, false};
+            if (port.base() == request.base)
+                return PortTarget{port.name(), port.name(), request.base, false};
         }
-        return PortTarget{"base " + base::hexNumber(request.base), request.base, false};
-    }
-    if (request.kind == PortRequest::Kind::Device) {
-        return PortRefusal{2, program +
-                                  ": a device node (/dev/parportN) is a Linux port; on "
-                                  "Windows name the port's base: " +
-                                  program + ".exe /base 0xNNNN\n"};
+        return PortTarget{"base " + base::hexNumber(request.base), base::hexUpper(request.base),
+                          request.base, false};
     }
     if (const ListedLpt* lpt1 = findListed(listed, 1)) {
-        if (lpt1->base()) return PortTarget{"LPT1", *lpt1->base(), false};
-        return PortTarget{"LPT1", base::kLpt1Base, true};
+        if (lpt1->base()) return PortTarget{"LPT1", "LPT1", *lpt1->base(), false};
+        return PortTarget{"LPT1", "LPT1", base::kLpt1Base, true};
     }
     // No list, or a list without any port (a port Windows does not enumerate, an emulator):
     // LPT1's usual place is all there is to try.
-    if (listed.ports.empty()) return PortTarget{"LPT1", base::kLpt1Base, true};
-    return PortRefusal{1, program + ": Windows lists no LPT1, so " + program +
-                              " does not know where to read it.\n" +
-                              listedLptsText(listed, program)};
+    if (listed.ports.empty()) return PortTarget{"LPT1", "LPT1", base::kLpt1Base, true};
+    return std::nullopt;
 }
 
 DriverBlockers readDriverBlockers(WindowsSystemCalls& calls) {

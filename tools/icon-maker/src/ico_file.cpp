@@ -2,8 +2,6 @@
 // Writing of .ico files from pictures in VGA palette indices.
 #include "icon_maker/ico_file.h"
 
-#include <stdexcept>
-
 #include "icon_maker/vga_palette.h"
 
 namespace icon_maker {
@@ -81,8 +79,9 @@ void writeImage(ByteWriter& out, const PixelArt& art) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writeIcoFile(const std::vector<PixelArt>& images) {
-    if (images.empty()) throw std::invalid_argument("an icon needs at least one image");
+base::Result<std::vector<std::uint8_t>> writeIcoFile(const std::vector<PixelArt>& images) {
+    if (images.empty()) return base::failure("an icon needs at least one image");
+    for (const PixelArt& art : images) QUORIN_TRY(checkDrawable(art));
     ByteWriter out;
     out.u16(0);  // reserved
     out.u16(1);  // icon, not cursor

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "base/standard_descriptors.h"
 #include "icon_maker/ico_file.h"
 #include "icon_maker/pixel_art.h"
@@ -34,18 +34,41 @@ int parseFactor(const char* text) {
     return factor <= 64 ? factor : 0;
 }
 
-icon_maker::PixelArt readPicture(const char* path) {
+base::Result<icon_maker::PixelArt> readPicture(const char* path) {
     std::ifstream in(path);
-    if (!in) throw std::runtime_error(std::string(path) + ": cannot be opened");
+    if (!in) return base::failure(std::string(path) + ": cannot be opened");
     return icon_maker::parsePixelArt(in, path);
 }
 
 template <typename Bytes>
-void writeFile(const char* path, const Bytes& bytes) {
+base::Result<void> writeFile(const char* path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error(std::string(path) + ": cannot be written");
+    if (!out.flush()) return base::failure(std::string(path) + ": cannot be written");
+    return {};
+}
+
+// The file the arguments ask for, made from its pictures.
+base::Result<void> make(int argc, char** argv, bool png, bool svg, int factor) {
+    if (png) {
+        QUORIN_TRY_ASSIGN(const icon_maker::PixelArt art, readPicture(argv[3]));
+        QUORIN_TRY_ASSIGN(const icon_maker::PixelArt large, icon_maker::scaled(art, factor));
+        QUORIN_TRY_ASSIGN(const std::vector<std::uint8_t> bytes, icon_maker::writePngFile(large));
+        return writeFile(argv[2], bytes);
+    }
+    if (svg) {
+        QUORIN_TRY_ASSIGN(const icon_maker::PixelArt art, readPicture(argv[3]));
+        QUORIN_TRY_ASSIGN(const std::string text, icon_maker::writeSvgFile(art));
+        return writeFile(argv[2], text);
+    }
+    std::vector<icon_maker::PixelArt> images;
+    for (int i = 2; i < argc; ++i) {
+        QUORIN_TRY_ASSIGN(icon_maker::PixelArt art, readPicture(argv[i]));
+        images.push_back(std::move(art));
+    }
+    QUORIN_TRY_ASSIGN(const std::vector<std::uint8_t> bytes, icon_maker::writeIcoFile(images));
+    return writeFile(argv[1], bytes);
 }
 
 }  // namespace
@@ -62,19 +85,8 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    try {
-        if (png) {
-            writeFile(argv[2],
-                      icon_maker::writePngFile(icon_maker::scaled(readPicture(argv[3]), factor)));
-        } else if (svg) {
-            writeFile(argv[2], icon_maker::writeSvgFile(readPicture(argv[3])));
-        } else {
-            std::vector<icon_maker::PixelArt> images;
-            for (int i = 2; i < argc; ++i) images.push_back(readPicture(argv[i]));
-            writeFile(argv[1], icon_maker::writeIcoFile(images));
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "icon-maker: " << error.what() << '\n';
+    if (const base::Result<void> made = make(argc, argv, png, svg, factor); !made) {
+        std::cerr << "icon-maker: " << made.failure().words << '\n';
         return 1;
     }
     return 0;

@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -77,14 +76,14 @@ std::vector<std::uint8_t> scanlines(const PixelArt& art) {
     return rows;
 }
 
-std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& raw) {
+base::Result<std::vector<std::uint8_t>> deflated(const std::vector<std::uint8_t>& raw) {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(size);
     const int status = compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
                                  Z_BEST_COMPRESSION);
     if (status != Z_OK) {
-        throw std::runtime_error("zlib could not compress the image data (error " +
-                                 std::to_string(status) + ")");
+        return base::failure("zlib could not compress the image data (error " +
+                             std::to_string(status) + ")");
     }
     packed.resize(size);
     return packed;
@@ -92,12 +91,13 @@ std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writePngFile(const PixelArt& art) {
-    requireDrawable(art);
+base::Result<std::vector<std::uint8_t>> writePngFile(const PixelArt& art) {
+    QUORIN_TRY(checkDrawable(art));
+    QUORIN_TRY_ASSIGN(const std::vector<std::uint8_t> pixels, deflated(scanlines(art)));
     std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
     appendChunk(out, "IHDR", headerData(art));
     appendChunk(out, "PLTE", paletteData());
-    appendChunk(out, "IDAT", deflated(scanlines(art)));
+    appendChunk(out, "IDAT", pixels);
     appendChunk(out, "IEND", {});
     return out;
 }

@@ -3,7 +3,6 @@
 #include "icon_maker/svg_file.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "icon_maker/vga_palette.h"
 
@@ -18,8 +17,8 @@ std::string hexColour(std::uint8_t index) {
 
 }  // namespace
 
-std::string writeSvgFile(const PixelArt& art) {
-    requireDrawable(art);
+base::Result<std::string> writeSvgFile(const PixelArt& art) {
+    QUORIN_TRY(checkDrawable(art));
     const std::string width = std::to_string(art.width);
     const std::string height = std::to_string(art.height);
     std::string svg =

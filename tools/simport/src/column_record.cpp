@@ -88,8 +88,12 @@ ColumnLine CsvRows::readRow(std::string_view line) const {
         if (reg.empty() || reg == "pulses") return {};
         return {ColumnLine::Kind::Step, "row", seconds, reg, {}};
     }
-    if (kind == "gap" || kind == "pulses") return {};
-    if (kind == "state" || kind == "change")
+    // An overflow's row holds its count, not a register: the next change holds the whole state.
+    // A trigger's window holds the state at its start; its end and the firings change nothing.
+    if (kind == "gap" || kind == "pulses" || kind == "overflow" || kind == "window_end" ||
+        kind == "trigger")
+        return {};
+    if (kind == "state" || kind == "change" || kind == "window")
         return {ColumnLine::Kind::Step, kind, seconds, reg, {}};
     return {ColumnLine::Kind::UnknownKind, kind, {}, {}, {}};
 }

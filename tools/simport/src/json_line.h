@@ -58,9 +58,11 @@ class JsonLine {
         Value kind;
         Value seconds;
         Value reg;
-        // A mark's too: a gap's or counted pulses' start, and the pulses' count.
+        // A mark's too: a gap's, counted pulses' or an overflow's start, and the pulses' count,
+        // the changes an overflow dropped.
         Value previous;  // previous_sample_seconds
         Value count;
+        Value dropped;  // changes_dropped
     };
 
     // False when the line is not exactly one object, or names a top-level key twice.
@@ -69,7 +71,8 @@ class JsonLine {
         m_end = line.data() + line.size();
         m_keyCount = 0;
         m_members.kind.type = m_members.seconds.type = m_members.reg.type =
-            m_members.previous.type = m_members.count.type = StepMembers::Type::Missing;
+            m_members.previous.type = m_members.count.type = m_members.dropped.type =
+                StepMembers::Type::Missing;
         skipBlanks();
         if (!take('{')) return false;
         skipBlanks();
@@ -87,6 +90,7 @@ class JsonLine {
                                            : key == "register"                ? &m_members.reg
                                            : key == "previous_sample_seconds" ? &m_members.previous
                                            : key == "count"                   ? &m_members.count
+                                           : key == "changes_dropped"         ? &m_members.dropped
                                                                               : nullptr;
                 if (!value(kept, 0)) return false;
                 skipBlanks();

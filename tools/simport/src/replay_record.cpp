@@ -250,7 +250,8 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
     const std::string& kind = members.kind.text;
     if (members.kind.type != Type::String)
         return refuse("no \"kind\" (quorin-watch --format jsonl writes one on every line)");
-    // A gap says when nothing was seen; it changes no line. Counted pulses were not seen.
+    // A gap says when nothing was seen; it changes no line. Counted pulses were not seen. A
+    // trigger's firing and its window's end change no line either.
     if (kind == "gap" || kind == "pulses") {
         if (m_onMark) takeJsonMark(kind);
         return true;
@@ -259,8 +260,12 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
         std::int64_t endNs = 0;
         if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
     }
-    if (kind == "header" || kind == "summary") return true;
-    if (kind != "state" && kind != "change")
+    if (kind == "header" || kind == "summary" || kind == "trigger" || kind == "window_end")
+        return true;
+    // An overflow (the recorder's buffer was full) ends with the register as it then was, a
+    // trigger's window begins with it: each a step, the overflow a mark too.
+    if (kind == "overflow" && m_onMark) takeJsonMark(kind);
+    if (kind != "state" && kind != "change" && kind != "overflow" && kind != "window")
         return refuse("unknown kind \"" + asWritten(kind) + "\"");
     if (members.seconds.type != Type::Number)
         return refuse("a " + kind + " without \"seconds\", a number");
@@ -299,10 +304,14 @@ void ReplayRecordReader::takeJsonMark(const std::string& kind) {
         mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
         return;
     }
-    const std::optional<std::uint64_t> count = members.count.type == Type::Number
-                                                   ? base::parseDigits(members.count.text, 10)
-                                                   : std::nullopt;
-    if (count) mark({RecordMark::Kind::Pulses, fromNs, toNs, *count});
+    const JsonLine::StepMembers::Value& counted =
+        kind == "overflow" ? members.dropped : members.count;
+    const std::optional<std::uint64_t> count =
+        counted.type == Type::Number ? base::parseDigits(counted.text, 10) : std::nullopt;
+    if (count) {
+        mark({kind == "overflow" ? RecordMark::Kind::Dropped : RecordMark::Kind::Pulses, fromNs,
+              toNs, *count});
+    }
 }
 
 bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {

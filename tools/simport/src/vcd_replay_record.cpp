@@ -19,7 +19,7 @@ struct WireName {
     Role role;
 };
 // The pins' wires, then the marks quorin-watch writes beside them (watch/vcd_record.h).
-constexpr std::array<WireName, 8> kWireNames{{
+constexpr std::array<WireName, 11> kWireNames{{
     {"pin10_nAck", 0x40, false, Role::Pin},
     {"pin11_nBusy", 0x80, false, Role::Pin},
     {"pin11_Busy", 0x80, true, Role::Pin},
@@ -27,11 +27,14 @@ constexpr std::array<WireName, 8> kWireNames{{
     {"pin13_Select", 0x10, false, Role::Pin},
     {"pin15_nFault", 0x08, false, Role::Pin},
     {"gap", 0, false, Role::Gap},
+    {"overflow", 0, false, Role::Overflow},
+    {"window", 0, false, Role::Window},
+    {"trigger", 0, false, Role::Trigger},
     {"pin10_counted", 0, false, Role::Counted},
 }};
 constexpr const char* kWireList =
     "pin10_nAck, pin11_nBusy or pin11_Busy, pin12_PError, pin13_Select, pin15_nFault, and the "
-    "marks gap and pin10_counted";
+    "marks gap, overflow, pin10_counted, window and trigger";
 
 bool isValueBlock(std::string_view word) {
     return word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" || word == "$dumpoff";
@@ -227,10 +230,12 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
 
 void VcdReplayRecord::takeMarks() {
     bool gap = false;
+    bool dropped = false;
     bool counted = false;
     std::optional<bool> pin10;
     for (const Wire& wire : m_wires) {
         if (wire.role == Role::Gap) gap = wire.high.value_or(false);
+        if (wire.role == Role::Overflow) dropped = wire.high.value_or(false);
         if (wire.role == Role::Counted) counted = wire.high.value_or(false);
         if (wire.role == Role::Pin && wire.mask == 0x40) pin10 = wire.high;
     }
@@ -239,6 +244,11 @@ void VcdReplayRecord::takeMarks() {
     if (!gap && m_gapOpen)
         m_onMark({RecordMark::Kind::Gap, m_gapFromTicks * tick, m_nowTicks * tick, 0});
     m_gapOpen = gap;
+    // An overflow's count is in the other formats only: the dump says when, not how many.
+    if (dropped && !m_droppedOpen) m_droppedFromTicks = m_nowTicks;
+    if (!dropped && m_droppedOpen)
+        m_onMark({RecordMark::Kind::Dropped, m_droppedFromTicks * tick, m_nowTicks * tick, 0});
+    m_droppedOpen = dropped;
     // Pin 10's changes at the stamps where the counted mark is 1, or falls: the first drawn change
     // shares its stamp with the mark's rise, the last with its fall.
     if (counted && !m_countedOpen) m_countedFromTicks = m_nowTicks;

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Writing quorin-watch's lines: whole, at once, waiting for a slow reader until a stop request.
+// Writing quorin-watch's lines: whole, in batches, waiting for a slow reader until a stop request.
 #include "watch/line_output.h"
 
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+
+#include "base/clock.h"
 
 namespace watch {
 namespace {
@@ -16,12 +20,17 @@ namespace {
 // that polls writable (it has a free page) takes whole without blocking, ending at a line's end
 // where one is in reach, so that a reader never sees half a line while the rest waits. (A pipe
 // whose last page still has room but no page free polls unwritable: the line then waits for the
-// reader a little earlier than a blocking write would, and nothing is lost.)
-std::size_t pieceLength(const std::string& text, std::size_t done) {
+// reader a little earlier than a blocking write would, and nothing is lost.) A regular file takes
+// the whole text at once.
+std::size_t pieceLength(const std::string& text, std::size_t done, bool whole) {
     const std::size_t left = text.size() - done;
-    if (left <= PIPE_BUF) return left;
+    if (whole || left <= PIPE_BUF) return left;
     const std::size_t lineEnd = text.rfind('\n', done + PIPE_BUF - 1);
     return lineEnd != std::string::npos && lineEnd >= done ? lineEnd + 1 - done : PIPE_BUF;
+}
+
+timespec durationOf(std::int64_t ns) {
+    return {static_cast<time_t>(ns / base::kSecondNs), static_cast<long>(ns % base::kSecondNs)};
 }
 
 }  // namespace
@@ -34,16 +43,22 @@ StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const 
     return stop;
 }
 
+LineOutput::LineOutput(int fd, StopRequest stop) : m_fd(fd), m_stop(stop) {
+    struct stat status {};
+    m_regularFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool LineOutput::write(const std::string& text) {
+    m_written = 0;
     if (m_closed || m_stuck || m_error != 0) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        if (!waitUntilWritable()) return false;
+    while (m_written < text.size()) {
+        if (!m_regularFile && !waitUntilWritable()) return false;
         // A terminal may still block a piece it polled writable for; the stop signals are not
         // blocked here, so a stop request interrupts that write (EINTR) and the wait sees it.
-        const ssize_t wrote = ::write(m_fd, text.data() + done, pieceLength(text, done));
+        const ssize_t wrote =
+            ::write(m_fd, text.data() + m_written, pieceLength(text, m_written, m_regularFile));
         if (wrote >= 0) {
-            done += static_cast<std::size_t>(wrote);
+            m_written += static_cast<std::size_t>(wrote);
             continue;
         }
         // Interrupted, or the room another writer took first: wait again, which sees a stop.
@@ -66,9 +81,12 @@ bool LineOutput::waitUntilWritable() {
     // signal in between is not lost: it is delivered in ppoll, which returns EINTR.
     sigset_t running;
     ::pthread_sigmask(SIG_BLOCK, &m_stop.signals, &running);
+    const timespec every = durationOf(m_workEveryNs);
     int ready = 0;
-    while (!m_stop.requested() && (ready = ::ppoll(&watched, 1, nullptr, &running)) < 0 &&
-           errno == EINTR) {
+    while (!m_stop.requested()) {
+        ready = ::ppoll(&watched, 1, m_work ? &every : nullptr, &running);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+        if (ready == 0) m_work();
     }
     const int pollError = errno;
     ::pthread_sigmask(SIG_SETMASK, &running, nullptr);
@@ -79,6 +97,17 @@ bool LineOutput::waitUntilWritable() {
         m_error = pollError;
     }
     return false;
+}
+
+void LineOutput::idle(std::int64_t ns) {
+    // No events asked for: only the reader going (POLLERR, POLLHUP) ends the wait early.
+    pollfd watched{m_fd, 0, 0};
+    sigset_t running;
+    ::pthread_sigmask(SIG_BLOCK, &m_stop.signals, &running);
+    const timespec wait = durationOf(ns);
+    const int ready = m_stop.requested() ? 0 : ::ppoll(&watched, 1, &wait, &running);
+    ::pthread_sigmask(SIG_SETMASK, &running, nullptr);
+    if (ready == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0) m_closed = true;
 }
 
 bool LineOutput::readerGone() {

@@ -7,15 +7,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include "base/numbers.h"
 #include "base/option_value.h"
+#include "pin_table.h"
 #include "port/port_options.h"
 
 namespace watch {
 namespace {
 
 base::Result<Options> refuse(std::string why) { return base::failure(std::move(why)); }
+
+// The highest CPU number --cpu takes: the kernel's CPU sets hold 1024 by default.
+constexpr unsigned kMaxCpu = 1023;
 
 Options asked(Asked what) {
     Options options;
@@ -92,11 +98,97 @@ base::Result<std::int64_t> parsePeriod(const std::string& text) {
     return ns;
 }
 
+namespace {
+
+// The digits at the front of `text` and the unit after them, from a table of units; the number's
+// bound keeps number * unit within `max`.
+template <typename Number>
+base::Result<Number> withUnit(const std::string& text,
+                              std::span<const std::pair<const char*, Number>> units, Number max,
+                              const char* example, const char* unitNames) {
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    const std::string number = text.substr(0, digits);
+    const std::string unitName = digits == std::string::npos ? "" : text.substr(digits);
+    if (number.empty() || unitName.empty() || unitName[0] == '.') {
+        return base::failure(std::string{"give a whole number and a unit, such as "} + example);
+    }
+    const auto unit = std::find_if(units.begin(), units.end(),
+                                   [&](const auto& u) { return unitName == u.first; });
+    if (unit == units.end()) return base::failure(std::string{"the units are "} + unitNames);
+    const std::optional<std::uint64_t> value =
+        base::parseDigits(number, 10, static_cast<std::uint64_t>(max));
+    if (!value || static_cast<Number>(*value) > max / unit->second) {
+        return base::failure("more than the most it may be");
+    }
+    return static_cast<Number>(*value) * unit->second;
+}
+
+// "15:fall": a watched pin and rise, fall or change.
+base::Result<Trigger> parseTriggerWord(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    const std::string pinText = text.substr(0, colon);
+    const std::string edgeText = colon == std::string::npos ? "" : text.substr(colon + 1);
+    const auto row = std::find_if(kPinTable.begin(), kPinTable.end(), [&](const PinRow& pin) {
+        return pinText == std::to_string(pin.pin);
+    });
+    if (row == kPinTable.end() || colon == std::string::npos) {
+        return base::failure("give a pin and an edge, such as 15:fall (pins 10, 11, 12, 13, 15)");
+    }
+    Trigger trigger;
+    trigger.row = static_cast<std::size_t>(row - kPinTable.begin());
+    if (edgeText == "rise") {
+        trigger.edge = Edge::Rise;
+    } else if (edgeText == "fall") {
+        trigger.edge = Edge::Fall;
+    } else if (edgeText == "change") {
+        trigger.edge = Edge::Change;
+    } else {
+        return base::failure("the edges are rise, fall and change");
+    }
+    return trigger;
+}
+
+}  // namespace
+
+base::Result<std::int64_t> parseTime(const std::string& text, std::int64_t maxNs,
+                                     bool zeroAllowed) {
+    if (zeroAllowed && text == "0") return std::int64_t{0};  // no unit needed for none
+    static constexpr std::pair<const char*, std::int64_t> kUnits[] = {
+        {"s", 1000 * kMillisecondNs}, {"ms", kMillisecondNs}, {"us", 1000}, {"ns", 1}};
+    const base::Result<std::int64_t> ns =
+        withUnit<std::int64_t>(text, kUnits, maxNs, "4us or 2ms", "s, ms, us and ns");
+    if (!ns) return ns;
+    if (*ns == 0 && !zeroAllowed) return base::failure("not a time: it must be more than 0");
+    return ns;
+}
+
+base::Result<std::size_t> parseSize(const std::string& text) {
+    static constexpr std::pair<const char*, std::size_t> kUnits[] = {{"KiB", 1024},
+                                                                     {"K", 1024},
+                                                                     {"MiB", kMebibyte},
+                                                                     {"M", kMebibyte},
+                                                                     {"GiB", 1024 * kMebibyte},
+                                                                     {"G", 1024 * kMebibyte}};
+    const base::Result<std::size_t> bytes = withUnit<std::size_t>(
+        text, kUnits, kMaxBufferBytes, "64MiB or 512KiB", "KiB, MiB and GiB (or K, M and G)");
+    if (!bytes) return bytes;
+    if (*bytes < kMinBufferBytes || *bytes > kMaxBufferBytes) {
+        return base::failure("the buffer takes 128KiB to " +
+                             std::to_string(kMaxBufferBytes / kMebibyte) + "MiB");
+    }
+    return bytes;
+}
+
 base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
                                      base::OptionSpelling spelling) {
     Options options;
     port::PortChoice portChoice(spelling);
+    PublishChoice publishChoice(spelling);
     bool otherSeen = false;  // any option besides --list
+    std::optional<Trigger> triggerAsked;
+    std::optional<std::int64_t> before;
+    std::optional<std::int64_t> after;
+    bool once = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         if (base::asksForHelp(word, spelling)) return asked(Asked::Help);
@@ -110,9 +202,25 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
             otherSeen = true;
             continue;
         }
+        if (base::isOption(word, "--realtime", spelling)) {
+            options.realtime = true;
+            otherSeen = true;
+            continue;
+        }
+        if (base::isOption(word, "--trigger-once", spelling)) {
+            once = true;
+            otherSeen = true;
+            continue;
+        }
         const base::Result<bool> portOption = portChoice.take(arguments, i);
         if (!portOption) return refuse(portOption.failure().words);
         if (*portOption) {
+            otherSeen = true;
+            continue;
+        }
+        const base::Result<bool> publishOption = publishChoice.take(arguments, i);
+        if (!publishOption) return refuse(publishOption.failure().words);
+        if (*publishOption) {
             otherSeen = true;
             continue;
         }
@@ -167,6 +275,42 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
             } else {
                 return refuse(option.spelt + " takes text, csv, jsonl or vcd, not '" + *text + "'");
             }
+        } else if (is("--buffer")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("a size, such as 64MiB");
+            const base::Result<std::size_t> bytes = parseSize(*text);
+            if (!bytes) return refuse(option.spelt + " '" + *text + "': " + bytes.failure().words);
+            options.bufferBytes = *bytes;
+        } else if (is("--gap")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("a time, such as 4us");
+            const base::Result<std::int64_t> gap = parseTime(*text, kMaxGapNs);
+            if (!gap) return refuse(option.spelt + " '" + *text + "': " + gap.failure().words);
+            options.gapNs = *gap;
+        } else if (is("--trigger")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("a pin and an edge, such as 15:fall");
+            const base::Result<Trigger> trigger = parseTriggerWord(*text);
+            if (!trigger) {
+                return refuse(option.spelt + " '" + *text + "': " + trigger.failure().words);
+            }
+            triggerAsked = *trigger;
+        } else if (is("--before") || is("--after")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("a time, such as 10ms or 0");
+            const base::Result<std::int64_t> ns = parseTime(*text, kMaxWindowSideNs, true);
+            if (!ns) return refuse(option.spelt + " '" + *text + "': " + ns.failure().words);
+            // Spelt --after, /after or -after: its name is at the end of what was written.
+            (option.spelt.ends_with("after") ? after : before) = *ns;
+        } else if (is("--cpu")) {
+            const std::optional<std::string>& text = option.value;
+            if (!text) return needs("a CPU's number, such as 3");
+            const std::optional<unsigned> cpu = parseWhole<unsigned>(*text);
+            if (!cpu || *cpu > kMaxCpu) {
+                return refuse(option.spelt + " takes a CPU's number, 0 to " +
+                              std::to_string(kMaxCpu) + ", not '" + *text + "'");
+            }
+            options.cpu = static_cast<int>(*cpu);
         } else if (base::looksLikeOption(word, spelling)) {
             return refuse("unknown option '" + word + "'");
         } else {
@@ -177,22 +321,52 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
     base::Result<port::PortRequest> request = portChoice.request();
     if (!request) return refuse(request.failure().words);
     options.port = std::move(*request);
+    base::Result<std::optional<PublishRequest>> publish = publishChoice.request();
+    if (!publish) return refuse(publish.failure().words);
+    options.publish = std::move(*publish);
     if (options.list && otherSeen) return refuse("--list takes no other option");
+    // Every interval would be a gap: the period is the interval the port is read at.
+    if (options.gapNs && *options.gapNs < 2 * options.periodNs) {
+        return refuse("--gap must be at least twice the period: every interval would be a gap");
+    }
+    if (triggerAsked) {
+        triggerAsked->beforeNs = before.value_or(kDefaultWindowSideNs);
+        triggerAsked->afterNs = after.value_or(kDefaultWindowSideNs);
+        triggerAsked->once = once;
+        options.trigger = triggerAsked;
+    } else if (before || after || once) {
+        return refuse("--before, --after and --trigger-once need a --trigger");
+    }
+#ifdef _WIN32
+    if (options.realtime || options.cpu >= 0) {
+        return refuse("--realtime and --cpu are not available on Windows");
+    }
+#endif
     return options;
 }
 
 std::string usageText() {
 #ifdef _WIN32
-    // The port is reached through InpOut32 here; ppdev and the privileged start are Linux's.
+    // The port is reached through InpOut32 here; ppdev, the privileged start and real-time
+    // priority are Linux's.
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
         "                     through InpOut32; hex after 0x (0xd010), even, from 0x100.\n"
         "                     Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
-    const char* busy = "                     busy\n";
+    const char* scheduling = "";
+    const char* publishing = "";
+    const char* publishingUse = "";
+    const char* exitStatus =
+        "Exit status: 0 done (also after Ctrl-C, Ctrl-Break, a closed console or a closed\n"
+        "pipe), 1 the port could not be read or the output not written (also a stop while\n"
+        "nobody read it: the summary then goes to standard error), 2 the arguments were\n"
+        "refused.\n";
+    const char* publishingNot =
+        "quorin-watch.exe does not publish to an MQTT broker (--publish): quorin-watch on Linux\n"
+        "does.\n";
     const char* privilege = "";
-    const char* stops = "Ctrl-C, Ctrl-Break, a closed console";
     const char* manual =
         "Every option is also written /name or -name, in any letter case, its value after ':'\n"
         "or '=' or in the next word (/base:0xe010, /BASE 0xe010); /? is --help.\n"
@@ -206,37 +380,67 @@ std::string usageText() {
         "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
-    const char* busy =
-        "                     busy; real-time priority is taken where the user may have it\n";
+    const char* scheduling =
+        "  --realtime         the sampler at real-time priority (SCHED_FIFO 1), where the user\n"
+        "                     may (CAP_SYS_NICE, or ulimit -r of 1 or more); never without it\n"
+        "  --cpu N            the sampler on CPU N only\n";
+    const char* publishingUse =
+        "                    [--publish URL | --publish-only URL] [--cafile FILE] [--user NAME]\n"
+        "                    [--password-file FILE]\n";
+    const char* publishing =
+        "  --publish URL      also send the record to an MQTT broker: mqtt://[USER@]HOST[:PORT]/\n"
+        "                     TOPIC (mqtts:// for TLS); each record as jsonl writes it a\n"
+        "                     message on TOPIC (QoS 1, \"seq\" numbering them), the header and "
+        "the\n"
+        "                     lines now retained on TOPIC/state. While the broker is away the\n"
+        "                     changes wait in the buffer and it is connected again, 0.25s to\n"
+        "                     30s apart; standard output's record waits with them\n"
+        "  --publish-only URL the same, and nothing on standard output: the summary goes to\n"
+        "                     standard error\n"
+        "  --cafile FILE      TLS, the broker's certificate checked against the CAs in FILE\n"
+        "  --user NAME        log in as NAME, the password the one line of the file that\n"
+        "  --password-file F  F names, or the environment's QUORIN_MQTT_PASSWORD; never an\n"
+        "                     argument, which other users see\n";
+    const char* exitStatus =
+        "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port\n"
+        "could not be read, the broker not reached or the output not written (also a stop\n"
+        "while nobody read it, the summary then on standard error, or while the broker was\n"
+        "away), 2 the arguments were refused.\n";
+    const char* publishingNot = "";
     const char* privilege =
         "Started with more privilege than its user (set-user-id, set-group-id, file\n"
-        "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device and a period\n"
-        "below 1ms are refused.\n"
+        "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device, --realtime and a\n"
+        "period below 1ms are refused.\n"
         "\n";
-    const char* stops = "Ctrl-C, SIGTERM";
     const char* manual = "See quorin-watch(1).\n";
 #endif
     return std::string{synopsis} +
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
-           "                    [--levels]\n"
+           "                    [--levels] [--gap T] [--buffer SIZE]\n"
+           "                    [--trigger PIN:EDGE [--before T] [--after T] [--trigger-once]]" +
+           (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") + "\n" + publishingUse +
            "       quorin-watch --list | --help | --version\n"
            "\n"
            "Reads a parallel port's status register every period and prints the five input\n"
            "lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then one line for\n"
            "every change: the time, the register, the lines, which changed, how long the\n"
-           "previous state lasted and when the sample before it was taken. An interval between\n"
-           "samples longer than 4 periods (at least 50 us) is recorded as a gap: a change inside\n"
-           "it may be lost. Ctrl-C prints a summary (samples a second, the interval's median,\n"
-           "99th percentile and largest, the gaps) and ends it.\n"
+           "previous state lasted and when the sample before it was taken. The sampling runs on\n"
+           "a thread of its own and stores each change in a buffer; the record is written from\n"
+           "it, within 20 ms, so a slow reader never holds the sampling up. An interval between\n"
+           "samples longer than the gap threshold is recorded as a gap: a change inside it may\n"
+           "be lost; a full buffer is recorded as an overflow, with the changes it dropped.\n"
+           "Ctrl-C prints a summary (samples a second, the interval's median, 99th percentile\n"
+           "and largest, the gaps, the buffer) and ends it.\n"
            "\n"
            "Options:\n" +
            ways +
            "  --period T         sample every T: 2ms (default), 500us, 10us, 1s; a bare number\n"
            "                     is ms; 1us to 1000ms, or 0 for as fast as the port answers.\n"
-           "                     Below 1ms the clock is watched, not slept on: one core stays\n" +
-           busy +
+           "                     Below 1ms the clock is watched, not slept on: one core stays\n"
+           "                     busy\n"
            "  --count N          stop after N changes\n"
-           "  --duration S       stop after S seconds (such as 60 or 0.5)\n"
+           "  --duration S       stop sampling after S seconds (such as 60 or 0.5); what is\n"
+           "                     stored is written after\n"
            "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
            "                     jsonl (one JSON object a line) or vcd (a value change dump, "
            "which\n"
@@ -244,13 +448,17 @@ std::string usageText() {
            "vcd\n"
            "  --levels           also show each line's electrical level (Busy, pin 11, is high\n"
            "                     while bit 7 reads 0)\n"
+           "  --gap T            an interval longer than T is a gap (4us, 1ms): a pulse longer\n"
+           "                     than T and one read is then recorded or inside a recorded gap.\n"
+           "                     Default: 4 periods, at least 50us and 4 of the port's usual\n"
+           "                     intervals\n"
+           "  --buffer SIZE      the buffer between the sampler and the writer: 64MiB\n"
+           "                     (default), 512KiB, 1GiB; 128KiB to " +
+           std::to_string(kMaxBufferBytes / kMebibyte) + "MiB, taken as it fills\n" + scheduling +
+           publishing +
            "  --help, --version  this text; the version\n"
            "\n" +
-           privilege + "Exit status: 0 done (also after " + stops +
-           " or a closed pipe), 1 the port\n"
-           "could not be read or the output not written (also a stop while nobody read it: the\n"
-           "summary then goes to standard error), 2 the arguments were refused.\n" +
-           manual;
+           privilege + publishingNot + exitStatus + manual;
 }
 
 }  // namespace watch

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Taking real-time priority for fast mode, and the calls that do it on Linux.
+// Taking real-time priority for the sampler, and the calls that do it on Linux.
 #include "watch/realtime.h"
 
 #include <sched.h>
@@ -23,14 +23,18 @@ class LinuxSchedulerCalls final : public SchedulerCalls {
         return static_cast<unsigned long>(limit.rlim_cur);
     }
     bool maySetAnyPriority() override {
-        port::CapabilitySets sets;
-        return port::linuxPrivilegeCalls().capget(sets) == 0 &&
-               (sets.effective & (std::uint64_t{1} << kCapSysNice)) != 0;
+        const base::SystemResult<port::CapabilitySets> sets = port::linuxPrivilegeCalls().capget();
+        return sets && (sets->effective & (std::uint64_t{1} << kCapSysNice)) != 0;
     }
+    // On Linux a pid of 0 names the calling thread alone.
     int setFifo(int priority) override {
         sched_param param{};
         param.sched_priority = priority;
         return ::sched_setscheduler(0, SCHED_FIFO, &param) == 0 ? 0 : -errno;
+    }
+    void setNormal() override {
+        sched_param param{};
+        ::sched_setscheduler(0, SCHED_OTHER, &param);
     }
 };
 
@@ -41,17 +45,28 @@ SchedulerCalls& linuxSchedulerCalls() {
     return calls;
 }
 
-std::string raiseToRealtime(SchedulerCalls& calls) {
+RealtimeGrant raiseToRealtime(SchedulerCalls& calls) {
     if (calls.rtprioLimit() < static_cast<unsigned long>(kRealtimePriority) &&
         !calls.maySetAnyPriority()) {
-        return {};
+        return {false,
+                "quorin-watch: --realtime: not permitted (it needs CAP_SYS_NICE, or a real-time "
+                "priority limit, ulimit -r, of 1 or more); sampling at normal priority\n"};
     }
     if (const int failed = calls.setFifo(kRealtimePriority); failed != 0) {
-        return "quorin-watch: real-time priority was allowed but not taken (" +
-               port::describeErrno(-failed) + "); sampling at normal priority\n";
+        return {false, "quorin-watch: --realtime: real-time priority was allowed but not taken (" +
+                           port::describeErrno(-failed) + "); sampling at normal priority\n"};
     }
-    return "quorin-watch: running at real-time priority " + std::to_string(kRealtimePriority) +
-           " (SCHED_FIFO)\n";
+    return {true, {}};
+}
+
+std::string grantedLine(bool realtime, int cpu) {
+    if (!realtime && cpu < 0) return {};
+    std::string line = "quorin-watch: the sampler runs";
+    if (realtime) {
+        line += " at real-time priority " + std::to_string(kRealtimePriority) + " (SCHED_FIFO)";
+    }
+    if (cpu >= 0) line += std::string{realtime ? "," : ""} + " on CPU " + std::to_string(cpu);
+    return line + "\n";
 }
 
 }  // namespace watch

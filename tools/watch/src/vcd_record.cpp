@@ -13,6 +13,9 @@ namespace {
 constexpr std::array<char, 5> kWireIds{'!', '"', '#', '$', '%'};
 constexpr char kGapId = '&';
 constexpr char kCountedId = '\'';
+constexpr char kOverflowId = '(';
+constexpr char kWindowId = ')';
+constexpr char kTriggerId = '*';
 
 std::string markValue(char id, bool high) { return std::string{high ? '1' : '0', id, '\n'}; }
 
@@ -77,8 +80,9 @@ std::string vcdWireName(std::size_t row, bool levels) {
 
 std::string VcdWriter::header(std::string_view date, std::string_view version,
                               std::string_view port, std::string_view description,
-                              bool pin10Counted) {
+                              bool pin10Counted, bool triggered) {
     m_counted = pin10Counted;
+    m_triggered = triggered;
     std::string text = "$date " + commentText(date) + " $end\n";
     text += "$version " + commentText(version) + " $end\n";
     text += m_tickNs == 1 ? "$timescale 1 ns $end\n" : "$timescale 1 us $end\n";
@@ -91,7 +95,15 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
                    "reads 1 while Busy is low)");
     text += comment(std::string{kVcdGapWire} +
                     " is 1 from the last sample before a gap in the sampling to the sample after "
-                    "it (changes inside may be lost)" +
+                    "it (changes inside may be lost); " +
+                    kVcdOverflowWire +
+                    " is 1 while the buffer was full (changes inside were not recorded; the "
+                    "pins' values after it are those at its end)" +
+                    (triggered ? std::string{"; "} + kVcdWindowWire +
+                                     " is 1 inside a window around a trigger (nothing outside "
+                                     "them is recorded), " +
+                                     kVcdTriggerWire + " is 1 for a tick at each firing"
+                               : std::string{}) +
                     (pin10Counted ? std::string{"; "} + kVcdCountedWire + " is 1 while " +
                                         vcdWireName(0, m_levels) +
                                         " shows pulses counted by interrupt, not sampled (drawn "
@@ -105,6 +117,9 @@ std::string VcdWriter::header(std::string_view date, std::string_view version,
         text += varLine(kWireIds[row], vcdWireName(row, m_levels));
     text += varLine(kGapId, kVcdGapWire);
     if (m_counted) text += varLine(kCountedId, kVcdCountedWire);
+    text += varLine(kOverflowId, kVcdOverflowWire);
+    if (m_triggered)
+        text += varLine(kWindowId, kVcdWindowWire) + varLine(kTriggerId, kVcdTriggerWire);
     return text + "$upscope $end\n$enddefinitions $end\n";
 }
 
@@ -127,6 +142,8 @@ std::string VcdWriter::start(const WireValues& wires) {
     for (std::size_t row = 0; row < wires.size(); ++row) text += value(row, wires[row]);
     text += markValue(kGapId, false);
     if (m_counted) text += markValue(kCountedId, false);
+    text += markValue(kOverflowId, false);
+    if (m_triggered) text += markValue(kWindowId, false) + markValue(kTriggerId, false);
     return text + "$end\n";
 }
 
@@ -136,6 +153,11 @@ std::string VcdWriter::change(std::int64_t atNs, const WireValues& wires) {
         if (wires[row] != m_wires[row]) text += value(row, wires[row]);
     }
     m_wires = wires;
+    // The firing's own change is the one after its mark: the mark is down a tick after it.
+    if (m_triggerUp) {
+        m_triggerUp = false;
+        text += stamp(m_lastTick + 1) + markValue(kTriggerId, false);
+    }
     return text;
 }
 
@@ -143,6 +165,26 @@ std::string VcdWriter::gap(std::int64_t fromNs, std::int64_t toNs) {
     std::string text = stamp(ticks(fromNs)) + markValue(kGapId, true);
     // A tick at least, so that no reader takes the rise and the fall for one value.
     return text + stamp(std::max(ticks(toNs), m_lastTick + 1)) + markValue(kGapId, false);
+}
+
+std::string VcdWriter::overflow(std::int64_t fromNs, std::int64_t toNs) {
+    std::string text = stamp(ticks(fromNs)) + markValue(kOverflowId, true);
+    return text + stamp(std::max(ticks(toNs), m_lastTick + 1)) + markValue(kOverflowId, false);
+}
+
+std::string VcdWriter::window(std::int64_t atNs, bool opens, const WireValues& wires) {
+    std::string text = stamp(ticks(atNs)) + markValue(kWindowId, opens);
+    if (!opens) return text;
+    for (std::size_t row = 0; row < wires.size(); ++row) {
+        if (wires[row] != m_wires[row]) text += value(row, wires[row]);
+    }
+    m_wires = wires;
+    return text;
+}
+
+std::string VcdWriter::trigger(std::int64_t atNs) {
+    m_triggerUp = true;
+    return stamp(ticks(atNs)) + markValue(kTriggerId, true);
 }
 
 std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
@@ -162,19 +204,22 @@ std::string VcdWriter::pulses(std::int64_t atNs, unsigned long count) {
 }
 
 std::string VcdWriter::end(std::int64_t atNs, std::string_view summary) const {
-    // Written even when it is the last stamp already: the dump's length is then plain to see.
-    std::string text = stampLine(std::max(ticks(atNs), m_lastTick)) + "$comment\n";
-    // The summary's lines as the text record writes them, without their "# ".
+    // At least a tick after the last change: a viewer that turns the dump into samples (sigrok-cli)
+    // shows a change only once a later time stamp says how long it held.
+    std::string text = stampLine(std::max(ticks(atNs), m_lastTick + 1));
+    // The summary's lines as the text record writes them, without their "# ", a comment each:
+    // GTKWave's vcd2fst reads the lines of a comment that spans several after the definitions as
+    // value changes, and one that begins like a vector's ("buffer: ...") crashes it.
     std::size_t at = 0;
     while (at < summary.size()) {
         std::size_t lineEnd = summary.find('\n', at);
         if (lineEnd == std::string_view::npos) lineEnd = summary.size();
         std::string_view line = summary.substr(at, lineEnd - at);
         if (line.rfind("# ", 0) == 0) line.remove_prefix(2);
-        text += "  " + commentText(line) + "\n";
+        text += comment(line);
         at = lineEnd + 1;
     }
-    return text + "$end\n";
+    return text;
 }
 
 }  // namespace watch

@@ -3,14 +3,19 @@
 #include "watch/watching.h"
 #include "base/standard_descriptors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "base/clock.h"
 #include "base/escaping.h"
-#include "port/read_failure_report.h"
+#include "base/numbers.h"
+#include "watch/drain.h"
+#include "watch/event_buffer.h"
+#include "watch/published_output.h"
 #include "watch/record.h"
-#include "watch/sampling.h"
+#include "watch/sampler.h"
+#include "watch/sampling_thread.h"
 
 namespace watch {
 namespace {
@@ -23,64 +28,59 @@ void writeFailure(const LineOutput& out, LineOutput& info) {
                std::strerror(out.error()) + "\n");
 }
 
+// The summary's figures: the sampler's own, and the buffer's.
+RunFigures runFigures(const SamplerFigures& sampled, const BufferFigures& buffer) {
+    RunFigures run;
+    run.samples = sampled.samples;
+    run.failedReads = sampled.failedReads;
+    run.gaps = sampled.gaps;
+    run.gapThresholdNs = sampled.gapThresholdNs;
+    run.usualIntervalNs = sampled.usualIntervalNs;
+    run.intervalMedianNs = sampled.intervalMedianNs;
+    run.intervalP99Ns = sampled.intervalP99Ns;
+    run.intervalMaxNs = sampled.intervalMaxNs;
+    run.elapsedNs = sampled.elapsedNs;
+    run.changesSeen = sampled.changes;
+    run.changesDropped = sampled.droppedChanges;
+    run.overflows = sampled.overflows;
+    run.bufferBytes = buffer.capacityBytes;
+    // The writer sees the fill when it looks; a buffer that overflowed was full between looks.
+    run.bufferPeakBytes = sampled.overflows != 0
+                              ? buffer.capacityBytes
+                              : static_cast<std::size_t>(buffer.peakEvents) * sizeof(CaptureEvent);
+    return run;
+}
+
 }  // namespace
 
-std::optional<int> answerWithoutWatching(const base::Result<Options>& parsed, const char* version) {
+base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& parsed,
+                                               const char* version) {
     if (!parsed) {
         // The refusal quotes the arguments: their control bytes are shown, never sent.
         std::fprintf(stderr, "quorin-watch: %s (quorin-watch --help lists the options)\n",
                      base::printableText(parsed.failure().words).c_str());
-        return 2;
+        return Stop{2};
     }
     if (parsed->asked == Asked::Help) {
         std::fputs(usageText().c_str(), stdout);
-        return base::finishStandardOutput("quorin-watch");
+        return Stop{base::finishStandardOutput("quorin-watch")};
     }
     if (parsed->asked == Asked::Version) {
         std::printf("quorin-watch %s\n", version);
-        return base::finishStandardOutput("quorin-watch");
+        return Stop{base::finishStandardOutput("quorin-watch")};
     }
-    return std::nullopt;
+    return {};
 }
 
-int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
-              const std::string& program) {
-    const std::int64_t startNs = base::monotonicNs();
-    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs);
-    const PortHeader header{program,           opened.name,
-                            opened.statusPort, opened.reg->path(),
-                            options.periodNs,  opened.reg->pulseCounting()};
-    LineOutput out(kStandardOutput, stop);
-    LineOutput info(kStandardError, stop);
-    info.write(recorder.note(header));
-    port::ReadFailureReport failures(
-        "quorin-watch", [&info](const std::string& line) { info.write(line + "\n"); },
-        port::steadyClock(), port::ReadFailureReport::Recovery::Told);
+namespace {
 
-    LoopResult result;
-    if (out.write(recorder.header(header))) {
-        LoopSettings settings;
-        settings.periodNs = options.periodNs;
-        settings.count = options.count;
-        if (options.durationS)
-            settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
-        PulseTaking pulses(*opened.reg,
-                           [&info](const std::string& line) { info.write(line + "\n"); });
-        result =
-            runSampling(*opened.reg, recorder, settings, out, failures, stop, startNs, &pulses);
-    } else if (!out.stuck()) {
-        result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
-    }
-    if (result.ending == Ending::OutputClosed) return 0;
-    if (result.ending == Ending::OutputFailed) {
-        writeFailure(out, info);
-        return 1;
-    }
-
-    const std::string summary = recorder.summary(result.figures);
-    const bool lineDropped = out.stuck();
-    if (!lineDropped) {
-        if (options.format == Format::Csv) {
+// The summary where it goes: standard output (standard error for CSV, and with --publish-only),
+// or standard error after a line that says why. The exit status.
+int writeSummary(const std::string& summary, const DrainResult& result, bool toStandardError,
+                 LineOutput& out, LineOutput& info) {
+    const bool batchDropped = out.stuck();
+    if (!batchDropped) {
+        if (toStandardError) {
             info.write(summary);
             return 0;
         }
@@ -92,10 +92,119 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     }
     // A stop request while standard output was not being read: the summary is not lost with
     // what waited.
+    const unsigned long long waiting = result.changesWaiting;
     info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
-               (lineDropped ? ": a line was not written" : "") + "; the summary follows here\n");
+               (batchDropped
+                    ? ": " + base::counted(waiting, "change was", "changes were") + " not written"
+                    : "") +
+               "; the summary follows here\n");
     info.write(summary);
     return 1;
+}
+
+// The summary to the broker, and the wait for it to acknowledge everything; a line on what it
+// did not get. The exit status.
+int finishPublishing(PublishedOutput& published, const std::string& summary,
+                     const DrainResult& result, LineOutput& info) {
+    if (!published.stuck()) published.write(summary);
+    if (published.finish() && !published.stuck()) return 0;
+    const unsigned long long lost = result.changesUnpublished + published.unacknowledgedChanges();
+    info.write("quorin-watch: " + published.where() +
+               (published.connected() ? ": stopped before the broker had acknowledged everything"
+                                      : ": stopped while the broker was away") +
+               ": " +
+               (lost == 0 ? std::string{"the summary was"}
+                          : base::counted(lost, "change was", "changes were")) +
+               " not published\n");
+    return 1;
+}
+
+}  // namespace
+
+int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
+              const std::string& program, const std::string& granted,
+              const std::function<void()>& samplerStarted, const Publishing* publishing) {
+    const std::int64_t startNs = base::monotonicNs();
+    Recorder recorder(options.format, options.levels, base::realtimeNs(), options.periodNs,
+                      options.trigger.has_value());
+    // With --publish-only, standard output's record goes nowhere, and the summary to standard
+    // error.
+    const bool publishOnly = publishing != nullptr && publishing->discardFd >= 0;
+    LineOutput out(publishOnly ? publishing->discardFd : kStandardOutput, stop);
+    LineOutput info(kStandardError, stop);
+    const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
+
+    auto buffer = std::make_unique<EventBuffer>(options.bufferBytes);
+    SamplerSettings settings;
+    settings.periodNs = options.periodNs;
+    settings.count = options.count;
+    if (options.durationS)
+        settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
+    settings.gapNs = options.gapNs;
+    settings.countPulses = opened.reg->pulseCounting().irq.has_value();
+    auto sampler = std::make_unique<Sampler>(*opened.reg, *buffer, systemClock(), settings, startNs,
+                                             stop.flag);
+    Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell, options.trigger);
+    out.whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
+    // The broker gets the record in JSON Lines, whatever standard output's format.
+    std::optional<PublishedOutput> published;
+    if (publishing != nullptr) {
+        recorder.mirror(Format::Jsonl);
+        published.emplace(publishing->publisher, stop);
+        published->whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
+        drain.alsoWriteTo(*published);
+    }
+
+    base::Result<std::unique_ptr<SamplingThread>> thread =
+        SamplingThread::start(*sampler, options.cpu);
+    if (!thread) {
+        tell("quorin-watch: " + thread.failure().words);
+        return 1;
+    }
+    if (samplerStarted) samplerStarted();
+    info.write(granted);
+    // The header states the gap threshold, which fast mode settles over its first reads.
+    while (!sampler->thresholdSettled() && !sampler->finished()) {
+        base::sleepTowards(base::monotonicNs() + 100'000);
+    }
+    PortHeader header{program,           opened.name,
+                      opened.statusPort, opened.reg->path(),
+                      options.periodNs,  opened.reg->pulseCounting()};
+    header.gapThresholdNs = sampler->gapThresholdNs();
+    header.trigger = options.trigger;
+    header.usualIntervalNs = sampler->usualIntervalNs();
+    if (options.gapNs && header.gapThresholdNs > *options.gapNs) {
+        tell("quorin-watch: --gap raised to " + base::microsecondsText(header.gapThresholdNs) +
+             " us, twice the port's usual interval between samples (" +
+             base::microsecondsText(header.usualIntervalNs) + " us): a gap is never the usual one");
+    }
+    info.write(recorder.note(header));
+
+    DrainResult result;
+    if (out.write(recorder.header(header))) {
+        if (published) published->write(recorder.takeMirrored());
+        result = drain.run();
+    } else {
+        sampler->requestStop();
+        if (!out.stuck())
+            result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
+    }
+    thread->reset();  // the sampler has ended: its figures are complete
+    if (result.ending == Ending::OutputClosed) return 0;
+    if (result.ending == Ending::OutputFailed) {
+        writeFailure(out, info);
+        return 1;
+    }
+
+    RunFigures figures = runFigures(sampler->figures(), buffer->figures());
+    figures.changesWaiting = result.changesWaiting;
+    figures.triggered = options.trigger.has_value();
+    figures.triggers = drain.firings();
+    const std::string summary = recorder.summary(figures);
+    const int status =
+        writeSummary(summary, result, recorder.summaryOnStandardError() || publishOnly, out, info);
+    if (!published) return status;
+    return std::max(status, finishPublishing(*published, recorder.takeMirrored(), result, info));
 }
 
 }  // namespace watch

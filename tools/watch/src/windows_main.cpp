@@ -42,20 +42,18 @@ int run(int argc, char** argv) {
     // Windows' spellings too ("/base 0xe010", "/BASE:0xe010", "/?"), as quorin.exe takes them.
     const base::Result<watch::Options> parsed =
         watch::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::optional<int> answered =
-            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION))
-        return *answered;
+    if (const base::Result<void, watch::Stop> go =
+            watch::answerWithoutWatching(parsed, QUORIN_WATCH_VERSION);
+        !go)
+        return go.failure().status;
     const watch::Options& options = *parsed;
     g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(requestStop, TRUE);
 
     if (options.list) {
-        const watch::PortList list = watch::listPorts(port::windowsSystemCalls());
-        std::fputs(list.text.c_str(), list.status == 0 ? stdout : stderr);
-        return base::finishStandardOutput("quorin-watch") != 0 ? 1 : list.status;
+        return watch::writePortList(port::systemPortCalls());
     }
-    port::PortOpening opened =
-        watch::openWatchedPort(options, port::windowsPortCalls(), port::windowsSystemCalls());
+    port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
     if (!opened) {
         std::fputs(opened.failure().message.c_str(), stderr);
         return opened.failure().status;

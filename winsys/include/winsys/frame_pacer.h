@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: MIT
-// When a presenter makes the frames of check-state changes: one timing over CheckFrames for all.
+// When a presenter makes the frames of check-state changes: one timing over PulseStretcher (which
+// holds the rule of what each frame shows) for every presenter.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
-#include "winsys/check_frames.h"
+#include "winsys/pulse_stretcher.h"
 #include "winsys/types.h"
 
 namespace winsys {
 
 // Every presenter paces its check-state frames with this one object, so that they all keep the
-// same rule (CheckFrames) at the same times. The presenter wakes up by nextFrame() at the latest
+// same rule (PulseStretcher) at the same times. The presenter wakes up by nextFrame() at the latest
 // and calls runDue() when it is awake; the pacer decides whether a frame is due and makes it.
 // - A change after a quiet spell makes a frame due at once: the presenter makes it at the end of
 //   its current pass, so that the changes of one pass share it.
-// - A frame that showed something makes the next one due CheckFrames::kFrame after it was made
+// - A frame that showed something makes the next one due PulseStretcher::kFrame after it was made
 //   (not after it was due: a late frame does not bring the next one closer).
 // - A frame that showed nothing ends the period: nothing is due until the next change.
 // What the frames show is the native controls' state, and so the screen's: the native check box
@@ -31,7 +32,7 @@ class FramePacer {
     using Clock = std::function<Nanoseconds()>;
 
     // `now`: the presenter's clock (Presenter::now()); `show` sets a native control's state.
-    FramePacer(Clock now, CheckFrames::Show show);
+    FramePacer(Clock now, PulseStretcher::Show show);
 
     // The check state the core now holds for a control.
     void changed(WindowHandle control, int check);
@@ -40,12 +41,12 @@ class FramePacer {
     // Makes the frame if it is due now; returns whether it made one (an empty frame counts).
     bool runDue();
     // The control is gone, or its handle starts afresh.
-    void forget(WindowHandle control) { m_frames.forget(control); }
+    void forget(WindowHandle control) { m_stretcher.forget(control); }
 
   private:
     Clock m_now;
-    CheckFrames::Show m_show;
-    CheckFrames m_frames;
+    PulseStretcher::Show m_show;
+    PulseStretcher m_stretcher;
     std::optional<Nanoseconds> m_next;
 };
 

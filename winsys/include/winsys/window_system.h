@@ -158,6 +158,18 @@ class WindowSystem {
     bool isMovingByKeyboard(WindowHandle topLevel) const { return m_keyboardMove.moves(topLevel); }
 
   private:
+    // What a modal run disables and enables again: this system's top-level windows.
+    class RunWindows final : public ModalRuns::Windows {
+      public:
+        explicit RunWindows(WindowSystem& system) : m_system(system) {}
+        std::vector<WindowHandle> topLevelWindows() const override;
+        bool isEnabled(WindowHandle window) const override;
+        void enableWindow(WindowHandle window, bool enabled) override;
+
+      private:
+        WindowSystem& m_system;
+    };
+
     struct PostedMessage {
         WindowHandle window;
         std::uint32_t message;
@@ -198,6 +210,7 @@ class WindowSystem {
     std::function<IconHandle(std::uint16_t)> m_iconLoader;
     std::unordered_map<DeviceHandle, WindowHandle> m_devices;  // paints begun and not ended
     DeviceHandle m_nextDevice = 1;
+    RunWindows m_runWindows;
     ModalRuns m_modalRuns;
     KeyboardMove m_keyboardMove;
     // Whether the presenter was asked for input since the last tick: a tick goes only after it.

@@ -99,10 +99,8 @@ DisplayCheck::DisplayCheck(const std::string& programName)
 
 std::unique_ptr<QApplication> startApplication(const std::string& programName, int& argc,
                                                char** argv) {
-    const DisplayCheck check(programName);
-    if (check.problem()) throw DisplayUnavailable(*check.problem());
     const DisplayStartGuard guard(noPlatformLine(programName, currentDisplayEnvironment()));
-    return std::make_unique<QApplication>(argc, argv);  // connected before `check` lets go
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 // --- The guard around Qt's start ---------------------------------------------------------------

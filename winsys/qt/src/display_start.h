@@ -41,7 +41,7 @@ class DisplayCheck {
   public:
     explicit DisplayCheck(const std::string& programName);
 
-    // Null when a display opens; otherwise the one line DisplayUnavailable carries.
+    // Null when a display opens; otherwise the one line that says none does.
     const std::optional<std::string>& problem() const { return m_problem; }
 
   private:
@@ -49,8 +49,8 @@ class DisplayCheck {
     std::optional<std::string> m_problem;
 };
 
-// Throws DisplayUnavailable (what() is the one line, without the program name) when none of
-// the displays Qt would try opens; otherwise makes the QApplication under a DisplayStartGuard.
+// Makes the QApplication under a DisplayStartGuard. Call while a DisplayCheck that found a
+// display lives, so that Qt connects to it before the check lets go.
 std::unique_ptr<QApplication> startApplication(const std::string& programName, int& argc,
                                                char** argv);
 

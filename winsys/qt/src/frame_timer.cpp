@@ -7,7 +7,7 @@
 
 namespace winsys::qt {
 
-FrameTimer::FrameTimer(FramePacer::Clock now, CheckFrames::Show show)
+FrameTimer::FrameTimer(FramePacer::Clock now, PulseStretcher::Show show)
     : m_now(now), m_pacer(std::move(now), std::move(show)) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);

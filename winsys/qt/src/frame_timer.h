@@ -9,13 +9,14 @@
 
 namespace winsys::qt {
 
-// The pacer says when a frame is due; one single-shot timer wakes the event loop then, so frames
+// Holds no rule of its own: the core's FramePacer says when a frame is due, and its
+// PulseStretcher what the frame shows. One single-shot timer wakes the event loop then, so frames
 // come whichever loop runs (the core's wait, a test's own). A frame due at once is a zero timer:
 // it runs after the changes of the current pass, which share it. Whole milliseconds are precise
 // enough for frames; the timer is a precise one so that it never fires before the frame is due.
 class FrameTimer {
   public:
-    FrameTimer(FramePacer::Clock now, CheckFrames::Show show);
+    FrameTimer(FramePacer::Clock now, PulseStretcher::Show show);
 
     void changed(WindowHandle control, int check);
     void forget(WindowHandle control) { m_pacer.forget(control); }

@@ -18,18 +18,7 @@
 #include "winsys/dialog_units.h"
 
 namespace winsys::qt {
-namespace {
-
-std::unique_ptr<QApplication> startTheOnlyApplication(const std::string& name, int& argc,
-                                                      char** argv) {
-    if (QCoreApplication::instance() != nullptr) {
-        throw std::logic_error("the Qt presenter needs the process's only QApplication");
-    }
-    // Throws DisplayUnavailable, before Qt would abort, when no display opens.
-    return startApplication(name, argc, argv);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // The presenter is its parts, a file pair each, cut as the other presenter is: window mirror,
 // input, wait, frame pacing (the core's FramePacer) and display start. So a part is found in the
@@ -37,7 +26,7 @@ std::unique_ptr<QApplication> startTheOnlyApplication(const std::string& name, i
 struct QtPresenter::State {
     State(const Presenter& clock, const std::string& programName)
         : name(programName),
-          application(startTheOnlyApplication(name, argc, argv)),
+          application(startApplication(name, argc, argv)),
           frames([&clock] { return clock.now(); },
                  [this](WindowHandle control, int check) { mirror.showCheck(control, check); }) {
         application->installEventFilter(&input);
@@ -60,10 +49,22 @@ struct QtPresenter::State {
     AttachedCore core;
     InputFilter input{core};
     DestroyedWindowWatch destroyedWatch{[this](std::uint32_t id) { takenAway(id); }};
-    std::unique_ptr<WakeUp> wakeUp = makeWakeUp();
+    std::unique_ptr<WakeUp> wakeUp;  // made by start(), which fails without one
     FrameTimer frames;
     WindowMirror mirror{core, frames};  // goes first, while the rest still stands
 };
+
+base::Result<std::unique_ptr<QtPresenter>> QtPresenter::start(const std::string& programName) {
+    if (QCoreApplication::instance() != nullptr) {
+        throw std::logic_error("the Qt presenter needs the process's only QApplication");
+    }
+    // The display the check opened stays open until Qt has connected to it.
+    const DisplayCheck check(programName);
+    if (check.problem()) return base::failure(*check.problem());
+    std::unique_ptr<QtPresenter> presenter(new QtPresenter(programName));
+    QUORIN_TRY_ASSIGN(presenter->m_state->wakeUp, makeWakeUp());
+    return presenter;
+}
 
 QtPresenter::QtPresenter(const std::string& programName)
     : m_state(std::make_unique<State>(*this, programName)) {}

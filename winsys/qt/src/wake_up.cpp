@@ -11,18 +11,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
-#include <system_error>
+#include <string>
 
 namespace winsys::qt {
 
-std::unique_ptr<WakeUp> makeWakeUp() {
+base::Result<std::unique_ptr<WakeUp>> makeWakeUp() {
     const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher != nullptr && dispatcher->inherits("QEventDispatcherGlib")) {
-        return std::make_unique<GlibWakeUp>();
+        return std::unique_ptr<WakeUp>(std::make_unique<GlibWakeUp>());
     }
-    return std::make_unique<TimerfdWakeUp>();
+    QUORIN_TRY_ASSIGN(std::unique_ptr<TimerfdWakeUp> timer, TimerfdWakeUp::start());
+    return std::unique_ptr<WakeUp>(std::move(timer));
 }
 
 // --- On glib's main loop -----------------------------------------------------------------------
@@ -102,12 +104,19 @@ void GlibWakeUp::disarm() { g_deadline = nanoseconds(0); }
 
 // --- By a timerfd ------------------------------------------------------------------------------
 
-TimerfdWakeUp::TimerfdWakeUp() {
-    m_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_fd < 0) {
-        throw std::system_error(errno, std::generic_category(),
-                                "the Qt presenter could not create its wake-up timer (timerfd)");
+base::Result<std::unique_ptr<TimerfdWakeUp>> TimerfdWakeUp::start() {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return base::failure(
+            std::string{"the Qt presenter could not create its wake-up timer (timerfd_create: "} +
+                std::strerror(error) + ")",
+            error);
     }
+    return std::unique_ptr<TimerfdWakeUp>(new TimerfdWakeUp(fd));
+}
+
+TimerfdWakeUp::TimerfdWakeUp(int fd) : m_fd(fd) {
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     // Nothing to do on activation: waking the loop is the whole point, and the next arm or
     // disarm, which every wait makes before it blocks again, clears the expiry without a read.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <memory>
 
+#include "base/result.h"
+
 struct _GMainContext;
 struct _GSource;
 
@@ -23,8 +25,9 @@ class WakeUp {
 };
 
 // The one for the event dispatcher that Qt runs on: GlibWakeUp on glib's main loop (Qt's usual
-// one on Linux), with no extra file or system call; TimerfdWakeUp on any other.
-std::unique_ptr<WakeUp> makeWakeUp();
+// one on Linux), with no extra file or system call; TimerfdWakeUp on any other. Fails when the
+// kernel gives no timer for the latter.
+base::Result<std::unique_ptr<WakeUp>> makeWakeUp();
 
 // glib rounds its poll timeout to whole milliseconds; this replaces the default context's poll
 // function with one that waits no longer than the deadline (ppoll), and a source that is ready
@@ -49,7 +52,8 @@ class GlibWakeUp final : public WakeUp {
 // the loop's poll and one system call a wait.
 class TimerfdWakeUp final : public WakeUp {
   public:
-    TimerfdWakeUp();  // throws std::system_error when the kernel gives no timer
+    // The wake-up on a new timerfd, or the failure that says why the kernel gave none.
+    static base::Result<std::unique_ptr<TimerfdWakeUp>> start();
     ~TimerfdWakeUp() override;
     TimerfdWakeUp(const TimerfdWakeUp&) = delete;
     TimerfdWakeUp& operator=(const TimerfdWakeUp&) = delete;
@@ -58,6 +62,7 @@ class TimerfdWakeUp final : public WakeUp {
     void disarm() override;
 
   private:
+    explicit TimerfdWakeUp(int fd);
     void set(std::chrono::nanoseconds deadline);
 
     int m_fd = -1;

@@ -3,7 +3,8 @@
 #include "wait.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace winsys::win32 {
 namespace {
@@ -14,29 +15,37 @@ constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x00000002;
 
 }  // namespace
 
+base::Result<WaitableTimer> WaitableTimer::make() {
+    HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                          TIMER_ALL_ACCESS);
+    if (timer != nullptr) return WaitableTimer(timer, false);
+    timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    if (timer == nullptr) {
+        const auto error = static_cast<int>(GetLastError());
+        return base::failure("the Win32 presenter could not create its waitable timer (error " +
+                                 std::to_string(error) + ")",
+                             error);
+    }
+    return WaitableTimer(timer, timeBeginPeriod(1) == TIMERR_NOERROR);
+}
+
+WaitableTimer::WaitableTimer(WaitableTimer&& other) noexcept
+    : m_timer(std::exchange(other.m_timer, nullptr)),
+      m_finerPeriod(std::exchange(other.m_finerPeriod, false)) {}
+
+WaitableTimer::~WaitableTimer() {
+    if (m_timer != nullptr) CloseHandle(m_timer);
+    if (m_finerPeriod) timeEndPeriod(1);
+}
+
 NativeWait::NativeWait(FramePacer::Clock now, AttachedCore& core, NativeInput& input,
-                       FramePacer& frames, NativeLoopTicks& nativeLoop)
+                       FramePacer& frames, NativeLoopTicks& nativeLoop, WaitableTimer timer)
     : m_now(std::move(now)),
       m_core(core),
       m_input(input),
       m_frames(frames),
-      m_nativeLoop(nativeLoop) {
-    m_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                     TIMER_ALL_ACCESS);
-    if (m_timer == nullptr) {
-        m_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-        m_finerPeriod = timeBeginPeriod(1) == TIMERR_NOERROR;
-    }
-    if (m_timer == nullptr) {
-        if (m_finerPeriod) timeEndPeriod(1);
-        throw std::runtime_error("no waitable timer");
-    }
-}
-
-NativeWait::~NativeWait() {
-    CloseHandle(m_timer);
-    if (m_finerPeriod) timeEndPeriod(1);
-}
+      m_nativeLoop(nativeLoop),
+      m_timer(std::move(timer)) {}
 
 void NativeWait::tickInNativeLoop() {
     for (int i = 0; i < 16 && m_core.system != nullptr && m_core.system->dispatchOne(); ++i) {
@@ -86,9 +95,11 @@ void NativeWait::wait(std::optional<Nanoseconds> deadline) {
         // Relative, in 100 ns units.
         LARGE_INTEGER due;
         due.QuadPart = -std::max<LONGLONG>(1, left.count() / 100);
-        if (SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE) != FALSE) count = 1;
+        if (SetWaitableTimer(m_timer.handle(), &due, 0, nullptr, nullptr, FALSE) != FALSE)
+            count = 1;
     }
-    MsgWaitForMultipleObjectsEx(count, count != 0 ? &m_timer : nullptr, INFINITE, QS_ALLINPUT,
+    const HANDLE timer = m_timer.handle();
+    MsgWaitForMultipleObjectsEx(count, count != 0 ? &timer : nullptr, INFINITE, QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
     pump();
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/result.h"
 #include "input.h"
 #include "native_loop_ticks.h"
 #include "winsys/attached_core.h"
@@ -14,19 +15,37 @@
 
 namespace winsys::win32 {
 
-// SetTimer would clamp a 2 ms period to 10 ms: the wait is MsgWaitForMultipleObjectsEx on a
-// high-resolution waitable timer where the system has one, otherwise on a plain one with the
-// system's timer period brought down to a millisecond while the wait lives. After each pass
+// SetTimer would clamp a 2 ms period to 10 ms: a wait sleeps on a high-resolution waitable timer
+// where the system has one, otherwise on a plain one with the system's timer period brought down
+// to a millisecond while the timer lives.
+class WaitableTimer {
+  public:
+    // The timer, or the failure that says the system gives none.
+    static base::Result<WaitableTimer> make();
+    ~WaitableTimer();
+    WaitableTimer(WaitableTimer&& other) noexcept;
+    WaitableTimer& operator=(WaitableTimer&&) = delete;
+    WaitableTimer(const WaitableTimer&) = delete;
+    WaitableTimer& operator=(const WaitableTimer&) = delete;
+
+    HANDLE handle() const { return m_timer; }
+
+  private:
+    WaitableTimer(HANDLE timer, bool finerPeriod) : m_timer(timer), m_finerPeriod(finerPeriod) {}
+
+    HANDLE m_timer = nullptr;
+    bool m_finerPeriod = false;
+};
+
+// The wait is MsgWaitForMultipleObjectsEx on the timer and the message queue. After each pass
 // through the queue the frame pacer makes the frame that is due, if one is.
 class NativeWait {
   public:
     using Nanoseconds = FramePacer::Nanoseconds;
 
-    // `now`: the presenter's clock, which deadlines are given on. Throws std::runtime_error when
-    // the system gives no waitable timer.
+    // `now`: the presenter's clock, which deadlines are given on.
     NativeWait(FramePacer::Clock now, AttachedCore& core, NativeInput& input, FramePacer& frames,
-               NativeLoopTicks& nativeLoop);
-    ~NativeWait();
+               NativeLoopTicks& nativeLoop, WaitableTimer timer);
     NativeWait(const NativeWait&) = delete;
     NativeWait& operator=(const NativeWait&) = delete;
 
@@ -48,8 +67,7 @@ class NativeWait {
     NativeInput& m_input;
     FramePacer& m_frames;
     NativeLoopTicks& m_nativeLoop;
-    HANDLE m_timer = nullptr;
-    bool m_finerPeriod = false;
+    WaitableTimer m_timer;
 };
 
 }  // namespace winsys::win32

@@ -36,26 +36,30 @@ HDC clientDeviceOutsideControls(HWND hwnd) {
 // class alone (a desktop is there whenever the program runs). So a part is found in the same
 // place in both, and a fault fixed in one is looked for in the other's same part.
 struct Win32Presenter::State {
-    State(const Presenter& clock, const std::string& programName)
+    // The window class is registered by now (registerWindowClass), the timer made.
+    State(const Presenter& clock, const std::string& programName, WaitableTimer timer)
         : name(programName),
           frames([&clock] { return clock.now(); },
                  [this](WindowHandle control, int check) { mirror.showCheck(control, check); }),
-          wait([&clock] { return clock.now(); }, core, input, frames, nativeLoop) {
-        if (current != nullptr) {
-            throw std::logic_error("there can be only one Win32 presenter at a time");
-        }
+          wait([&clock] { return clock.now(); }, core, input, frames, nativeLoop,
+               std::move(timer)) {
+        current = this;
+    }
+
+    static base::Result<void> registerWindowClass() {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_DBLCLKS;
         windowClass.lpfnWndProc = &State::windowProc;
-        windowClass.hInstance = instance;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
         windowClass.lpszClassName = kWindowClass;
-        if (RegisterClassExW(&windowClass) == 0) {
-            throw std::runtime_error("the window class cannot be registered");
-        }
-        current = this;
+        if (RegisterClassExW(&windowClass) != 0) return {};
+        const auto error = static_cast<int>(GetLastError());
+        return base::failure("the Win32 presenter could not register its window class (error " +
+                                 std::to_string(error) + ")",
+                             error);
     }
 
     ~State() {
@@ -87,8 +91,18 @@ struct Win32Presenter::State {
     NativeWait wait;
 };
 
-Win32Presenter::Win32Presenter(const std::string& programName)
-    : m_state(std::make_unique<State>(*this, programName)) {}
+base::Result<std::unique_ptr<Win32Presenter>> Win32Presenter::start(
+    const std::string& programName) {
+    if (State::current != nullptr) {
+        throw std::logic_error("there can be only one Win32 presenter at a time");
+    }
+    QUORIN_TRY_ASSIGN(WaitableTimer timer, WaitableTimer::make());
+    QUORIN_TRY(State::registerWindowClass());
+    return std::unique_ptr<Win32Presenter>(new Win32Presenter(programName, std::move(timer)));
+}
+
+Win32Presenter::Win32Presenter(const std::string& programName, WaitableTimer timer)
+    : m_state(std::make_unique<State>(*this, programName, std::move(timer))) {}
 
 Win32Presenter::~Win32Presenter() = default;
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace icon_maker {
 
 // A picture in VGA palette indices, top row first.
@@ -21,17 +23,17 @@ struct PixelArt {
 //   legend <character> <VGA colour name>     (one line per character used)
 //   pixels
 //   <rows of equal length, top row first>
-// Throws std::runtime_error naming `source` and the line on any fault.
-PixelArt parsePixelArt(std::istream& in, const std::string& source);
+// The failure names `source` and the line of the first fault.
+base::Result<PixelArt> parsePixelArt(std::istream& in, const std::string& source);
 
-// Throws std::invalid_argument unless `art` has pixels, exactly width x height of them, each an
-// index of the VGA palette: what every writer of a picture needs.
-void requireDrawable(const PixelArt& art);
+// Refused unless `art` has pixels, exactly width x height of them, each an index of the VGA
+// palette: what every writer of a picture needs.
+base::Result<void> checkDrawable(const PixelArt& art);
 
 // `art` enlarged by a whole `factor`: each pixel becomes a factor x factor square of its colour,
 // so a theme icon shows the icon's pixels sharp at every size, with no colour the picture lacks.
-// Throws std::invalid_argument for a picture requireDrawable refuses, a factor below 1 or one
-// that makes a side over 4096.
-PixelArt scaled(const PixelArt& art, int factor);
+// Refused for a picture checkDrawable refuses, a factor below 1 or one that makes a side over
+// 4096.
+base::Result<PixelArt> scaled(const PixelArt& art, int factor);
 
 }  // namespace icon_maker

@@ -36,9 +36,11 @@ inline constexpr std::size_t kLongestRecordLine = 64 * 1024;
 
 // Reads a record in pieces of any size, one line at a time, so that nothing but the line being
 // read is kept. Its first non-blank line (after a UTF-8 byte-order mark) says its format:
-// - '{': JSON Lines, one object a line. Those whose "kind" is "state" or "change" are steps:
+// - '{': JSON Lines, one object a line. Those whose "kind" is "state", "change", "overflow"
+//   (the register at its end) or "window" (a trigger's, the register at its start) are steps:
 //   "seconds" (a number from 0 to 10^9, never less than the step before) and "register"
-//   ("0xNN"); "header", "gap", "pulses" and "summary" lines are passed over.
+//   ("0xNN"); "header", "gap", "pulses", "trigger", "window_end" and "summary" lines are passed
+//   over.
 // - a declaration keyword of a value change dump ($date, $version, $timescale, $comment, $scope,
 //   $var, $upscope, $enddefinitions), or the "META samplerate: N" line sigrok-cli writes before
 //   one: VcdReplayRecord says what it holds.

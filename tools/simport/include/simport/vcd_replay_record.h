@@ -28,18 +28,20 @@ using MarkSink = std::function<void(const RecordMark&)>;
 // open `$comment`, the wires declared). The wires are found by name: pin10_nAck, pin11_nBusy
 // (register bit 7 as it reads) or pin11_Busy (the line's level: bit 7 inverted), pin12_PError,
 // pin13_Select and pin15_nFault, each of width 1; all five, and beside them no other than the
-// marks quorin-watch writes: `gap` (changes no line) and `pin10_counted` (while it is 1, pin 10
-// shows pulses that were counted, not sampled: nothing is replayed). Bits 0 to 2 replay as 0.
+// marks quorin-watch writes: `gap`, `overflow`, `window` and `trigger` (each changes no line)
+// and `pin10_counted` (while it is 1, pin 10 shows pulses that were counted, not sampled: nothing
+// is replayed). Bits 0 to 2 replay as 0.
 // A state is complete at the next time stamp or at the end; one equal to the state before it is
 // no step. An older record's gaps and counted pulses, `$comment`s among the values, read as
 // before: the comments are passed over and the drawn pulses replayed. A declaration (everything
 // but a `$comment`, `$date` or `$version`) may span lines, but no more bytes than a line may hold,
 // so that a record's memory stays bounded whatever it declares. The marks' wires give marks: a
 // gap from the `gap` wire's rise to its fall, counted pulses from `pin10_counted`'s rise to its
-// fall, as many as pin 10's drawn changes make pulses.
+// fall, as many as pin 10's drawn changes make pulses, changes dropped from `overflow`'s rise to
+// its fall (how many, the dump does not say).
 class VcdReplayRecord {
   public:
-    enum class Role { Pin, Gap, Counted };
+    enum class Role { Pin, Gap, Overflow, Counted, Window, Trigger };
     // Takes each state with its time in nanoseconds since time 0; false stops the reading.
     using StateSink = std::function<bool(std::int64_t atNs, std::uint8_t value)>;
     enum class Read { Ok, Malformed, Stopped };
@@ -91,6 +93,8 @@ class VcdReplayRecord {
     MarkSink m_onMark;
     bool m_gapOpen = false;
     std::int64_t m_gapFromTicks = 0;
+    bool m_droppedOpen = false;  // overflow is 1
+    std::int64_t m_droppedFromTicks = 0;
     bool m_countedOpen = false;
     std::int64_t m_countedFromTicks = 0;
     std::uint64_t m_countedChanges = 0;  // pin 10's, while its pulses are counted

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The intervals between samples, counted in a fixed table: median, 99th percentile and largest
-// in constant memory, however many samples a second come.
+// Durations counted in a fixed table: median, percentiles and largest in constant memory, however
+// many come (the intervals between samples, the widths of a line's pulses).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace watch {
 
-// Buckets of 1 ns up to 128 ns, then 64 to every doubling: a bucket spans 1/64 of its value, so a
-// figure read from it is within 1/128 (0.8 %) of the interval. The table is about 29 KiB whatever
-// the run's length; the largest interval is kept exactly.
-class IntervalHistogram {
+// Buckets of 1 ns up to 2^FineBits ns, then 2^(FineBits - 1) to every doubling: a bucket spans
+// 1/2^(FineBits - 1) of its value, so a figure read from it is within 1/2^FineBits of the
+// duration. The largest is kept exactly. `Count` bounds how many a bucket counts.
+template <int FineBits, typename Count>
+class DurationHistogram {
   public:
-    static constexpr int kFineBits = 7;  // exact below 2^7 ns, then 2^6 buckets a doubling
+    static constexpr int kFineBits = FineBits;
 
     void add(std::int64_t ns) {
         const auto value = static_cast<std::uint64_t>(ns < 0 ? 0 : ns);
@@ -25,27 +29,55 @@ class IntervalHistogram {
 
     std::uint64_t count() const { return m_total; }
     std::int64_t largest() const { return static_cast<std::int64_t>(m_largest); }
-    // The interval below which `share` (0 to 1) of them fell: the middle of its bucket, never more
-    // than the largest. 0 when nothing was added.
-    std::int64_t quantile(double share) const;
+    // The duration below which `share` (0 to 1) of them fell: the middle of its bucket, never
+    // more than the largest. 0 when nothing was added.
+    std::int64_t quantile(double share) const {
+        if (m_total == 0) return 0;
+        // The rank of the duration asked for, 1 to the count (the nearest-rank rule).
+        const auto rank = std::clamp<std::uint64_t>(
+            static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(m_total))), 1,
+            m_total);
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < kBuckets; ++i) {
+            seen += m_counts[i];
+            if (seen < rank) continue;
+            const std::uint64_t middle = bucketStart(i) + (bucketWidth(i) - 1) / 2;
+            return static_cast<std::int64_t>(std::min(middle, m_largest));
+        }
+        return largest();
+    }
 
   private:
-    static constexpr std::size_t kHalf = std::size_t{1} << (kFineBits - 1);  // 64
-    static constexpr std::size_t kBuckets = 2 * kHalf + (64 - kFineBits) * kHalf;
+    static constexpr std::size_t kHalf = std::size_t{1} << (FineBits - 1);
+    static constexpr std::size_t kBuckets = 2 * kHalf + (64 - FineBits) * kHalf;
 
     static std::size_t bucketOf(std::uint64_t value) {
         if (value < 2 * kHalf) return static_cast<std::size_t>(value);
-        const int shift = static_cast<int>(std::bit_width(value)) - kFineBits;  // >= 1
-        const auto top = static_cast<std::size_t>(value >> shift);              // 64 to 127
+        const int shift = static_cast<int>(std::bit_width(value)) - FineBits;  // >= 1
+        const auto top = static_cast<std::size_t>(value >> shift);             // kHalf to 2kHalf-1
         return 2 * kHalf + static_cast<std::size_t>(shift - 1) * kHalf + (top - kHalf);
     }
     // The smallest value in bucket `index`, and how many values it spans.
-    static std::uint64_t bucketStart(std::size_t index);
-    static std::uint64_t bucketWidth(std::size_t index);
+    static std::uint64_t bucketStart(std::size_t index) {
+        if (index < 2 * kHalf) return index;
+        const std::size_t above = index - 2 * kHalf;
+        const std::size_t shift = above / kHalf + 1;
+        return (kHalf + above % kHalf) << shift;
+    }
+    static std::uint64_t bucketWidth(std::size_t index) {
+        if (index < 2 * kHalf) return 1;
+        return std::uint64_t{1} << ((index - 2 * kHalf) / kHalf + 1);
+    }
 
-    std::array<std::uint64_t, kBuckets> m_counts{};
+    std::array<Count, kBuckets> m_counts{};
     std::uint64_t m_total = 0;
     std::uint64_t m_largest = 0;
 };
+
+// The intervals between samples: within 1/128 (0.8 %), about 29 KiB whatever the run's length,
+// its counts good for any number of samples.
+using IntervalHistogram = DurationHistogram<7, std::uint64_t>;
+// The widths of a line's pulses: within 1/64 (1.6 %), about 7 KiB, up to 4 billion a bucket.
+using WidthHistogram = DurationHistogram<6, std::uint32_t>;
 
 }  // namespace watch

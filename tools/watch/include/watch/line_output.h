@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// quorin-watch's output: lines written whole to a descriptor, each at once, waiting for a reader
+// quorin-watch's output: batches of whole lines written to a descriptor, waiting for a reader
 // that is slow, until a stop request says to wait no longer.
 #pragma once
 
@@ -8,8 +8,12 @@
 #endif
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+
+#include "watch/record_output.h"
 
 namespace watch {
 
@@ -28,30 +32,45 @@ struct StopRequest {
 StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const int> signals);
 #endif
 
-// Lines written whole, each at once (so `| tee` and `| grep --line-buffered` see every change as
-// it happens).
-class LineOutput {
+// Lines written whole (a reader of a pipe never sees half a line while the rest waits), as many
+// to a write as the output takes at once.
+class LineOutput final : public RecordOutput {
   public:
-    explicit LineOutput(int fd, StopRequest stop = {}) : m_fd(fd), m_stop(stop) {}
+    explicit LineOutput(int fd, StopRequest stop = {});
 
     // Writes all of `text`. While the output cannot take it (a full pipe, a descriptor set
     // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all. False
-    // when the text was not all written: closed(), stuck() or error() says why.
-    bool write(const std::string& text);
+    // when the text was not all written: closed(), stuck() or error() says why, written() how
+    // much of it was.
+    bool write(const std::string& text) override;
+    std::size_t written() const override { return m_written; }
+    // While write() waits for the output, `work` is done every `everyNs` (the writer keeps the
+    // event buffer ready for the sampler meanwhile). On Windows a write blocks: nothing is done.
+    void whileWaiting(std::function<void()> work, std::int64_t everyNs) {
+        m_work = std::move(work);
+        m_workEveryNs = everyNs;
+    }
+    // Waits up to `ns` and returns early when a stop request comes or the output's reader goes
+    // (closed() then says so).
+    void idle(std::int64_t ns) override;
     // True when the descriptor is a pipe or socket whose reading end has gone, seen without
     // writing (poll's POLLERR / POLLHUP); a pipe nobody reads ends the watch although nothing
     // changes.
     bool readerGone();
-    bool closed() const { return m_closed; }
+    bool closed() const override { return m_closed; }
     // A stop request came while the output could not take a line: nothing more is written.
-    bool stuck() const { return m_stuck; }
-    int error() const { return m_error; }
+    bool stuck() const override { return m_stuck; }
+    int error() const override { return m_error; }
 
   private:
     bool waitUntilWritable();
 
     int m_fd;
     StopRequest m_stop;
+    bool m_regularFile = false;  // takes any write whole, at once
+    std::size_t m_written = 0;
+    std::function<void()> m_work;
+    std::int64_t m_workEveryNs = 0;
     bool m_closed = false;  // EPIPE, or the reader seen gone
     bool m_stuck = false;
     int m_error = 0;  // another errno that stopped a write

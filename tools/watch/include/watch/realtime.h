@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Fast mode's real-time priority: taken where the user may have it, never needed.
+// Real-time priority for the sampler, only when asked (--realtime): taken before the port is
+// opened, since opening drops CAP_SYS_NICE with every other privilege.
 #pragma once
 
 #include <string>
@@ -7,7 +8,9 @@
 namespace watch {
 
 // SCHED_FIFO's lowest priority: enough to come before every ordinary process on its core, and
-// below every real-time thread the system runs for itself (interrupt threads run at 50).
+// below every real-time thread the system runs for itself (interrupt threads run at 50). A
+// thread that spins at it owns its CPU where real-time throttling is off, so it is never taken
+// unasked.
 inline constexpr int kRealtimePriority = 1;
 
 // The calls it takes, behind an interface so that tests can stand in for them.
@@ -19,14 +22,26 @@ class SchedulerCalls {
     virtual unsigned long rtprioLimit() = 0;
     // CAP_SYS_NICE in the effective set: any priority.
     virtual bool maySetAnyPriority() = 0;
-    // sched_setscheduler(this process, SCHED_FIFO, priority): 0, or -errno.
+    // sched_setscheduler(the calling thread, SCHED_FIFO, priority): 0, or -errno.
     virtual int setFifo(int priority) = 0;
+    // The calling thread back to SCHED_OTHER (always allowed).
+    virtual void setNormal() = 0;
 };
 SchedulerCalls& linuxSchedulerCalls();
 
-// Tries SCHED_FIFO at kRealtimePriority when the limit or the capability allows it. The one line
-// to tell on standard error: that it runs at real-time priority, or why the allowed priority was
-// not taken; nothing when the user may not have it (the usual case: it runs as well without).
-std::string raiseToRealtime(SchedulerCalls& calls);
+struct RealtimeGrant {
+    bool granted = false;
+    std::string refusal;  // without it, the one line that says why (ending in a newline)
+};
+
+// Puts the calling thread at SCHED_FIFO kRealtimePriority where the limit or the capability
+// allows it; the sampling thread started from it afterwards inherits it, and the caller then goes
+// back to normal priority itself. Not granted: the line saying why, and it samples at normal
+// priority.
+RealtimeGrant raiseToRealtime(SchedulerCalls& calls);
+
+// The line told once the sampler runs: what it was granted ("real-time priority 1 (SCHED_FIFO),
+// on CPU 3"); empty when nothing was asked.
+std::string grantedLine(bool realtime, int cpu);
 
 }  // namespace watch

@@ -7,9 +7,14 @@
 // first `$comment` among the values (sigrok-cli 0.7.2 ends the record there, silently). Beside
 // the five pins' wires:
 // - `gap` (always): 1 from the last sample before a gap to the sample that ends it, else 0;
+// - `overflow` (always): 1 while the buffer between the sampler and the writer was full and
+//   changes were dropped, else 0; the pins' wires then take the values they had at its end;
+// - `window` and `trigger` (only with --trigger): `window` 1 while the record is in a window
+//   around a trigger's firing (outside them nothing was recorded), `trigger` 1 for a tick at each
+//   firing;
 // - `pin10_counted` (only when Pin 10 is counted by interrupt): 1 while pin10's wire shows pulses
 //   that were counted, not sampled (drawn one tick each just after the sample that counted them).
-// Only the summary is a `$comment`, after the last time stamp.
+// Only the summary is `$comment`s, one a line, after the last time stamp.
 #pragma once
 
 #include <array>
@@ -41,6 +46,9 @@ std::string vcdWireName(std::size_t row, bool levels);
 
 // The wires that mark stretches of the record rather than carry a pin, as the header names them.
 inline constexpr const char* kVcdGapWire = "gap";
+inline constexpr const char* kVcdOverflowWire = "overflow";
+inline constexpr const char* kVcdWindowWire = "window";
+inline constexpr const char* kVcdTriggerWire = "trigger";
 inline constexpr const char* kVcdCountedWire = "pin10_counted";
 
 // Writes the dump. Times are nanoseconds since the start, as the Recorder's; the dump's time 0 is
@@ -54,7 +62,7 @@ class VcdWriter {
     // description`, the port's scope, its five wires and the marks' (`pin10_counted` only when
     // `pin10Counted`).
     std::string header(std::string_view date, std::string_view version, std::string_view port,
-                       std::string_view description, bool pin10Counted);
+                       std::string_view description, bool pin10Counted, bool triggered = false);
     // The state at start: `#0` and `$dumpvars` with the five values, and the marks at 0.
     std::string start(const WireValues& wires);
     // A change seen at `atNs`: its time stamp and the wires that differ from the last values.
@@ -62,10 +70,20 @@ class VcdWriter {
     // A gap between two samples: `gap` up at the first (or the last stamp, when that is later),
     // down at the second (at least a tick later). Written before the second sample's change.
     std::string gap(std::int64_t fromNs, std::int64_t toNs);
+    // A spell when the buffer was full: `overflow` up at its start, down at its end (a tick later
+    // at least); `change` then writes the state at its end.
+    std::string overflow(std::int64_t fromNs, std::int64_t toNs);
+    // A trigger's window opening at `atNs` with the pins at `wires` (`window` up), or closing
+    // (`window` down). Only with --trigger.
+    std::string window(std::int64_t atNs, bool opens, const WireValues& wires);
+    // A trigger's firing at `atNs`: `trigger` up, and down a tick after the change that follows,
+    // the firing's own. Only with --trigger.
+    std::string trigger(std::int64_t atNs);
+    bool started() const { return m_lastTick >= 0; }
     // `count` pulses of pin 10 counted by interrupt, drawn one tick each (to the other value and
     // back) right after the sample at `atNs`, with `pin10_counted` up over them.
     std::string pulses(std::int64_t atNs, unsigned long count);
-    // The last time stamp, at the end of the run, and the summary as a comment.
+    // The last time stamp, at the end of the run, and the summary as comments, one a line.
     std::string end(std::int64_t atNs, std::string_view summary) const;
 
   private:
@@ -76,7 +94,9 @@ class VcdWriter {
     std::string value(std::size_t row, bool high) const;
 
     bool m_levels;
-    bool m_counted = false;  // pin10_counted is declared
+    bool m_counted = false;    // pin10_counted is declared
+    bool m_triggered = false;  // window and trigger are declared
+    bool m_triggerUp = false;  // until the firing's change is written
     std::int64_t m_tickNs;
     std::int64_t m_lastTick = -1;  // none written yet
     WireValues m_wires{};

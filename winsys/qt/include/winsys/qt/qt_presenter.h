@@ -15,29 +15,23 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "base/result.h"
 #include "winsys/presenter.h"
 
 class QWidget;
 
 namespace winsys::qt {
 
-// Thrown by QtPresenter's constructor, before any QApplication exists, when none of the displays
-// Qt would try opens (no DISPLAY or WAYLAND_DISPLAY, or a server that is not there). what() is
-// one line naming the displays tried, without the program's name in front.
-class DisplayUnavailable : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 class QtPresenter final : public Presenter {
   public:
-    // Makes the process's QApplication; there can be only one QtPresenter at a time. Throws
-    // DisplayUnavailable when there is no display to show windows on. A platform plugin that
-    // fails anyway (one that is not installed) ends the process: one line, exit status 1.
-    explicit QtPresenter(const std::string& programName);
+    // Makes the process's QApplication and the presenter on it; there can be only one at a time.
+    // Fails, before any QApplication exists, when none of the displays Qt would try opens (no
+    // DISPLAY or WAYLAND_DISPLAY, or a server that is not there): the failure is one line naming
+    // the displays tried, without the program's name in front. A platform plugin that fails
+    // anyway (one that is not installed) ends the process: one line, exit status 1.
+    static base::Result<std::unique_ptr<QtPresenter>> start(const std::string& programName);
     ~QtPresenter() override;
     QtPresenter(const QtPresenter&) = delete;
     QtPresenter& operator=(const QtPresenter&) = delete;
@@ -61,6 +55,8 @@ class QtPresenter final : public Presenter {
                   const std::vector<IconBitmap>& images) override;
 
   private:
+    explicit QtPresenter(const std::string& programName);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -16,14 +16,18 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "winsys/presenter.h"
 
 namespace winsys::win32 {
 
+class WaitableTimer;
+
 class Win32Presenter final : public Presenter {
   public:
-    // Registers the window class; there can be only one Win32Presenter at a time.
-    explicit Win32Presenter(const std::string& programName);
+    // Registers the window class and makes the wait's timer; there can be only one
+    // Win32Presenter at a time. Fails with one line when the system refuses either.
+    static base::Result<std::unique_ptr<Win32Presenter>> start(const std::string& programName);
     ~Win32Presenter() override;
     Win32Presenter(const Win32Presenter&) = delete;
     Win32Presenter& operator=(const Win32Presenter&) = delete;
@@ -47,6 +51,8 @@ class Win32Presenter final : public Presenter {
                   const std::vector<IconBitmap>& images) override;
 
   private:
+    Win32Presenter(const std::string& programName, WaitableTimer timer);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The frame-by-frame rule for check states: leading edge at once, every held state shown.
-#include "winsys/check_frames.h"
+// The pulse-stretching rule for check states: leading edge at once, every held state shown.
+#include "winsys/pulse_stretcher.h"
 
 #include <algorithm>
 
 namespace winsys {
 
-CheckFrames::Box& CheckFrames::boxOf(WindowHandle control) {
+PulseStretcher::Box& PulseStretcher::boxOf(WindowHandle control) {
     const auto it = std::find_if(m_boxes.begin(), m_boxes.end(),
                                  [control](const Box& box) { return box.control == control; });
     if (it != m_boxes.end()) return *it;
     return m_boxes.emplace_back(Box{control, std::nullopt, 0, std::nullopt});
 }
 
-bool CheckFrames::changed(WindowHandle control, int check) {
+bool PulseStretcher::changed(WindowHandle control, int check) {
     Box& box = boxOf(control);
     box.current = check;
     // The first state since the last frame that differs from the shown one is the one the next
@@ -24,7 +24,7 @@ bool CheckFrames::changed(WindowHandle control, int check) {
     return startFrame;
 }
 
-bool CheckFrames::frame(const Show& show) {
+bool PulseStretcher::frame(const Show& show) {
     bool showed = false;
     for (Box& box : m_boxes) {
         if (!box.toShow) continue;
@@ -39,7 +39,7 @@ bool CheckFrames::frame(const Show& show) {
     return showed;
 }
 
-void CheckFrames::forget(WindowHandle control) {
+void PulseStretcher::forget(WindowHandle control) {
     std::erase_if(m_boxes, [control](const Box& box) { return box.control == control; });
 }
 

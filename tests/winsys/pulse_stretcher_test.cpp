@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The frame rule for check states: a leading edge at once, every held state on screen, in order.
-#include "winsys/check_frames.h"
+#include "winsys/pulse_stretcher.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 
 namespace {
 
-using winsys::CheckFrames;
+using winsys::PulseStretcher;
 
-// Runs a script on one CheckFrames and writes down what a presenter would do:
+// Runs a script on one PulseStretcher and writes down what a presenter would do:
 //   "A1"  box A's state becomes 1 (boxes A, B); a leading edge is written "A1!"
 //   "|"   the frame that is due; written as what it showed, e.g. "[A0 B1]", or "[]" (closed)
 std::string run(const std::vector<std::string>& script) {
-    CheckFrames frames;
+    PulseStretcher frames;
     std::string seen;
     for (const std::string& step : script) {
         if (!seen.empty()) seen += ' ';
@@ -35,7 +35,7 @@ std::string run(const std::vector<std::string>& script) {
     return seen;
 }
 
-TEST(CheckFrames, LeadingEdgeAtOnceLaterChangesByFrameAndEveryHeldStateShown) {
+TEST(PulseStretcher, LeadingEdgeAtOnceLaterChangesByFrameAndEveryHeldStateShown) {
     struct Case {
         const char* name;
         std::vector<std::string> script;
@@ -70,8 +70,8 @@ TEST(CheckFrames, LeadingEdgeAtOnceLaterChangesByFrameAndEveryHeldStateShown) {
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.expected) << c.name;
 }
 
-TEST(CheckFrames, AForgottenBoxIsNoLongerShownAndAnEmptyFrameClosesThePeriod) {
-    CheckFrames frames;
+TEST(PulseStretcher, AForgottenBoxIsNoLongerShownAndAnEmptyFrameClosesThePeriod) {
+    PulseStretcher frames;
     EXPECT_TRUE(frames.changed(1, 1));
     frames.forget(1);
     int shown = 0;

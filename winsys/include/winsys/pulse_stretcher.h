@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Which check states a presenter paints, frame by frame, when a box changes faster than frames.
+// The pulse-stretching rule for check states: which state each frame of a presenter shows when a
+// box changes faster than frames.
 #pragma once
 
 #include <chrono>
@@ -23,7 +24,7 @@ namespace winsys {
 // is read off that box from outside (its checked state over AT-SPI, BM_GETCHECK from another
 // process) is the screen's, a pulse shorter than a frame reported for one frame. FramePacer
 // (frame_pacer.h) makes the frames at their times for every presenter.
-class CheckFrames {
+class PulseStretcher {
   public:
     static constexpr std::chrono::milliseconds kFrame{33};
     using Show = std::function<void(WindowHandle control, int check)>;
