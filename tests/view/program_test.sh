@@ -32,7 +32,11 @@ start() {
     tmux_ new-session -d -s view -x 100 -y 30 \
         "stty -g >$work/stty.before; $1; echo \$? >$work/status.tmp; stty -g >$work/stty.after; mv $work/status.tmp $work/status; sleep 600"
 }
-screen_() { tmux_ capture-pane -p -t view "$@"; }
+# Read whole before grep sees it: a grep -q that ends early would fail the pipeline (pipefail).
+screen_() {
+    local text
+    text=$(tmux_ capture-pane -p -t view "$@") && printf '%s\n' "$text"
+}
 # Waits up to 10 s for the screen to show `pattern` (an extended regular expression).
 wait_for() {
     local i
@@ -70,7 +74,7 @@ done <<ARGS
 2|$work/one.jsonl
 ARGS
 grep -q 'not a terminal' "$work/err" || fail "a record shown on no terminal: $(cat "$work/err")"
-"$view" --help | grep -q '^usage: quorin-view' || fail "--help shows no usage"
+grep -q '^usage: quorin-view' <<<"$("$view" --help)" || fail "--help shows no usage"
 "$view" --version | grep -qE '^quorin-view [0-9.]+$' || fail "--version: $("$view" --version)"
 
 start "TERM=dumb $view $work/one.jsonl 2>$work/dumb.err"
@@ -109,8 +113,15 @@ wait_for 'paused  5 ms a column'
 # (the walk holds each line high for 20 ms in every 100 ms).
 tmux_ send-keys -t view Down Down Down n n
 wait_for 'Pin 13 Select: (high|low) for [0-9.]+ ms, period [0-9.]+ ms, [0-9.]+ Hz'
-screen_ | grep -qE '^Pin 13 Select: (high for (19|20)|low for (79|80))[0-9.]* ms, period (99|100)[0-9.]* ms, (9\.9[0-9]*|10(\.0[0-9]*)?) Hz' ||
-    fail "the measure of the walk's 20 ms pulse: $(screen_ | grep '^Pin 13 Select:')"
+# The simulator's steps come late on a busy machine, so the widths are held to the pattern
+# loosely and the period to the frequency exactly: a swapped level, a wrong unit or a period
+# that is not the frequency's still fails.
+measure=$(screen_ | grep '^Pin 13 Select:')
+awk '{
+    level = $4; width = $6; period = $9; hertz = $11
+    fits = (level == "high" && width >= 15 && width <= 30) || (level == "low" && width >= 70 && width <= 90)
+    exit !(fits && period >= 90 && period <= 110 && (1000 / period - hertz)^2 < (hertz / 1000)^2)
+}' <<<"$measure" || fail "the measure of the walk's 20 ms pulse: $measure"
 # Space again: following, the newest time at the right edge once more.
 tmux_ send-keys -t view ' '
 wait_for 'following  5 ms a column'

@@ -34,8 +34,9 @@ while read -r pin bit mask line; do
     grep -qE "^ *Pin $pin +$bit +$mask +$line *$" "$work/page.txt" ||
         fail "no row 'Pin $pin $bit $mask $line' in the manual page"
 done <"$work/rows"
+help=$("$bin" --help)
 for option in --base --device --list --period --count --duration --format --levels; do
     grep -q -- "$option" "$work/page.txt" || fail "the manual page does not describe $option"
-    "$bin" --help | grep -q -- "$option" || fail "--help does not name $option"
+    grep -q -- "$option" <<<"$help" || fail "--help does not name $option"
 done
 echo "quorin-watch installed with its manual page: ok"

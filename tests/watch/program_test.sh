@@ -59,7 +59,7 @@ ARGS
 "$watch" --format $'\e]0;owned\a\r' >/dev/null 2>"$work/err"
 { grep -qF "'\x1b]0;owned\x07\x0d'" "$work/err" && ! grep -q $'[\e\a\r]' "$work/err"; } ||
     fail "an escape in an argument: $(od -c "$work/err" | head -3)"
-"$watch" --help | grep -q '^usage: quorin-watch' || fail "--help shows no usage"
+grep -q '^usage: quorin-watch' <<<"$("$watch" --help)" || fail "--help shows no usage"
 # An answer that cannot be written (a full disk) says so: status 1 and the error, never silence.
 if [ -w /dev/full ]; then
     for asked in --help --version; do

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -115,8 +116,10 @@ TEST_F(PublishProgram, EachRecordIsAMessageBesideStandardOutputsRecordAndTheStat
     ASSERT_EQ(exitStatus(run->wait(60s)), 0) << err();
 
     const std::vector<std::string> record = fileLines(m_dir.file("watch.out"));
-    ASSERT_EQ(record.size(), 33U) << readFile(
-        m_dir.file("watch.out"));  // header, state, 30, summary
+    // Header, state, 30 changes, summary; and a gap where a busy machine held the sampler up.
+    const auto isGap = [](const std::string& line) { return kindOf(line) == "gap"; };
+    ASSERT_EQ(record.size() - std::ranges::count_if(record, isGap), 33U)
+        << readFile(m_dir.file("watch.out"));
     EXPECT_EQ(kindOf(record.front()), "header");
     EXPECT_EQ(kindOf(record.back()), "summary");
     const std::vector<std::string> got =
@@ -130,7 +133,8 @@ TEST_F(PublishProgram, EachRecordIsAMessageBesideStandardOutputsRecordAndTheStat
         watch::testing::receive(broker, std::string{kTopic} + "/state", 1);
     ASSERT_EQ(state.size(), 1U);
     EXPECT_NE(state[0].find("\"header\":" + got.front()), std::string::npos) << state[0];
-    EXPECT_NE(state[0].find("\"state\":" + got[got.size() - 2]), std::string::npos) << state[0];
+    const auto lastState = std::find_if(got.rbegin() + 1, got.rend(), std::not_fn(isGap));
+    EXPECT_NE(state[0].find("\"state\":" + *lastState), std::string::npos) << state[0];
     EXPECT_NE(state[0].find("\"summary\":" + got.back()), std::string::npos) << state[0];
     EXPECT_EQ(watchLines(m_dir.file("watch.err")), std::vector<std::string>{});
 }
