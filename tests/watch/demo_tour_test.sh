@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The README's tour on the simulated port, as scripts/demo runs it: a record replayed through the
 # demo is seen whole from its first change, quorin-simport's short Pin 10 pulses are seen by
-# quorin-watch's fast mode at their width and period, those it misses inside its gaps, --window shows the window beside the watch
-# and closes it with the watch, and the build tree's bin/ runs the programs by name and lets man
-# find their pages.
+# quorin-watch's fast mode at their width and period (those it misses, inside its gaps), --window
+# shows the window beside the watch and closes it with the watch, and the build tree's bin/ runs
+# the programs by name and lets man find their pages.
 # Usage: demo_tour_test.sh DEMO WATCH SIMPORT BUILD_DIR
 set -uo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 DEMO WATCH SIMPORT BUILD_DIR" >&2; exit 2; }
