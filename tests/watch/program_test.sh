@@ -345,14 +345,16 @@ for line in lines:
         current = None
     elif kind in ("state", "change"):
         bad.append("a %s outside every window at %s" % (kind, line["seconds"]))
+summary = lines[-1]
 for w in windows:
-    # A window starts at the run's start at the earliest.
-    if not w["firings"] or abs(w["from"] - max(0.0, w["firings"][0] - 0.025)) > 1e-6 or \
-            abs(w["to"] - (w["firings"][-1] + 0.005)) > 1e-6:
+    # A window starts at the run's start at the earliest and ends at the run's end at the latest
+    # (the stop may come within 5 ms of a firing on a busy machine).
+    # Each time is rounded to the microsecond on its own, so two can differ by one more.
+    if not w["firings"] or abs(w["from"] - max(0.0, w["firings"][0] - 0.025)) > 1.5e-6 or \
+            abs(w["to"] - min(w["firings"][-1] + 0.005, summary["seconds"])) > 1.5e-6:
         bad.append("window %r" % w)
     if any(not w["from"] <= c <= w["to"] for c in w["changes"]) or w["firings"][-1] not in w["changes"]:
         bad.append("window %r holds changes outside it" % w)
-summary = lines[-1]
 if summary["kind"] != "summary" or summary["triggers"] != sum(len(w["firings"]) for w in windows):
     bad.append("the summary %r, %d windows" % (summary, len(windows)))
 if (once and len(windows) != 1) or (not once and len(windows) < 4):

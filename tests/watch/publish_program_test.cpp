@@ -45,6 +45,7 @@ std::string kindOf(const std::string& record) {
     if (at == std::string::npos) return {};
     return record.substr(at + 8, record.find('"', at + 8) - at - 8);
 }
+bool isGap(const std::string& record) { return kindOf(record) == "gap"; }
 int exitStatus(int wait) { return WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait); }
 
 // The lines quorin-watch wrote on standard error (the simulated port's own are there too).
@@ -117,7 +118,6 @@ TEST_F(PublishProgram, EachRecordIsAMessageBesideStandardOutputsRecordAndTheStat
 
     const std::vector<std::string> record = fileLines(m_dir.file("watch.out"));
     // Header, state, 30 changes, summary; and a gap where a busy machine held the sampler up.
-    const auto isGap = [](const std::string& line) { return kindOf(line) == "gap"; };
     ASSERT_EQ(record.size() - std::ranges::count_if(record, isGap), 33U)
         << readFile(m_dir.file("watch.out"));
     EXPECT_EQ(kindOf(record.front()), "header");
@@ -147,9 +147,10 @@ TEST_F(PublishProgram, PublishOnlyLeavesStandardOutputEmptyAndTellsTheSummaryOnS
     ASSERT_EQ(exitStatus(run->wait(60s)), 0) << err();
     EXPECT_EQ(readFile(m_dir.file("watch.out")), "");
     EXPECT_NE(err().find("# summary: "), std::string::npos) << err();
-    const std::vector<std::string> got =
-        subscriber.waitFor([](const auto& lines) { return lines.size() >= 8; }, 10s);
-    ASSERT_EQ(got.size(), 8U);  // header, state, 5 changes, summary
+    const std::vector<std::string> got = subscriber.waitFor(
+        [](const auto& lines) { return !lines.empty() && kindOf(lines.back()) == "summary"; }, 10s);
+    // Header, state, 5 changes, summary; and a gap where a busy machine held the sampler up.
+    ASSERT_EQ(got.size() - std::ranges::count_if(got, isGap), 8U);
     EXPECT_EQ(kindOf(got.front()), "header");
     EXPECT_EQ(kindOf(got.back()), "summary");
 }

@@ -7,9 +7,12 @@
 // every 10 ms, and a file that cannot be read or parsed keeps the last byte (0 at first). The
 // byte is served at the status port QUORIN_FAKE_STATUS_PORT names (0x379 when unset), as a card's
 // port at another base; any other port reads 0xFF.
-// Every Inp32 call's time and port are kept; when the DLL is unloaded they go, one call a line
-// ("<microseconds since the first call> <port in hex>"), to the file named by
-// QUORIN_FAKE_PORT_LOG, if set.
+// With QUORIN_FAKE_PORT_LOG set, every Inp32 call's time and port are kept; when the DLL is
+// unloaded they go to the file it names, one call a line ("<microseconds since the first call>
+// <port in hex>"). Without it nothing is kept: a test that reads back to back for seconds (some
+// millions of calls a second under Wine) stays small.
+// QUORIN_FAKE_PORT_FLIP_US=N turns the five watched lines (bits 3 to 7) over every N
+// microseconds from the first call on: a port changing faster than the file could be rewritten.
 // QUORIN_FAKE_PORT_CLOSED=1 makes IsInpOutDriverOpen say the driver is not open.
 // QUORIN_FAKE_PORT_FAULT makes Inp32 fault from its Nth call on (QUORIN_FAKE_PORT_FAULT_FROM, 1
 // when unset), as a DLL of that name that does not go through a driver can: "in" executes the IN
@@ -36,9 +39,13 @@ struct Call {
     unsigned short port;
 };
 std::vector<Call> g_calls;
+bool g_logging = false;
+LONGLONG g_firstCall = -1;
+LONGLONG g_flipTicks = 0;  // 0: no flipping
 enum class Fault { None, In, Null };
 Fault g_fault = Fault::None;
 std::size_t g_faultFrom = 1;
+std::size_t g_callCount = 0;
 
 std::wstring environment(const wchar_t* name) {
     wchar_t buffer[MAX_PATH * 2];
@@ -99,8 +106,10 @@ __declspec(dllexport) int __stdcall IsInpOutDriverOpen() {
 __declspec(dllexport) short __stdcall Inp32(short port) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    g_calls.push_back({now.QuadPart, static_cast<unsigned short>(port)});
-    if (g_fault != Fault::None && g_calls.size() >= g_faultFrom) {
+    if (g_logging) g_calls.push_back({now.QuadPart, static_cast<unsigned short>(port)});
+    if (g_firstCall < 0) g_firstCall = now.QuadPart;
+    ++g_callCount;
+    if (g_fault != Fault::None && g_callCount >= g_faultFrom) {
         if (g_fault == Fault::In) {
             unsigned char value = 0;
             const unsigned short dx = static_cast<unsigned short>(port);
@@ -113,6 +122,10 @@ __declspec(dllexport) short __stdcall Inp32(short port) {
     if (now.QuadPart - g_lastRead >= g_frequency / 100) {
         g_lastRead = now.QuadPart;
         readPortFile();
+    }
+    constexpr short kWatchedLines = 0xF8;
+    if (g_flipTicks != 0 && ((now.QuadPart - g_firstCall) / g_flipTicks) % 2 == 1) {
+        return static_cast<short>(g_value ^ kWatchedLines);
     }
     return g_value;
 }
@@ -134,7 +147,13 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         g_fault = fault == L"in" ? Fault::In : fault == L"null" ? Fault::Null : Fault::None;
         const std::wstring from = environment(L"QUORIN_FAKE_PORT_FAULT_FROM");
         if (!from.empty()) g_faultFrom = std::wcstoul(from.c_str(), nullptr, 0);
-        g_calls.reserve(1 << 20);
+        const std::wstring flip = environment(L"QUORIN_FAKE_PORT_FLIP_US");
+        if (!flip.empty()) {
+            g_flipTicks = static_cast<LONGLONG>(std::wcstoul(flip.c_str(), nullptr, 0)) *
+                          g_frequency / 1000000;
+        }
+        g_logging = !environment(L"QUORIN_FAKE_PORT_LOG").empty();
+        if (g_logging) g_calls.reserve(1 << 20);
     } else if (reason == DLL_PROCESS_DETACH) {
         writeLog();
     }

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What the Windows end-to-end, installer and tick-measuring scripts share: failures counted,
 # notes, waiting for the quorin.exe they started ($quorin_pid) to end, the emulator's paths made
-# absolute, and the tick figures of a reads log.
+# absolute, the quorin-watch.exe scripts' arguments, and the tick figures of a reads log.
 # shellcheck shell=bash
 
 failures=0
@@ -34,6 +34,22 @@ absolute_emulator() {
     for i in "${!emulator[@]}"; do
         [ -e "${emulator[$i]}" ] && emulator[i]=$(realpath "${emulator[$i]}")
     done
+}
+
+# The arguments of the quorin-watch.exe scripts, WATCH_EXE PORT_DLL WORK_DIR EMULATOR..., into
+# watch_exe and port_dll (absolute), work and the array emulator (its paths absolute); status 2
+# when some are missing.
+watch_script_arguments() {
+    if [ $# -lt 4 ]; then
+        echo "usage: $0 WATCH_EXE PORT_DLL WORK_DIR EMULATOR..." >&2
+        exit 2
+    fi
+    watch_exe=$(realpath "$1")
+    port_dll=$(realpath "$2")
+    work=$3
+    shift 3
+    emulator=("$@")
+    absolute_emulator
 }
 
 # Ticks a second, the interval median and 99th percentile in microseconds, from a reads log,

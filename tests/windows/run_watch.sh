@@ -17,19 +17,10 @@
 #    summary and status 0; --base 0xe010 reads the DLL's port 0xe011 and names it.
 # The records stay in WORK_DIR (records/) for run_watch_replay.sh.
 set -u
-if [ $# -lt 4 ]; then
-    echo "usage: $0 WATCH_EXE PORT_DLL WORK_DIR EMULATOR..." >&2
-    exit 2
-fi
-watch_exe=$(realpath "$1")
-port_dll=$(realpath "$2")
-work=$3
-shift 3
-emulator=("$@")
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=tests/windows/lib.sh
 . "$here/lib.sh"
-absolute_emulator
+watch_script_arguments "$@"
 
 rm -rf "$work"
 mkdir -p "$work/with-dll" "$work/without-dll" "$work/records" || exit 1

@@ -12,22 +12,10 @@
 #include <ctime>
 
 #include "base/clock.h"
+#include "line_pieces.h"
 
 namespace watch {
 namespace {
-
-// The next piece of `text` from `done` to write in one call: at most PIPE_BUF bytes, which a pipe
-// that polls writable (it has a free page) takes whole without blocking, ending at a line's end
-// where one is in reach, so that a reader never sees half a line while the rest waits. (A pipe
-// whose last page still has room but no page free polls unwritable: the line then waits for the
-// reader a little earlier than a blocking write would, and nothing is lost.) A regular file takes
-// the whole text at once.
-std::size_t pieceLength(const std::string& text, std::size_t done, bool whole) {
-    const std::size_t left = text.size() - done;
-    if (whole || left <= PIPE_BUF) return left;
-    const std::size_t lineEnd = text.rfind('\n', done + PIPE_BUF - 1);
-    return lineEnd != std::string::npos && lineEnd >= done ? lineEnd + 1 - done : PIPE_BUF;
-}
 
 timespec durationOf(std::int64_t ns) {
     return {static_cast<time_t>(ns / base::kSecondNs), static_cast<long>(ns % base::kSecondNs)};
@@ -48,15 +36,22 @@ LineOutput::LineOutput(int fd, StopRequest stop) : m_fd(fd), m_stop(stop) {
     m_regularFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+LineOutput::~LineOutput() = default;
+
 bool LineOutput::write(const std::string& text) {
     m_written = 0;
     if (m_closed || m_stuck || m_error != 0) return false;
     while (m_written < text.size()) {
         if (!m_regularFile && !waitUntilWritable()) return false;
+        // A piece of at most PIPE_BUF bytes, which a pipe that polls writable (it has a free page)
+        // takes whole without blocking. (A pipe whose last page still has room but no page free
+        // polls unwritable: the line then waits for the reader a little earlier than a blocking
+        // write would, and nothing is lost.) A regular file takes the whole text at once.
         // A terminal may still block a piece it polled writable for; the stop signals are not
         // blocked here, so a stop request interrupts that write (EINTR) and the wait sees it.
         const ssize_t wrote =
-            ::write(m_fd, text.data() + m_written, pieceLength(text, m_written, m_regularFile));
+            ::write(m_fd, text.data() + m_written,
+                    pieceLength(text, m_written, m_regularFile ? text.size() : PIPE_BUF));
         if (wrote >= 0) {
             m_written += static_cast<std::size_t>(wrote);
             continue;

@@ -337,25 +337,22 @@ base::Result<Options> parseArguments(const std::vector<std::string>& arguments,
     } else if (before || after || once) {
         return refuse("--before, --after and --trigger-once need a --trigger");
     }
-#ifdef _WIN32
-    if (options.realtime || options.cpu >= 0) {
-        return refuse("--realtime and --cpu are not available on Windows");
-    }
-#endif
     return options;
 }
 
 std::string usageText() {
 #ifdef _WIN32
-    // The port is reached through InpOut32 here; ppdev, the privileged start and real-time
-    // priority are Linux's.
+    // The port is reached through InpOut32 here; ppdev and the privileged start are Linux's.
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
         "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
         "                     through InpOut32; hex after 0x (0xd010), even, from 0x100.\n"
         "                     Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
-    const char* scheduling = "";
+    const char* scheduling =
+        "  --realtime         the sampler at time-critical priority\n"
+        "                     (THREAD_PRIORITY_TIME_CRITICAL); never without it\n"
+        "  --cpu N            the sampler on processor N only\n";
     const char* publishing = "";
     const char* publishingUse = "";
     const char* exitStatus =

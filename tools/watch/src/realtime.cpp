@@ -59,14 +59,4 @@ RealtimeGrant raiseToRealtime(SchedulerCalls& calls) {
     return {true, {}};
 }
 
-std::string grantedLine(bool realtime, int cpu) {
-    if (!realtime && cpu < 0) return {};
-    std::string line = "quorin-watch: the sampler runs";
-    if (realtime) {
-        line += " at real-time priority " + std::to_string(kRealtimePriority) + " (SCHED_FIFO)";
-    }
-    if (cpu >= 0) line += std::string{realtime ? "," : ""} + " on CPU " + std::to_string(cpu);
-    return line + "\n";
-}
-
 }  // namespace watch

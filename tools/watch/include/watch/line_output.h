@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -37,6 +38,9 @@ StopRequest stopRequest(const volatile std::sig_atomic_t& flag, std::span<const 
 class LineOutput final : public RecordOutput {
   public:
     explicit LineOutput(int fd, StopRequest stop = {});
+    ~LineOutput();
+    LineOutput(const LineOutput&) = delete;
+    LineOutput& operator=(const LineOutput&) = delete;
 
     // Writes all of `text`. While the output cannot take it (a full pipe, a descriptor set
     // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all. False
@@ -45,7 +49,7 @@ class LineOutput final : public RecordOutput {
     bool write(const std::string& text) override;
     std::size_t written() const override { return m_written; }
     // While write() waits for the output, `work` is done every `everyNs` (the writer keeps the
-    // event buffer ready for the sampler meanwhile). On Windows a write blocks: nothing is done.
+    // event buffer ready for the sampler meanwhile).
     void whileWaiting(std::function<void()> work, std::int64_t everyNs) {
         m_work = std::move(work);
         m_workEveryNs = everyNs;
@@ -74,6 +78,12 @@ class LineOutput final : public RecordOutput {
     bool m_closed = false;  // EPIPE, or the reader seen gone
     bool m_stuck = false;
     int m_error = 0;  // another errno that stopped a write
+#ifdef _WIN32
+    // Windows' writes to a pipe or a console block until the reader takes them, and cannot be
+    // polled for room first: a thread of the output's own makes them, while write() waits on it.
+    class WriteThread;
+    std::shared_ptr<WriteThread> m_thread;
+#endif
 };
 
 }  // namespace watch

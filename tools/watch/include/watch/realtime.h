@@ -1,12 +1,34 @@
 // SPDX-License-Identifier: MIT
-// Real-time priority for the sampler, only when asked (--realtime): taken before the port is
-// opened, since opening drops CAP_SYS_NICE with every other privilege.
+// Real-time priority for the sampler, only when asked (--realtime), and the line that says what
+// the sampler's thread was given. On Linux taken before the port is opened, since opening drops
+// CAP_SYS_NICE with every other privilege.
 #pragma once
 
 #include <string>
 
 namespace watch {
 
+struct RealtimeGrant {
+    bool granted = false;
+    std::string refusal;  // without it, the one line that says why (ending in a newline)
+};
+
+// The line told once the sampler runs: what it was granted ("real-time priority 1 (SCHED_FIFO),
+// on CPU 3"; on Windows "time-critical priority (THREAD_PRIORITY_TIME_CRITICAL)"); empty when
+// nothing was asked.
+std::string grantedLine(bool realtime, int cpu);
+
+#ifdef _WIN32
+// THREAD_PRIORITY_TIME_CRITICAL: the highest priority of a process of the normal class, above
+// every thread at normal priority on its processor, and open to any user. A thread that spins at
+// it keeps its processor from them (Windows lets a starved thread run only now and then), so it
+// is never taken unasked.
+// Puts the calling thread at it; the sampling thread started from it afterwards takes the same,
+// and the caller then goes back to normal priority (backToNormalPriority). Not granted: the line
+// saying why, and it samples at normal priority.
+RealtimeGrant raiseToRealtime();
+void backToNormalPriority();
+#else
 // SCHED_FIFO's lowest priority: enough to come before every ordinary process on its core, and
 // below every real-time thread the system runs for itself (interrupt threads run at 50). A
 // thread that spins at it owns its CPU where real-time throttling is off, so it is never taken
@@ -29,19 +51,11 @@ class SchedulerCalls {
 };
 SchedulerCalls& linuxSchedulerCalls();
 
-struct RealtimeGrant {
-    bool granted = false;
-    std::string refusal;  // without it, the one line that says why (ending in a newline)
-};
-
 // Puts the calling thread at SCHED_FIFO kRealtimePriority where the limit or the capability
 // allows it; the sampling thread started from it afterwards inherits it, and the caller then goes
 // back to normal priority itself. Not granted: the line saying why, and it samples at normal
 // priority.
 RealtimeGrant raiseToRealtime(SchedulerCalls& calls);
-
-// The line told once the sampler runs: what it was granted ("real-time priority 1 (SCHED_FIFO),
-// on CPU 3"); empty when nothing was asked.
-std::string grantedLine(bool realtime, int cpu);
+#endif
 
 }  // namespace watch
