@@ -45,7 +45,7 @@ read -ra cpus <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)
 pin_sampler=() pulser=$simport
 if [ "${#cpus[@]}" -ge 2 ]; then
     pin_sampler=(--cpu "${cpus[0]}") pulser=$work/simport-on-cpu
-    printf '#!/bin/sh\nexec taskset -c %s "%s" "$@"\n' "${cpus[1]}" "$simport" >"$pulser"
+    printf '#!/bin/bash\nexec taskset -c %s %q "$@"\n' "${cpus[1]}" "$simport" >"$pulser"
     chmod +x "$pulser"
 fi
 "$demo" --simport "$pulser" --watch --pattern 'pulses 20us 10ms' "$watch" --period 0 --duration 1 \
