@@ -99,9 +99,18 @@ sys.exit(1 if bad else 0)
 PY
 
 # --- --window: the window beside the watch, on the same port, gone when the watch ends ---------
-if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
-    # shellcheck disable=SC2016  # expanded by the shell under xvfb-run
-    xvfb-run -a sh -c '
+# On an Xvfb of its own, on the display it picks itself once it takes clients (-displayfd):
+# xvfb-run -a takes a number that looks free and can lose it to another server starting meanwhile.
+display=""
+if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null && mkfifo "$work/display"; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    display=$(head -n 1 <"$work/display")
+    [ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+fi
+if [ -n "$display" ]; then
+    # shellcheck disable=SC2016  # expanded by the shell on the display
+    DISPLAY=":$display" sh -c '
         "$1" --simport "$2" --watch --window --pattern "set 0x58" "$3" --duration 4 >"$4/both.out" \
             2>"$4/both.err" &
         demo=$!
@@ -119,8 +128,10 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
     [ ! -e "$work/window.after" ] || fail "the window was left open after the watch ended"
     grep -q '"register":"0x58"\|  0x58  ' "$work/both.out" ||
         fail "the watch beside the window did not read 0x58: $(head -5 "$work/both.out")"
+    kill "$xvfb"
+    wait "$xvfb"
 else
-    echo "note: no xvfb-run or xwininfo, --window not tried" >&2
+    echo "note: no Xvfb or xwininfo, --window not tried" >&2
 fi
 
 # --- The build tree's bin/ and share/man/man1/ --------------------------------------------------
