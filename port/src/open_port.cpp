@@ -29,7 +29,7 @@ PortOpening openLpt1(const OpenRules& rules, const PortCalls& calls, const Crede
     }
     std::unique_ptr<StatusRegister> reg = std::move(search).value();
     if (privileged) {
-        WayResult reader = startPortReader(std::move(reg), calls.privileges);
+        WayResult reader = startPortReader(std::move(reg), calls.privileges, rules.readerWork);
         if (!reader) return refusal(1, readerRefusal(reader.failure(), rules.program));
         reg = std::move(reader).value();
     }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "port/port_reader_process.h"
 #include "port_reader_protocol.h"
@@ -47,18 +48,20 @@ base::SystemResult<bool> awaitReadable(int fd, int milliseconds) {
 }
 
 PortReaderClient::PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes,
-                                   pid_t reader)
-    : m_origin(std::move(origin)), m_pipes(pipes), m_reader(reader) {}
+                                   pid_t reader, bool working)
+    : m_origin(std::move(origin)), m_pipes(pipes), m_reader(reader), m_working(working) {}
 
 PortReaderClient::~PortReaderClient() { stopReader(); }
 
 void PortReaderClient::stopReader() {
     if (m_pipes.requests < 0) return;
     closePipes(m_pipes);
-    m_howItEnded = endReader(m_reader);
+    m_howItEnded = port::endReader(m_reader);
 }
 
 RegisterRead PortReaderClient::read() {
+    // A request would reach the work as one of its own messages.
+    if (m_working) throw std::logic_error("a port reader that runs a work is read by its work");
     if (m_pipes.requests < 0) return ReadFailure{ReadFailure::Kind::ReaderEnded, 0};
     const char request = reader::kRequest;
     ssize_t sent = 0;
@@ -106,6 +109,41 @@ std::string PortReaderClient::describeFailure(const ReadFailure& failure) const 
     const bool readers = failure.kind == ReadFailure::Kind::ReaderEnded ||
                          failure.kind == ReadFailure::Kind::ReaderSilent;
     return readers ? refusalLine(readRefusal(failure)) : m_origin->describeFailure(failure);
+}
+
+base::SystemResult<void> PortReaderClient::send(const void* bytes, std::size_t size) {
+    if (m_pipes.requests < 0) return base::systemError(EPIPE);
+    ssize_t sent = 0;
+    do {
+        sent = ::write(m_pipes.requests, bytes, size);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) return base::systemError(errno);
+    if (static_cast<std::size_t>(sent) != size) return base::systemError(EPIPE);
+    return {};
+}
+
+base::SystemResult<ReaderWorkLink::Received> PortReaderClient::receive(void* bytes,
+                                                                       std::size_t size,
+                                                                       int timeoutMs) {
+    if (m_pipes.answers < 0) return Received{0, true};
+    QUORIN_TRY_ASSIGN(const bool ready, awaitReadable(m_pipes.answers, timeoutMs));
+    if (!ready) return Received{};
+    ssize_t got = 0;
+    do {
+        got = ::read(m_pipes.answers, bytes, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return base::systemError(errno);
+    return Received{static_cast<std::size_t>(got), got == 0};
+}
+
+// Only while it has not been reaped: its process id is not another's yet.
+void PortReaderClient::askToStop() {
+    if (m_pipes.requests >= 0) ::kill(m_reader, SIGTERM);
+}
+
+std::string PortReaderClient::endReader() {
+    stopReader();
+    return describeFailure({ReadFailure::Kind::ReaderEnded, 0});
 }
 
 // The reader is this process's child, not the new one's: that one only drops the pipes.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "port/reader_work.h"
 #include "port/status_register.h"
 
 namespace port {
@@ -21,11 +22,14 @@ struct ReaderPipes {
     int requestsHeld = -1;
 };
 
-class PortReaderClient final : public StatusRegister {
+// Also the link to a reader that runs a work: the pipes carry the work's messages then, and the
+// register is the work's to read.
+class PortReaderClient final : public StatusRegister, public ReaderWorkLink {
   public:
     // `origin` is the register the reader holds, let go of here (for its path and its failures);
-    // `reader` the reader's process id.
-    PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes, pid_t reader);
+    // `reader` the reader's process id; `working`: it runs a work.
+    PortReaderClient(std::unique_ptr<StatusRegister> origin, ReaderPipes pipes, pid_t reader,
+                     bool working = false);
     ~PortReaderClient() override;
     PortReaderClient(const PortReaderClient&) = delete;
     PortReaderClient& operator=(const PortReaderClient&) = delete;
@@ -41,6 +45,13 @@ class PortReaderClient final : public StatusRegister {
         return {std::nullopt, "the port reader process reads the status register only"};
     }
     void letGoAfterFork() override;
+    ReaderWorkLink* workLink() override { return m_working ? this : nullptr; }
+
+    // --- The link to the reader's work -----------------------------------------------------
+    base::SystemResult<void> send(const void* bytes, std::size_t size) override;
+    base::SystemResult<Received> receive(void* bytes, std::size_t size, int timeoutMs) override;
+    void askToStop() override;
+    std::string endReader() override;
 
   private:
     // Gives the reader up (it ended, or stays silent): every read after fails at once.
@@ -51,6 +62,7 @@ class PortReaderClient final : public StatusRegister {
     std::unique_ptr<StatusRegister> m_origin;
     ReaderPipes m_pipes;  // all -1 once the reader is stopped
     pid_t m_reader;
+    bool m_working;
     std::string m_howItEnded;  // once it has: "killed by SIGSYS", "exited with status 0"
 };
 

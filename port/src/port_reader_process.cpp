@@ -54,9 +54,46 @@ std::string failedCall(const std::string& call, int error) {
     return call + " failed: " + describeErrno(error);
 }
 
+// How much a work's answer pipe may hold: the most an unprivileged process may ask for by
+// default (/proc/sys/fs/pipe-max-size), so that a burst of events waits there rather than being
+// dropped while the other side is busy.
+constexpr int kWorkPipeBytes = 1 << 20;
+
+// A work's pipe: what it receives waits; what it sends never does.
+std::string readyForWork(int answers, ReaderWork& work) {
+    const int flags = ::fcntl(answers, F_GETFL);
+    if (flags < 0 || ::fcntl(answers, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return failedCall("fcntl(O_NONBLOCK) on the answer pipe", errno);
+    }
+    // A smaller pipe only makes a full one likelier: the system's refusal is no failure.
+    (void)::fcntl(answers, F_SETPIPE_SZ, kWorkPipeBytes);
+    return work.prepare();
+}
+
+class PipeChannel final : public ReaderChannel {
+  public:
+    explicit PipeChannel(ServedPipes pipes) : m_pipes(pipes) {}
+    base::SystemResult<std::size_t> receive(void* bytes, std::size_t size) override {
+        const ssize_t got = ::read(m_pipes.requests, bytes, size);
+        if (got < 0) return base::systemError(errno);
+        return static_cast<std::size_t>(got);
+    }
+    base::SystemResult<std::size_t> sendSome(const void* bytes, std::size_t size) override {
+        for (;;) {
+            const ssize_t sent = ::write(m_pipes.answers, bytes, size);
+            if (sent >= 0) return static_cast<std::size_t>(sent);
+            if (errno == EAGAIN) return std::size_t{0};
+            if (errno != EINTR) return base::systemError(errno);
+        }
+    }
+
+  private:
+    ServedPipes m_pipes;
+};
+
 // Everything between the fork and serving; empty when the reader may serve.
 std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
-                    PrivilegeCalls& privileges) {
+                    PrivilegeCalls& privileges, ReaderWork* work) {
     if (const DropResult drop = dropPrivileges(privileges); !drop) {
         return "dropping its privileges: " + drop.failure().words;
     }
@@ -69,7 +106,12 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
     }
     // The window process may have ended before the death signal was set.
     if (::getppid() != parent) endThisProcess(0);
-    if (const base::SystemResult<void> r = confineToPortReads(pipes.requests, pipes.answers, call);
+    if (work != nullptr) {
+        if (std::string failure = readyForWork(pipes.answers, *work); !failure.empty())
+            return failure;
+    }
+    if (const base::SystemResult<void> r =
+            confineToPortReads(pipes.requests, pipes.answers, call, work != nullptr);
         !r) {
         return failedCall("seccomp (the reader's filter)", r.failure().code);
     }
@@ -77,17 +119,23 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
 }
 
 [[noreturn]] void runReader(StatusRegister& reg, ServedPipes pipes, pid_t parent,
-                            PrivilegeCalls& privileges) {
+                            PrivilegeCalls& privileges, ReaderWork* work) {
     const ReadCall call = reg.readCall();
     closeAllBut({pipes.requests, pipes.answers, call.fd});
-    if (const std::string failure = confine(pipes, call, parent, privileges); !failure.empty()) {
+    if (const std::string failure = confine(pipes, call, parent, privileges, work);
+        !failure.empty()) {
         const std::string message = reader::kFailed + failure;
         (void)!::write(pipes.answers, message.data(), message.size());
         endThisProcess(1);
     }
     const char ready = reader::kReady;
     if (::write(pipes.answers, &ready, 1) != 1) endThisProcess(1);
-    servePortRequests(reg, pipes.requests, pipes.answers);
+    if (work != nullptr) {
+        PipeChannel channel{pipes};
+        work->run(reg, channel);
+    } else {
+        servePortRequests(reg, pipes.requests, pipes.answers);
+    }
     endThisProcess(0);
 }
 
@@ -101,16 +149,23 @@ std::string awaitReady(int answers) {
         return "it did not say it was ready within " + std::to_string(kReaderStartTimeoutMs) +
                " ms";
     }
-    char message[512];
+    // The mark alone first: a work may send its own messages right behind its ready mark, and
+    // they are the work's to read.
+    char mark = 0;
     ssize_t got = 0;
     do {
-        got = ::read(answers, message, sizeof message);
+        got = ::read(answers, &mark, 1);
     } while (got < 0 && errno == EINTR);
-    if (got == 1 && message[0] == reader::kReady) return {};
-    if (got > 1 && message[0] == reader::kFailed) {
-        return std::string(message + 1, static_cast<std::size_t>(got - 1));
-    }
     if (got < 0) return failedCall("read", errno);
+    if (got == 1 && mark == reader::kReady) return {};
+    if (got == 1 && mark == reader::kFailed) {
+        // Written in one call of less than PIPE_BUF bytes: the rest is all there.
+        char message[512];
+        do {
+            got = ::read(answers, message, sizeof message);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) return std::string(message, static_cast<std::size_t>(got));
+    }
     return kEndedBeforeReady;
 }
 
@@ -144,7 +199,8 @@ void servePortRequests(StatusRegister& reg, int requests, int answers) {
     }
 }
 
-WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges) {
+WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges,
+                          ReaderWork* work) {
     int requests[2];
     int answers[2];
     if (::pipe2(requests, O_CLOEXEC) != 0) return readerCallFailed("pipe2", errno);
@@ -156,7 +212,7 @@ WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& p
     }
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
-    if (child == 0) runReader(*reg, {requests[0], answers[1]}, parent, privileges);
+    if (child == 0) runReader(*reg, {requests[0], answers[1]}, parent, privileges, work);
 
     ReaderPipes pipes{requests[1], answers[0], requests[0]};
     ::close(answers[1]);  // so that the reader's end is the only one: its end is the pipe's
@@ -173,7 +229,8 @@ WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& p
         if (failure == kEndedBeforeReady) failure += " (it " + ended + ")";
         return readerRefused(failure);
     }
-    return WayResult{std::make_unique<PortReaderClient>(std::move(reg), pipes, child)};
+    return WayResult{
+        std::make_unique<PortReaderClient>(std::move(reg), pipes, child, work != nullptr)};
 }
 
 }  // namespace port

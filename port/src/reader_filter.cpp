@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -35,6 +36,15 @@ constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
 constexpr bool kSplitsOffsets = false;
 #else
 #error "the port reader's filter does not know this architecture's audit number and pread64 layout"
+#endif
+
+// The monotonic clock's calls, in each ABI's numbers.
+#if defined(__i386__)
+constexpr long kClockReads[] = {SYS_clock_gettime64, SYS_clock_gettime};
+constexpr long kClockSleeps[] = {SYS_clock_nanosleep_time64, SYS_clock_nanosleep};
+#else
+constexpr long kClockReads[] = {SYS_clock_gettime};
+constexpr long kClockSleeps[] = {SYS_clock_nanosleep};
 #endif
 
 // One 32-bit word of seccomp_data that must hold a value.
@@ -115,14 +125,15 @@ std::vector<Word> argumentsAre(std::initializer_list<std::pair<unsigned, std::ui
 
 }  // namespace
 
-base::SystemResult<void> confineToPortReads(int requests, int answers, const ReadCall& call) {
+base::SystemResult<void> confineToPortReads(int requests, int answers, const ReadCall& call,
+                                            bool clock) {
     const auto fd = [](int value) { return static_cast<std::uint64_t>(value); };
     // Never freed: once the filter is in, a free can be a call it refuses (a sanitizer's
     // allocator hands memory back to the system with madvise or munmap), and the reader ends
     // with exit_group, which needs no cleaning up.
     FilterProgram& filter = *new FilterProgram;
-    filter.allow(SYS_read, argumentsAre({{0, fd(requests)}}));
-    filter.allow(SYS_write, argumentsAre({{0, fd(answers)}}));
+    // The register's read first: a sampling loop makes it millions of times a second, and the
+    // kernel runs the rules in order for every call.
     switch (call.kind) {
         case ReadCall::Kind::PreadStatus:
             if constexpr (kSplitsOffsets) {
@@ -139,6 +150,17 @@ base::SystemResult<void> confineToPortReads(int requests, int answers, const Rea
             break;
         case ReadCall::Kind::None:
             break;
+    }
+    filter.allow(SYS_read, argumentsAre({{0, fd(requests)}}));
+    filter.allow(SYS_write, argumentsAre({{0, fd(answers)}}));
+    if (clock) {
+        // The C library reads the clock without the kernel where it can; where the clock source
+        // does not allow that (some virtual machines), it calls clock_gettime. A 32-bit build
+        // calls the 64-bit-time variants.
+        const std::uint64_t monotonic = CLOCK_MONOTONIC;
+        for (const long number : kClockReads) filter.allow(number, argumentsAre({{0, monotonic}}));
+        for (const long number : kClockSleeps)
+            filter.allow(number, argumentsAre({{0, monotonic}, {1, TIMER_ABSTIME}}));
     }
     filter.allow(SYS_exit_group);
     filter.allow(SYS_exit);

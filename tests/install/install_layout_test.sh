@@ -112,9 +112,14 @@ done
 # --- quorin-simport's manual page, against its usage text ---
 simport=$prefix/bin/quorin-simport
 page=$prefix/share/man/man1/quorin-simport.1.gz
-LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings=all -E UTF-8 -l "$page" >"$work/simport.txt" \
-    2>"$work/simport.err" || fail "man -l quorin-simport failed: $(cat "$work/simport.err")"
-[ ! -s "$work/simport.err" ] || fail "man -l quorin-simport warns: $(cat "$work/simport.err")"
+# No warning at a terminal's usual 80 columns nor at 100 (the text checked below).
+for width in 80 100; do
+    LC_ALL=C.UTF-8 MANWIDTH=$width man --warnings=all -E UTF-8 -l "$page" >"$work/simport.txt" \
+        2>"$work/simport.err" ||
+        fail "man -l quorin-simport failed at $width columns: $(cat "$work/simport.err")"
+    [ ! -s "$work/simport.err" ] ||
+        fail "man -l quorin-simport warns at $width columns: $(cat "$work/simport.err")"
+done
 for section in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS "EXIT STATUS"; do
     grep -qx "$section" "$work/simport.txt" || fail "quorin-simport's page has no section $section"
 done

@@ -3,7 +3,8 @@
 driver made, in order, through the way the run is for; PPCLRIRQ counted every strobe with an
 interrupt and none without; strobed under a watch, too short to sample, the watch's record
 counts every pulse with an interrupt, and says Pin 10 is sampled only without. Prints, for each
-way, quorin-watch --period 0's samples a second beside a bare loop's reads a second in the guest.
+way, quorin-watch --period 0's samples a second beside a bare loop's reads a second in the guest
+(one way twice: as root, and started set-user-id by a user, its port reader process sampling).
 
 Usage: check_guest_log.py CONSOLE IRQ   (IRQ: 7 or none, as parport_pc was loaded)
 """
@@ -24,12 +25,14 @@ INTERRUPT_RUNS = ("interrupts-ppdev", "interrupts-outb")
 PULSE_RUN = "pulses-under-watch"
 # The rate of reads with and without a count after each.
 COST_RUN = "read-cost"
-# quorin-watch --period 0 after a bare loop on the same way: tag -> the way's name in the rows, and
-# the port and the way the watch's header must name.
+# quorin-watch --period 0 after a bare loop on the same way: tag -> the way's name in the rows, the
+# port and the way the watch's header must name, and whether a port reader process sampled (a
+# set-user-id start: its header says so where it tells why Pin 10 is sampled only).
 RATE_RUNS = {
-    "rate-dev-port": ("/dev/port", "LPT1", "/dev/port"),
-    "rate-ioperm": ("ioperm", "LPT1", "ioperm"),
-    "rate-ppdev": ("ppdev", "/dev/parport0", "/dev/parport0"),
+    "rate-dev-port": ("/dev/port", "LPT1", "/dev/port", False),
+    "rate-setuid": ("set-user-id, /dev/port", "LPT1", "/dev/port", True),
+    "rate-ioperm": ("ioperm", "LPT1", "ioperm", False),
+    "rate-ppdev": ("ppdev", "/dev/parport0", "/dev/parport0", False),
 }
 # The control register's interrupt enable bit (ackIntEn).
 INTERRUPT_ENABLE = 0x10
@@ -144,7 +147,7 @@ def check_pulse_run(lines, irq):
     return problems, f"{counted} pulses counted of {strobes} strobed, control 0x{control:02x}"
 
 
-def check_rate_run(lines, port, via):
+def check_rate_run(lines, port, via, through_reader):
     """The problems of one rate run, as sentences (none when it holds), and its figures: the
     watch's summary and the bare loop's reads a second."""
     problems = [f"the driver says: {text}" for kind, text in lines if kind == "error"]
@@ -171,6 +174,9 @@ def check_rate_run(lines, port, via):
     if (header.get("port"), header.get("via")) != (port, via):
         problems.append(f"quorin-watch read {header.get('port')} via {header.get('via')}, "
                         f"not {port} via {via}")
+    if through_reader != ("port reader process" in str(header.get("pin10_sampled_only"))):
+        problems.append(f"a port reader process sampled: {not through_reader}, not "
+                        f"{through_reader} ({header.get('pin10_sampled_only')})")
     if header.get("period_ns") != 0:
         problems.append(f"quorin-watch sampled every {header.get('period_ns')} ns, not as fast "
                         "as the port answers")
@@ -221,8 +227,8 @@ def main():
         elif tag == PULSE_RUN:
             found, passed = check_pulse_run(lines, irq)
         elif tag in RATE_RUNS:
-            way, port, via = RATE_RUNS[tag]
-            found, figures = check_rate_run(lines, port, via)
+            way, *expected = RATE_RUNS[tag]
+            found, figures = check_rate_run(lines, *expected)
             passed = ""
             if not found:
                 fast_rates[way] = figures

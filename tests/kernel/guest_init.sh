@@ -66,7 +66,8 @@ guest-port-driver count-strobes interrupts-outb outb 50
 
 # Fast mode's rate beside a bare loop's on each way: the driver reads the port back to back, then
 # also reads the clock after each read, then quorin-watch --period 0 reads it as long, as root
-# through /dev/port, then ioperm, then ppdev. What a time stamp costs depends on the clock source.
+# through /dev/port, started set-user-id through /dev/port, then ioperm, then ppdev. What a time
+# stamp costs depends on the clock source.
 say clocksource "$(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
 rate() {
     tag=$1 way=$2
@@ -75,6 +76,11 @@ rate() {
         quorin-watch --period 0 --duration 1 --format jsonl "$@"
 }
 rate rate-dev-port dev-port
+# A set-user-id-root copy started by a user without privilege: its port reader process samples
+# and streams what it saw through its pipe, under its seccomp filter, on this kernel.
+cp /usr/bin/quorin-watch /tmp/quorin-watch-setuid && chmod 4755 /tmp/quorin-watch-setuid
+guest-port-driver read-rate rate-setuid dev-port 1 /tmp/rate-setuid.jsonl 1000:1000 -- \
+    /tmp/quorin-watch-setuid --period 0 --duration 1 --format jsonl
 rm /dev/port
 rate rate-ioperm outb
 mknod -m 0600 /dev/port c 1 4

@@ -361,16 +361,17 @@ static int bare_loop(struct guest_port* port, double seconds, int stamped) {
 }
 
 // read-rate: the bare loop on the port the given way, unstamped and stamped; then, the port
-// released, quorin-watch run on it until it ends by itself. The rates side by side are what fast
-// mode costs on the real kernel.
-static int read_rate(enum guest_port_way way, double seconds, const char* record,
-                     char** watch_argv) {
+// released, quorin-watch run on it (as `uid`:`gid` where not 0: a set-user-id copy so started
+// samples in its port reader process) until it ends by itself. The rates side by side are what
+// fast mode costs on the real kernel.
+static int read_rate(enum guest_port_way way, double seconds, const char* record, uid_t uid,
+                     gid_t gid, char** watch_argv) {
     struct guest_port port;
     if (open_at_idle(&port, way, 0) != 0) return 1;
     const int looped = bare_loop(&port, seconds, 0) == 0 && bare_loop(&port, seconds, 1) == 0;
     guest_port_close(&port);
     if (!looped) return 1;
-    const pid_t watch = start_watch(&port, watch_argv, record, 0, 0);
+    const pid_t watch = start_watch(&port, watch_argv, record, uid, gid);
     if (watch < 0) {
         say("error", "fork: %s", strerror(errno));
         return 1;
@@ -389,13 +390,14 @@ static int read_rate(enum guest_port_way way, double seconds, const char* record
 }
 
 static void usage(void) {
-    fprintf(stderr,
-            "usage: guest-port-driver drive TAG outb|ppdev RECORD [UID:GID] -- PROGRAM [ARG...]\n"
-            "       guest-port-driver count-strobes TAG outb|ppdev N\n"
-            "       guest-port-driver pulse-under-watch TAG N RECORD -- PROGRAM [ARG...]\n"
-            "       guest-port-driver time-counts TAG N\n"
-            "       guest-port-driver read-rate TAG dev-port|outb|ppdev SECONDS RECORD -- PROGRAM "
-            "[ARG...]\n");
+    fprintf(
+        stderr,
+        "usage: guest-port-driver drive TAG outb|ppdev RECORD [UID:GID] -- PROGRAM [ARG...]\n"
+        "       guest-port-driver count-strobes TAG outb|ppdev N\n"
+        "       guest-port-driver pulse-under-watch TAG N RECORD -- PROGRAM [ARG...]\n"
+        "       guest-port-driver time-counts TAG N\n"
+        "       guest-port-driver read-rate TAG dev-port|outb|ppdev SECONDS RECORD [UID:GID] -- "
+        "PROGRAM [ARG...]\n");
 }
 
 int main(int argc, char** argv) {
@@ -417,19 +419,13 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    if (strcmp(argv[1], "read-rate") == 0) {
-        const double seconds = argc > 4 ? strtod(argv[4], NULL) : 0;
-        if (argc < 8 || !(seconds > 0) || strcmp(argv[6], "--") != 0) {
-            usage();
-            return 2;
-        }
-        return read_rate(way, seconds, argv[5], argv + 7);
-    }
     if (strcmp(argv[1], "count-strobes") == 0 && argc == 5) {
         return count_strobes(way, atoi(argv[4]));
     }
-    if (strcmp(argv[1], "drive") == 0) {
-        int rest = 5;
+    const int reading = strcmp(argv[1], "read-rate") == 0;
+    if (reading || strcmp(argv[1], "drive") == 0) {
+        // read-rate has SECONDS before RECORD; both may name a user, then "--" and the program.
+        int rest = reading ? 6 : 5;
         unsigned uid = 0, gid = 0;
         if (rest < argc && strcmp(argv[rest], "--") != 0) {
             if (sscanf(argv[rest], "%u:%u", &uid, &gid) != 2) {
@@ -442,7 +438,13 @@ int main(int argc, char** argv) {
             usage();
             return 2;
         }
-        return drive(way, argv[4], (uid_t)uid, (gid_t)gid, argv + rest + 1);
+        if (!reading) return drive(way, argv[4], (uid_t)uid, (gid_t)gid, argv + rest + 1);
+        const double seconds = strtod(argv[4], NULL);
+        if (!(seconds > 0)) {
+            usage();
+            return 2;
+        }
+        return read_rate(way, seconds, argv[5], (uid_t)uid, (gid_t)gid, argv + rest + 1);
     }
     usage();
     return 2;

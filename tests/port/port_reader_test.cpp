@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -14,8 +16,11 @@
 #include <dirent.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "child_process.h"
@@ -118,9 +123,10 @@ class PortReader : public ::testing::Test {
     }
     void TearDown() override { ::munmap(state, sizeof(SharedState)); }
 
-    // Starts a reader and finds its process.
-    WayResult start() {
-        WayResult opening = startPortReader(std::make_unique<SharedRegister>(*state), privileges);
+    // Starts a reader (running `work`, when given) and finds its process.
+    WayResult start(ReaderWork* work = nullptr) {
+        WayResult opening =
+            startPortReader(std::make_unique<SharedRegister>(*state), privileges, work);
         const std::vector<pid_t> started = children();
         if (started.size() == 1) reader = started.front();
         return opening;
@@ -244,6 +250,159 @@ TEST_F(PortReader, AReaderThatCannotConfineItselfIsRefusedAndEnded) {
     EXPECT_EQ(refusalLine(opening.failure()),
               "the port reader process: dropping its privileges: capset (clearing every "
               "capability) failed: Operation not permitted (EPERM)");
+    EXPECT_TRUE(children().empty());
+}
+
+// A work for the reader, its steps the test's: prepare() notes the process it ran in (getpid, a
+// call the filter refuses: so it ran before the filter was in), or fails with `refusal`.
+class TestWork final : public ReaderWork {
+  public:
+    TestWork(SharedState& shared, std::function<void(StatusRegister&, ReaderChannel&)> body)
+        : m_shared(shared), m_body(std::move(body)) {}
+    std::string prepare() override {
+        m_shared.letGo += 100 * static_cast<int>(::getpid() % 1000 + 1);
+        return refusal;
+    }
+    void run(StatusRegister& reg, ReaderChannel& channel) override { m_body(reg, channel); }
+    std::string refusal;
+
+  private:
+    SharedState& m_shared;
+    std::function<void(StatusRegister&, ReaderChannel&)> m_body;
+};
+
+// What the link brings within a second: the first bytes, or (`toTheEnd`) all until the reader's
+// end, which `ended` tells.
+std::string receive(ReaderWorkLink& link, bool& ended, bool toTheEnd = false) {
+    std::string got;
+    for (;;) {
+        char bytes[256];
+        const auto received = link.receive(bytes, sizeof bytes, 1000);
+        if (!received) break;
+        got.append(bytes, received->bytes);
+        ended = received->ended;
+        if (ended || received->bytes == 0 || !toTheEnd) break;
+    }
+    return got;
+}
+
+void sendAll(ReaderChannel& channel, const std::string& text) {
+    (void)channel.sendSome(text.data(), text.size());
+}
+
+// Under the reader's filter the work reads the register, the monotonic clock (the kernel's call,
+// not the C library's shortcut) and sleeps on it; it takes the starter's messages and sends its
+// own; the reader then ends with status 0. prepare() ran in the reader, before its filter.
+TEST_F(PortReader, AWorkRunsConfinedInTheReaderAndTalksThroughTheLink) {
+    TestWork work(*state, [](StatusRegister& reg, ReaderChannel& channel) {
+        char start[8] = {};
+        if (!channel.receive(start, sizeof start)) return;
+        const RegisterRead read = reg.read();
+        timespec now{};
+        ::syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now);
+        now.tv_nsec += 1'000'000;
+        if (now.tv_nsec >= 1'000'000'000) {
+            now.tv_nsec -= 1'000'000'000;
+            ++now.tv_sec;
+        }
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &now, nullptr);
+        sendAll(channel,
+                std::string{start} + (read ? " read " + std::to_string(*read) : " failed"));
+        char end[8];
+        (void)channel.receive(end, sizeof end);
+    });
+    state->value = 0x58;
+    WayResult opening = start(&work);
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(state->letGo, 1 + 100 * (reader % 1000 + 1)) << "prepared in the reader, then let go";
+    EXPECT_EQ(statusField(reader, "Seccomp"), "2");
+    ReaderWorkLink* link = opening.value()->workLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_THROW((void)opening.value()->read(), std::logic_error) << "the work reads it";
+
+    ASSERT_TRUE(link->send("go", 3).ok());
+    bool ended = false;
+    EXPECT_EQ(receive(*link, ended), "go read 88");
+    EXPECT_FALSE(ended);
+    ASSERT_TRUE(link->send("end", 4).ok());
+    receive(*link, ended, true);
+    EXPECT_TRUE(ended) << "the reader's end closes the pipe";
+    EXPECT_EQ(link->endReader(), "/shared: the port reader process (pid " + std::to_string(reader) +
+                                     ") has ended (exited with status 0)");
+    EXPECT_TRUE(children().empty()) << "reaped";
+}
+
+// The work's answer pipe holds 1 MiB where the system allows it, and a send to a full pipe comes
+// back at once with nothing sent.
+TEST_F(PortReader, AWorksSendsNeverWaitForTheStarter) {
+    TestWork work(*state, [this](StatusRegister&, ReaderChannel& channel) {
+        static char chunk[65536];
+        int sent = 0;
+        for (;;) {
+            const base::SystemResult<std::size_t> taken = channel.sendSome(chunk, sizeof chunk);
+            if (!taken || *taken == 0) break;
+            sent += static_cast<int>(*taken);
+        }
+        state->reads = sent;  // read by the test once the reader has ended
+    });
+    WayResult opening = start(&work);
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
+    ASSERT_TRUE(goneWithin(reader, std::chrono::seconds(5))) << "a send to a full pipe waited";
+    std::ifstream limit{"/proc/sys/fs/pipe-max-size"};
+    long most = 0;
+    limit >> most;
+    // The pipe's size in bytes, less a page where the ready mark still lay unread when the pipe
+    // filled (the starter reads it when it likes; it holds a page of the pipe until then).
+    const long size = std::min(most, 1L << 20);
+    EXPECT_LE(state->reads, size);
+    EXPECT_GE(state->reads, size - ::sysconf(_SC_PAGESIZE));
+    EXPECT_THAT(opening.value()->workLink()->endReader(), HasSubstr("(exited with status 0)"));
+}
+
+// askToStop is SIGTERM: a work that handles it (here a flag its prepare() would set up) ends by
+// itself; one that makes a call outside the filter is killed, and the link says how.
+TEST_F(PortReader, AWorkIsAskedToStopAndOneThatStraysIsKilled) {
+    static volatile std::sig_atomic_t stopAsked = 0;
+    TestWork stoppable(*state, [](StatusRegister&, ReaderChannel& channel) {
+        while (stopAsked == 0) {
+            timespec soon{};
+            ::clock_gettime(CLOCK_MONOTONIC, &soon);
+            soon.tv_sec += 1;
+            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &soon, nullptr);
+        }
+        sendAll(channel, "stopped");
+    });
+    struct sigaction action {};
+    action.sa_handler = [](int) { stopAsked = 1; };
+    ::sigaction(SIGTERM, &action, nullptr);  // inherited by the reader, as prepare() would set it
+    WayResult opening = start(&stoppable);
+    signal(SIGTERM, SIG_DFL);
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
+    ReaderWorkLink& link = *opening.value()->workLink();
+    link.askToStop();
+    bool ended = false;
+    EXPECT_EQ(receive(link, ended, true), "stopped");
+    EXPECT_TRUE(ended);
+    EXPECT_THAT(link.endReader(), HasSubstr("has ended (exited with status 0)"));
+
+    TestWork stray(*state, [](StatusRegister&, ReaderChannel&) { ::syscall(SYS_getpid); });
+    opening = start(&stray);
+    ASSERT_TRUE(opening.ok()) << refusalLine(opening.failure());
+    ASSERT_TRUE(goneWithin(reader, std::chrono::seconds(5)));
+    EXPECT_THAT(opening.value()->workLink()->endReader(),
+                HasSubstr("the port reader process (pid " + std::to_string(reader) +
+                          ") has ended (killed by SIGSYS)"));
+}
+
+TEST_F(PortReader, AWorkThatCannotPrepareIsRefusedWithItsWords) {
+    TestWork work(*state, [](StatusRegister&, ReaderChannel&) {});
+    work.refusal = "sched_setaffinity(CPU 99) failed: Invalid argument (EINVAL)";
+    const WayResult opening = start(&work);
+    ASSERT_FALSE(opening.ok());
+    EXPECT_EQ(refusalLine(opening.failure()),
+              "the port reader process: sched_setaffinity(CPU 99) failed: Invalid argument "
+              "(EINVAL)");
     EXPECT_TRUE(children().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <linux/ppdev.h>
@@ -27,10 +28,10 @@ namespace {
 // What became of a child that confined itself and then made one call.
 enum class Outcome { Allowed, Killed, Other };
 
-// In a forked child: confines itself for `kind` on a file holding 0x37A bytes, reads a request,
-// makes `call` (given the answer pipe and the register's descriptor), then says "done" on the
-// answer pipe, the one descriptor it may still write.
-Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& call,
+// In a forked child: confines itself for `kind` (with the clock, for a work) on a file holding
+// 0x37A bytes, reads a request, makes `call` (given the answer pipe and the register's
+// descriptor), then says "done" on the answer pipe, the one descriptor it may still write.
+Outcome confinedCall(ReadCall::Kind kind, bool clock, const std::function<long(int, int)>& call,
                      std::string& detail) {
     const testing::PortFile file{0};
     const int fd = ::open(file.path().c_str(), O_RDWR | O_CLOEXEC);
@@ -42,7 +43,7 @@ Outcome confinedCall(ReadCall::Kind kind, const std::function<long(int, int)>& c
 
     const pid_t child = ::fork();
     if (child == 0) {
-        if (!confineToPortReads(requests[0], answers[1], {kind, fd})) ::_exit(3);
+        if (!confineToPortReads(requests[0], answers[1], {kind, fd}, clock)) ::_exit(3);
         char request = 0;
         if (::read(requests[0], &request, 1) != 1) ::syscall(SYS_exit_group, 4);
         call(answers[1], fd);
@@ -70,8 +71,20 @@ TEST(ReaderFilter, AllowsTheReadersOwnCallsAndKillsOnAnythingElse) {
         Kind kind;
         std::function<long(int, int)> call;
         Outcome expected;
+        bool clock = false;  // the filter of a reader that runs a work
     };
     char byte = 0;
+    // The kernel's calls themselves: the C library would read the clock without them.
+    timespec time{};
+    const auto clockRead = [&](clockid_t clock) {
+        return [&time, clock](int, int) { return ::syscall(SYS_clock_gettime, clock, &time); };
+    };
+    const auto clockSleep = [&](clockid_t clock, int flags) {
+        return [&time, clock, flags](int, int) {
+            time = {0, 1};  // long past, as an absolute time
+            return ::syscall(SYS_clock_nanosleep, clock, flags, &time, nullptr);
+        };
+    };
     const std::vector<Case> cases{
         {"nothing but the request and the answer", Kind::None, [](int, int) { return 0L; },
          Outcome::Allowed},
@@ -118,10 +131,33 @@ TEST(ReaderFilter, AllowsTheReadersOwnCallsAndKillsOnAnythingElse) {
         {"getpid", Kind::None, [](int, int) { return ::syscall(SYS_getpid); }, Outcome::Killed},
         {"a new socket", Kind::None,
          [](int, int) { return long{::socket(AF_UNIX, SOCK_STREAM, 0)}; }, Outcome::Killed},
+        {"the monotonic clock, for a work", Kind::PreadStatus, clockRead(CLOCK_MONOTONIC),
+         Outcome::Allowed, true},
+        {"an absolute sleep on it, for a work", Kind::PreadStatus,
+         clockSleep(CLOCK_MONOTONIC, TIMER_ABSTIME), Outcome::Allowed, true},
+        {"pread of the status byte, for a work", Kind::PreadStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x379); }, Outcome::Allowed, true},
+        {"the monotonic clock, without a work", Kind::PreadStatus, clockRead(CLOCK_MONOTONIC),
+         Outcome::Killed},
+        {"the wall clock, for a work", Kind::PreadStatus, clockRead(CLOCK_REALTIME),
+         Outcome::Killed, true},
+        {"a relative sleep, for a work", Kind::PreadStatus, clockSleep(CLOCK_MONOTONIC, 0),
+         Outcome::Killed, true},
+        {"a sleep on the wall clock, for a work", Kind::PreadStatus,
+         clockSleep(CLOCK_REALTIME, TIMER_ABSTIME), Outcome::Killed, true},
+        {"nanosleep, for a work", Kind::PreadStatus,
+         [&](int, int) {
+             time = {0, 1};
+             return ::syscall(SYS_nanosleep, &time, nullptr);
+         },
+         Outcome::Killed, true},
+        {"pread at another port, for a work", Kind::PreadStatus,
+         [&](int, int fd) { return ::pread(fd, &byte, 1, 0x378); }, Outcome::Killed, true},
     };
     for (const Case& c : cases) {
         std::string detail;
-        EXPECT_EQ(confinedCall(c.kind, c.call, detail), c.expected) << c.name << ": " << detail;
+        EXPECT_EQ(confinedCall(c.kind, c.clock, c.call, detail), c.expected)
+            << c.name << ": " << detail;
     }
 }
 

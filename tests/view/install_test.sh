@@ -21,9 +21,12 @@ grep -qiE 'libQt|libxcb' <<<"$libraries" && fail "quorin-view links a toolkit: $
 grep -q 'libncursesw' <<<"$libraries" || fail "quorin-view does not draw through ncursesw: $libraries"
 page=$work/prefix/share/man/man1/quorin-view.1.gz
 [ -f "$page" ] || fail "share/man/man1/quorin-view.1.gz is not installed"
-LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
-    fail "man -l failed: $(cat "$work/page.err")"
-[ ! -s "$work/page.err" ] || fail "man -l warns: $(cat "$work/page.err")"
+# No warning at a terminal's usual 80 columns nor at 100 (the text checked below).
+for width in 80 100; do
+    LC_ALL=C.UTF-8 MANWIDTH=$width man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" \
+        2>"$work/page.err" || fail "man -l failed at $width columns: $(cat "$work/page.err")"
+    [ ! -s "$work/page.err" ] || fail "man -l warns at $width columns: $(cat "$work/page.err")"
+done
 for section in NAME SYNOPSIS DESCRIPTION "THE SCREEN" KEYS OPTIONS "EXIT STATUS"; do
     grep -qx "$section" "$work/page.txt" || fail "the manual page has no section $section"
 done

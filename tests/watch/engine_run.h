@@ -73,6 +73,16 @@ class FakeClock final : public SamplerClock {
     std::int64_t step;
 };
 
+// A register whose every read is a change (0x00, 0x40, 0x00, ... for ever), at 1 us a read.
+struct Toggling {
+    FakeClock clock;
+    ScriptedRegister reg{{0x00, 0x40}};
+    Toggling() {
+        reg.repeat = true;
+        reg.onRead = [this](unsigned long) { clock.ns += 1000; };
+    }
+};
+
 // A file of the test's own that the record is written to (a regular file takes any batch whole).
 class RecordFile {
   public:

@@ -29,6 +29,7 @@ using watch::CaptureEvent;
 using watch::testing::FakeClock;
 using watch::testing::runEngine;
 using watch::testing::ScriptedRegister;
+using watch::testing::Toggling;
 
 constexpr std::int64_t kMs = 1'000'000;
 
@@ -315,16 +316,6 @@ TEST(GapRule, FourPeriodsAndAtLeastFiftyMicroseconds) {
     };
     for (const auto& [period, gap] : cases) EXPECT_EQ(watch::gapFloorNs(period), gap) << period;
 }
-
-// A register whose every read is a change, at 1 us a read.
-struct Toggling {
-    FakeClock clock;
-    ScriptedRegister reg{{0x00, 0x40}};
-    Toggling() {
-        reg.repeat = true;
-        reg.onRead = [this](unsigned long) { clock.ns += 1000; };
-    }
-};
 
 // The smallest buffer, 4096 events, which no writer empties until read 10,000: the sampler goes
 // on, counts what it drops, and the first event to find room comes after the overflow's record,

@@ -18,9 +18,13 @@ bin=$work/prefix/bin/quorin-watch
 ldd "$bin" | grep -qiE 'libQt|libxcb' && fail "quorin-watch links a toolkit: $(ldd "$bin")"
 page=$work/prefix/share/man/man1/quorin-watch.1.gz
 [ -f "$page" ] || fail "share/man/man1/quorin-watch.1.gz is not installed"
-LC_ALL=C.UTF-8 MANWIDTH=160 man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
-    fail "man -l failed: $(cat "$work/page.err")"
-[ ! -s "$work/page.err" ] || fail "man -l warns: $(cat "$work/page.err")"
+# No warning at a terminal's usual 80 columns nor at 160, where no table row wraps (the text
+# checked below).
+for width in 80 160; do
+    LC_ALL=C.UTF-8 MANWIDTH=$width man --warnings=all -E UTF-8 -l "$page" >"$work/page.txt" \
+        2>"$work/page.err" || fail "man -l failed at $width columns: $(cat "$work/page.err")"
+    [ ! -s "$work/page.err" ] || fail "man -l warns at $width columns: $(cat "$work/page.err")"
+done
 for section in NAME SYNOPSIS DESCRIPTION "THE LINES" OPTIONS "PORT ACCESS" "EXIT STATUS"; do
     grep -qx "$section" "$work/page.txt" || fail "the manual page has no section $section"
 done

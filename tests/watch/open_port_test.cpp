@@ -317,20 +317,18 @@ TEST(WatchedPortOpening, ElevatedStartRefusesOtherPortsBeforeOpeningAnything) {
     }
 }
 
-// So started, the port's own process answers one request at a time over a pipe: a fast period is
-// refused with what to do instead, and 1 ms, the slowest of them that sleeps, still opens LPT1.
-// Nor real-time priority, which the privilege was not granted for.
-TEST(WatchedPortOpening, ElevatedStartRefusesFastPeriodsAndRealtime) {
+// So started, the port's own process runs the sampler, fast mode too; real-time priority, which
+// the privilege was not granted for, is refused with what to do instead.
+TEST(WatchedPortOpening, ElevatedStartOpensFastPeriodsAndRefusesRealtime) {
     struct Case {
         std::int64_t periodNs;
         bool realtime;
         const char* refused;  // what the refusal names; null: opened
     };
     const Case cases[] = {
-        {0, false, "--period below 1ms"},
-        {999'000, false, "--period below 1ms"},
-        {1'000'000, false, nullptr},
-        {2'000'000, true, "--realtime"},
+        {0, false, nullptr},         {999'000, false, nullptr},
+        {2'000'000, false, nullptr}, {2'000'000, true, "--realtime"},
+        {0, true, "--realtime"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.periodNs) + (c.realtime ? " --realtime" : ""));

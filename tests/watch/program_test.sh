@@ -9,7 +9,8 @@
 # saved record, fast mode stopped for a while records the gap in every format, a record of each
 # format replays as its states, a trigger keeps the windows around its firings, real-time
 # priority is the sampler's alone and only when asked, and a set-user-id start refuses --base,
-# --device, --realtime and fast periods.
+# --device and --realtime, records in fast mode what an ordinary start does, stops with its
+# summary, and ends with status 1 and a line when its port reader process is killed.
 # Usage: program_test.sh DEMO WATCH SIMPORT
 set -uo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 DEMO WATCH SIMPORT" >&2; exit 2; }
@@ -482,7 +483,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     dir=$(mktemp -d /tmp/quorin-watch-suid.XXXXXX)
     cp "$watch" "$dir/quorin-watch" && chmod 4755 "$dir/quorin-watch" && chmod 755 "$dir"
     if setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" --version >/dev/null 2>&1; then
-        for args in "--base 0xd010" "--device /dev/parport0" "--period 0" "--period 500us" \
+        for args in "--base 0xd010" "--device /dev/parport0" \
             "--realtime"; do
             # shellcheck disable=SC2086
             setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" $args \
@@ -499,6 +500,87 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
         grep -q 'LPT1 status register 0x379 (base 0x378) via /dev/port' "$work/suid.out" ||
             fail "set-user-id LPT1: $(cat "$work/suid.out")"
         grep -q '0x58   1  0  0  1  1  (at start)' "$work/suid.out" || fail "set-user-id LPT1: $(cat "$work/suid.out")"
+
+        # Fast mode, the port reader process sampling: the record of a square wave is the one an
+        # ordinary start makes of it (every edge, nothing dropped), stopped by SIGINT to the whole
+        # job as a terminal's Ctrl-C: the summary, status 0.
+        set -m
+        for start in suid plain; do
+            launch=("$watch")
+            [ "$start" = suid ] && launch=("$(command -v setpriv)" --reuid=nobody --regid=nogroup \
+                --clear-groups -- "$dir/quorin-watch")
+            rm -f "$work/$start-fast.jsonl"
+            "$demo" --simport "$simport" --file "$work/square-port" --pattern 'alternate 2' "${launch[@]}" \
+                --period 0 --duration 10 --format jsonl >"$work/$start-fast.jsonl" 2>"$work/$start-fast.err" &
+            pid=$!
+            for _ in $(seq 100); do [ -s "$work/$start-fast.jsonl" ] && break; sleep 0.05; done
+            sleep 0.6
+            kill -INT -- -"$pid"
+            wait "$pid"; status=$?
+            [ "$status" -eq 0 ] || fail "$start fast mode stopped by SIGINT: status $status: $(cat "$work/$start-fast.err")"
+            python3 - "$start" "$work/$start-fast.jsonl" <<'PY' || failed=1
+import json, sys
+start, path = sys.argv[1], sys.argv[2]
+records = [json.loads(line) for line in open(path)]
+problems = []
+kinds = [r["kind"] for r in records if r["kind"] != "gap"]  # a busy machine adds gaps
+if kinds[:2] != ["header", "state"] or kinds[-1] != "summary" or set(kinds[2:-1]) != {"change"}:
+    problems.append("its records are %s" % sorted(set(kinds)))
+header, summary = records[0], records[-1]
+if header.get("period_ns") != 0 or header.get("via") != "/dev/port":
+    problems.append("its header: %s" % header)
+values = [r["register"] for r in records if r["kind"] in ("state", "change")]
+if any(a == b or {a, b} != {"0x00", "0xF8"} for a, b in zip(values, values[1:])):
+    problems.append("its states do not alternate 0x00, 0xF8: %s" % values[:10])
+edges = len(values) - 1
+expected = summary.get("seconds", 0) * 500
+if summary.get("changes") != edges or summary.get("changes_dropped") != 0 or edges < 0.9 * expected - 2:
+    problems.append("%d edges recorded in %s s (%.0f driven): %s" % (edges, summary.get("seconds"), expected,
+                                                                    {k: summary.get(k) for k in ("changes", "changes_dropped", "overflows")}))
+for problem in problems:
+    print("FAIL: a %s start in fast mode: %s" % (start, problem), file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+        done
+
+        # SIGTERM to the watch alone reaches its reader: the summary, status 0. Then the port
+        # reader killed mid-run: the watch ends with status 1 and one line that says how.
+        for end in term kill; do
+            "$demo" --simport "$simport" --file "$work/square-port" --pattern 'alternate 2' \
+                "$(command -v setpriv)" --reuid=nobody --regid=nogroup --clear-groups -- "$dir/quorin-watch" \
+                --period 0 --duration 20 --format jsonl >"$work/$end.jsonl" 2>"$work/$end.err" &
+            pid=$!
+            for _ in $(seq 100); do [ -s "$work/$end.jsonl" ] && break; sleep 0.05; done
+            # The processes of this copy: the reader's parent is one too, the watch's is not.
+            reader="" watching=""
+            for task in /proc/[0-9]*; do
+                [ "$(readlink "$task/exe" 2>/dev/null)" = "$dir/quorin-watch" ] || continue
+                parent=$(awk '{ sub(/^.*\) /, ""); print $2 }' "$task/stat" 2>/dev/null)
+                if [ "$(readlink "/proc/$parent/exe" 2>/dev/null)" = "$dir/quorin-watch" ]; then
+                    reader=${task#/proc/}
+                else
+                    watching=${task#/proc/}
+                fi
+            done
+            if [ -z "$reader" ] || [ -z "$watching" ]; then
+                fail "set-user-id fast mode: no watch ($watching) or port reader process ($reader) found"
+                kill -INT -- -"$pid"
+                wait "$pid"
+            elif [ "$end" = term ]; then
+                kill -TERM "$watching"
+                wait "$pid"; status=$?
+                [ "$status" -eq 0 ] && tail -n 1 "$work/term.jsonl" | grep -q '^{"kind":"summary",' ||
+                    fail "set-user-id fast mode, SIGTERM to the watch: status $status: $(cat "$work/term.err")"
+            else
+                kill -KILL "$reader"
+                wait "$pid"; status=$?
+                [ "$status" -eq 1 ] || fail "the port reader killed: status $status: $(cat "$work/kill.err")"
+                [ "$(grep -c . "$work/kill.err")" -eq 1 ] &&
+                    grep -q "^quorin-watch: /dev/port: the port reader process (pid $reader) has ended (killed by SIGKILL)" \
+                        "$work/kill.err" || fail "the port reader killed: $(cat "$work/kill.err")"
+            fi
+        done
+        set +m
     else
         echo "note: $dir is nosuid or nobody cannot run there; the set-user-id start is not tried" >&2
     fi

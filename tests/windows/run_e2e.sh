@@ -391,6 +391,10 @@ expect_box "quorin: wrong command line" 2 malformed -base 888
 expect_said malformed "quorin: -base takes a base address in hex with 0x, even, from 0x100"
 expect_said malformed "not '888': decimal is not read"
 expect_said malformed "Usage: quorin.exe [/base 0xNNNN]"
+# The usage (what /? shows) has no line wider than 79 columns, so that none wraps in an
+# 80-column console.
+wide=$(tr -d '\r' <"$work/malformed.err" | sed -n '/^Usage: /,$p' | awk 'length > 79')
+[ -z "$wide" ] || fail "the usage has lines over 79 columns:"$'\n'"$wide"
 
 # --- 6: the driver not open, then refused by memory integrity ------------------------------------
 box="quorin cannot read the parallel port"

@@ -67,6 +67,9 @@ grep -q '^usage: quorin-watch' "$work/help.out" || fail "--help shows no usage"
 # Windows' own ways, not Linux's.
 grep -q 'through InpOut32' "$work/help.out" || fail "--help does not name InpOut32"
 ! grep -qE 'ppdev|/dev/port|set-user-id' "$work/help.out" || fail "--help describes Linux's ways"
+# No line wider than 79 columns, so that none wraps in an 80-column console.
+wide=$(tr -d '\r' <"$work/help.out" | awk 'length > 79')
+[ -z "$wide" ] || fail "--help has lines over 79 columns:"$'\n'"$wide"
 watch_in "$work/with-dll" version --version
 expect_status version 0
 grep -qE '^quorin-watch [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+.?$' "$work/version.out" ||

@@ -11,6 +11,8 @@
 
 namespace port {
 
+class ReaderWork;
+
 // Who asks, and what it may do.
 struct OpenRules {
     std::string program;  // named in every message: "quorin", "quorin-watch"
@@ -22,6 +24,10 @@ struct OpenRules {
     // reader process of its own: --base and --device are always refused then, so that the
     // privilege never opens a port the user picks.
     std::string refusedWhenPrivileged;
+    // What a privileged start's port reader process runs in place of answering one read a
+    // request (Linux: port/reader_work.h); null: it answers requests. The register opened is
+    // then the work's to read, through its workLink().
+    ReaderWork* readerWork = nullptr;
 };
 
 // Call once, before any window or thread exists.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The port reader process of a privileged start: a forked process that alone holds the opened
-// status register and answers one read per request over a pair of pipes, so that the window
-// process (the toolkit, its plugins, the X server's replies) never holds the port.
+// status register and answers one read per request over a pair of pipes, or runs the work it was
+// given (port/reader_work.h), so that the window process (the toolkit, its plugins, the X
+// server's replies) never holds the port.
 #pragma once
 
 #include <memory>
 
 #include "port/privilege_calls.h"
+#include "port/reader_work.h"
 #include "port/status_register.h"
 
 namespace port {
@@ -23,7 +25,12 @@ inline constexpr int kReaderStartTimeoutMs = 5000;
 // This process lets go of the register and gets one that reads through the reader: same path,
 // same failures, and when the reader has gone or stays silent, a failure that says so; every
 // read after that fails at once. Destroying it ends the reader.
-WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges);
+// With `work`, the reader runs it (prepare() before its filter, run() under it, the filter then
+// allowing the monotonic clock too) in place of answering requests; its answer pipe takes up to
+// 1 MiB where the system allows, and the work's writes to it never wait. The register returned
+// is then read by the work alone: its workLink() is this process's side of the pipes.
+WayResult startPortReader(std::unique_ptr<StatusRegister> reg, PrivilegeCalls& privileges,
+                          ReaderWork* work = nullptr);
 
 // The reader's loop: one read of `reg` and one answer on `answers` for each read of `requests`
 // that gets anything, whatever it says; returns when the request pipe ends or either fails.

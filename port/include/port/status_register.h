@@ -13,6 +13,8 @@
 
 namespace port {
 
+class ReaderWorkLink;
+
 // Why one read of the register failed: numbers, not a text, so that a read allocates nothing
 // (the port reader process reads under a filter that allows no other system call). The
 // register's readRefusal and describeFailure put it in words.
@@ -82,6 +84,9 @@ class StatusRegister {
     // on it (its copy of the descriptor closed without a ppdev release, its ioperm permission
     // given back) and leaves the other's alone. Afterwards only path and describeFailure are used.
     virtual void letGoAfterFork() = 0;
+    // A register read by a port reader process that runs a work (port/reader_work.h): the link to
+    // that work, which reads the register itself (read() then fails). Null for every other.
+    virtual ReaderWorkLink* workLink() { return nullptr; }
 };
 
 // Trying one way in: the opened register, or why the way was refused.

@@ -16,7 +16,7 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 
 }  // namespace
 
-Drain::Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, RecordOutput& out,
+Drain::Drain(EventBuffer& buffer, CaptureSource& sampler, Recorder& recorder, RecordOutput& out,
              const port::StatusRegister& reg, port::FailureSink tell,
              const std::optional<Trigger>& trigger, std::int64_t wakeNs)
     : m_buffer(buffer),

@@ -25,6 +25,7 @@
 #include "watch/mqtt_publisher.h"
 #include "watch/open_port.h"
 #include "watch/options.h"
+#include "watch/reader_sampling.h"
 #include "watch/realtime.h"
 #include "watch/watching.h"
 
@@ -117,7 +118,10 @@ int main(int argc, char** argv) {
     if (options.realtime && !port::linuxPrivilegeCalls().secureExecution()) {
         realtime = watch::raiseToRealtime(watch::linuxSchedulerCalls());
     }
-    port::PortOpening opened = watch::openWatchedPort(options, port::systemPortCalls());
+    // A privileged start's port reader process runs the sampler itself, next to the port.
+    watch::ReaderSampling readerSampling(watch::samplerSettings(options), options.cpu);
+    port::PortOpening opened =
+        watch::openWatchedPort(options, port::systemPortCalls(), &readerSampling);
     if (!opened) {
         if (realtime.granted) watch::linuxSchedulerCalls().setNormal();
         std::fputs(opened.failure().message.c_str(), stderr);

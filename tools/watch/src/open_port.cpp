@@ -9,14 +9,11 @@
 
 namespace watch {
 
-port::PortOpening openWatchedPort(const Options& options, const port::PortCalls& calls) {
-    // So started, the port is read by a process of its own, a request over a pipe each sample:
-    // far too slow for fast mode, which would claim a rate it cannot reach.
-    // Nor is real-time priority what the privilege was granted for.
-    const port::OpenRules rules{"quorin-watch", true,
-                                isFast(options.periodNs) ? "--period below 1ms"
-                                : options.realtime       ? "--realtime"
-                                                         : ""};
+port::PortOpening openWatchedPort(const Options& options, const port::PortCalls& calls,
+                                  port::ReaderWork* readerWork) {
+    // Real-time priority is not what the privilege was granted for.
+    port::OpenRules rules{"quorin-watch", true, options.realtime ? "--realtime" : ""};
+    rules.readerWork = readerWork;
     return port::openPort(options.port, rules, calls);
 }
 

@@ -345,9 +345,9 @@ std::string usageText() {
     // The port is reached through InpOut32 here; ppdev and the privileged start are Linux's.
     const char* synopsis = "usage: quorin-watch [--base 0xNNNN] [--period T]\n";
     const char* ways =
-        "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through InpOut32; hex after 0x (0xd010), even, from 0x100.\n"
-        "                     Default: LPT1 at the base Windows gives it\n"
+        "  --base 0xNNNN      the port at this base address (the status register is\n"
+        "                     base+1), through InpOut32; hex after 0x (0xd010), even,\n"
+        "                     from 0x100. Default: LPT1 at the base Windows gives it\n"
         "  --list             list the parallel ports Windows knows and exit\n";
     const char* scheduling =
         "  --realtime         the sampler at time-critical priority\n"
@@ -356,103 +356,113 @@ std::string usageText() {
     const char* publishing = "";
     const char* publishingUse = "";
     const char* exitStatus =
-        "Exit status: 0 done (also after Ctrl-C, Ctrl-Break, a closed console or a closed\n"
-        "pipe), 1 the port could not be read or the output not written (also a stop while\n"
-        "nobody read it: the summary then goes to standard error), 2 the arguments were\n"
-        "refused.\n";
+        "Exit status: 0 done (also after Ctrl-C, Ctrl-Break, a closed console or a\n"
+        "closed pipe), 1 the port could not be read or the output not written (also a\n"
+        "stop while nobody read it: the summary then goes to standard error), 2 the\n"
+        "arguments were refused.\n";
     const char* publishingNot =
-        "quorin-watch.exe does not publish to an MQTT broker (--publish): quorin-watch on Linux\n"
-        "does.\n";
+        "quorin-watch.exe does not publish to an MQTT broker (--publish): quorin-watch\n"
+        "on Linux does.\n";
     const char* privilege = "";
     const char* manual =
-        "Every option is also written /name or -name, in any letter case, its value after ':'\n"
-        "or '=' or in the next word (/base:0xe010, /BASE 0xe010); /? is --help.\n"
+        "Every option is also written /name or -name, in any letter case, its value\n"
+        "after ':' or '=' or in the next word (/base:0xe010, /BASE 0xe010);\n"
+        "/? is --help.\n"
         "docs/windows.md in quorin's sources has the rest.\n";
 #else
     const char* synopsis =
         "usage: quorin-watch [--base 0xNNNN | --device /dev/parportN] [--period T]\n";
     const char* ways =
-        "  --base 0xNNNN      the port at this base address (the status register is base+1),\n"
-        "                     through /dev/port or ioperm; hex after 0x (0xd010), even,\n"
-        "                     from 0x100. Default: LPT1 (base 0x378) as the window reads it\n"
+        "  --base 0xNNNN      the port at this base address (the status register is\n"
+        "                     base+1), through /dev/port or ioperm; hex after 0x\n"
+        "                     (0xd010), even, from 0x100. Default: LPT1 (base 0x378) as\n"
+        "                     the window reads it\n"
         "  --device PATH      the port behind this ppdev node (/dev/parportN)\n"
         "  --list             list the system's parallel ports and exit\n";
     const char* scheduling =
-        "  --realtime         the sampler at real-time priority (SCHED_FIFO 1), where the user\n"
-        "                     may (CAP_SYS_NICE, or ulimit -r of 1 or more); never without it\n"
+        "  --realtime         the sampler at real-time priority (SCHED_FIFO 1), where\n"
+        "                     the user may (CAP_SYS_NICE, or ulimit -r of 1 or more);\n"
+        "                     never without it\n"
         "  --cpu N            the sampler on CPU N only\n";
     const char* publishingUse =
-        "                    [--publish URL | --publish-only URL] [--cafile FILE] [--user NAME]\n"
-        "                    [--password-file FILE]\n";
+        "                    [--publish URL | --publish-only URL] [--cafile FILE]\n"
+        "                    [--user NAME] [--password-file FILE]\n";
     const char* publishing =
-        "  --publish URL      also send the record to an MQTT broker: mqtt://[USER@]HOST[:PORT]/\n"
-        "                     TOPIC (mqtts:// for TLS); each record as jsonl writes it a\n"
-        "                     message on TOPIC (QoS 1, \"seq\" numbering them), the header and "
-        "the\n"
-        "                     lines now retained on TOPIC/state. While the broker is away the\n"
-        "                     changes wait in the buffer and it is connected again, 0.25s to\n"
-        "                     30s apart; standard output's record waits with them\n"
-        "  --publish-only URL the same, and nothing on standard output: the summary goes to\n"
-        "                     standard error\n"
-        "  --cafile FILE      TLS, the broker's certificate checked against the CAs in FILE\n"
+        "  --publish URL      also send the record to an MQTT broker:\n"
+        "                     mqtt://[USER@]HOST[:PORT]/TOPIC (mqtts:// for TLS); each\n"
+        "                     record as jsonl writes it a message on TOPIC (QoS 1, \"seq\"\n"
+        "                     numbering them), the header and the lines now retained on\n"
+        "                     TOPIC/state. While the broker is away the changes wait in\n"
+        "                     the buffer and it is connected again, 0.25s to 30s apart;\n"
+        "                     standard output's record waits with them\n"
+        "  --publish-only URL the same, and nothing on standard output: the summary goes\n"
+        "                     to standard error\n"
+        "  --cafile FILE      TLS, the broker's certificate checked against the CAs\n"
+        "                     in FILE\n"
         "  --user NAME        log in as NAME, the password the one line of the file that\n"
-        "  --password-file F  F names, or the environment's QUORIN_MQTT_PASSWORD; never an\n"
-        "                     argument, which other users see\n";
+        "  --password-file F  F names, or the environment's QUORIN_MQTT_PASSWORD; never\n"
+        "                     an argument, which other users see\n";
     const char* exitStatus =
         "Exit status: 0 done (also after Ctrl-C, SIGTERM or a closed pipe), 1 the port\n"
-        "could not be read, the broker not reached or the output not written (also a stop\n"
-        "while nobody read it, the summary then on standard error, or while the broker was\n"
-        "away), 2 the arguments were refused.\n";
+        "could not be read, the broker not reached or the output not written (also a\n"
+        "stop while nobody read it, the summary then on standard error, or while the\n"
+        "broker was away), 2 the arguments were refused.\n";
     const char* publishingNot = "";
     const char* privilege =
         "Started with more privilege than its user (set-user-id, set-group-id, file\n"
-        "capabilities) it reads LPT1 only, at 1ms or slower: --base, --device, --realtime and a\n"
-        "period below 1ms are refused.\n"
+        "capabilities) it reads LPT1 only, its port reader process sampling: --base,\n"
+        "--device and --realtime are refused.\n"
         "\n";
     const char* manual = "See quorin-watch(1).\n";
 #endif
+    // Every line within 79 columns, so that none wraps in an 80-column terminal.
     return std::string{synopsis} +
            "                    [--count N] [--duration S] [--format text|csv|jsonl|vcd]\n"
-           "                    [--levels] [--gap T] [--buffer SIZE]\n"
-           "                    [--trigger PIN:EDGE [--before T] [--after T] [--trigger-once]]" +
-           (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") + "\n" + publishingUse +
+           "                    [--levels] [--gap T] [--buffer SIZE]" +
+           (scheduling[0] != '\0' ? " [--realtime] [--cpu N]" : "") +
+           "\n"
+           "                    [--trigger PIN:EDGE [--before T] [--after T]\n"
+           "                     [--trigger-once]]\n" +
+           publishingUse +
            "       quorin-watch --list | --help | --version\n"
            "\n"
            "Reads a parallel port's status register every period and prints the five input\n"
-           "lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then one line for\n"
-           "every change: the time, the register, the lines, which changed, how long the\n"
-           "previous state lasted and when the sample before it was taken. The sampling runs on\n"
-           "a thread of its own and stores each change in a buffer; the record is written from\n"
-           "it, within 20 ms, so a slow reader never holds the sampling up. An interval between\n"
-           "samples longer than the gap threshold is recorded as a gap: a change inside it may\n"
-           "be lost; a full buffer is recorded as an overflow, with the changes it dropped.\n"
-           "Ctrl-C prints a summary (samples a second, the interval's median, 99th percentile\n"
-           "and largest, the gaps, the buffer) and ends it.\n"
+           "lines (pins 10, 11, 12, 13, 15: register bits 6, 7, 5, 4, 3) once, then one\n"
+           "line for every change: the time, the register, the lines, which changed, how\n"
+           "long the previous state lasted and when the sample before it was taken. The\n"
+           "sampling runs on a thread of its own and stores each change in a buffer; the\n"
+           "record is written from it, within 20 ms, so a slow reader never holds the\n"
+           "sampling up. An interval between samples longer than the gap threshold is\n"
+           "recorded as a gap: a change inside it may be lost; a full buffer is recorded as\n"
+           "an overflow, with the changes it dropped. Ctrl-C prints a summary (samples a\n"
+           "second, the interval's median, 99th percentile and largest, the gaps, the\n"
+           "buffer) and ends it.\n"
            "\n"
            "Options:\n" +
            ways +
-           "  --period T         sample every T: 2ms (default), 500us, 10us, 1s; a bare number\n"
-           "                     is ms; 1us to 1000ms, or 0 for as fast as the port answers.\n"
-           "                     Below 1ms the clock is watched, not slept on: one core stays\n"
-           "                     busy\n"
+           "  --period T         sample every T: 2ms (default), 500us, 10us, 1s; a bare\n"
+           "                     number is ms; 1us to 1000ms, or 0 for as fast as the port\n"
+           "                     answers. Below 1ms the clock is watched, not slept on: one\n"
+           "                     core stays busy\n"
            "  --count N          stop after N changes\n"
            "  --duration S       stop sampling after S seconds (such as 60 or 0.5); what is\n"
            "                     stored is written after\n"
-           "  --format FORMAT    text (default), csv (a header row, then one row a change) or\n"
-           "                     jsonl (one JSON object a line) or vcd (a value change dump, "
-           "which\n"
-           "                     GTKWave and PulseView open); quorin-simport replays jsonl and "
-           "vcd\n"
-           "  --levels           also show each line's electrical level (Busy, pin 11, is high\n"
-           "                     while bit 7 reads 0)\n"
-           "  --gap T            an interval longer than T is a gap (4us, 1ms): a pulse longer\n"
-           "                     than T and one read is then recorded or inside a recorded gap.\n"
-           "                     Default: 4 periods, at least 50us and 4 of the port's usual\n"
-           "                     intervals\n"
+           "  --format FORMAT    text (default), csv (a header row, then one row a change)\n"
+           "                     or jsonl (one JSON object a line) or vcd (a value change\n"
+           "                     dump, which GTKWave and PulseView open); quorin-simport\n"
+           "                     replays jsonl and vcd\n"
+           "  --levels           also show each line's electrical level (Busy, pin 11, is\n"
+           "                     high while bit 7 reads 0)\n"
+           "  --gap T            an interval longer than T is a gap (4us, 1ms): a pulse\n"
+           "                     longer than T and one read is then recorded or inside a\n"
+           "                     recorded gap. Default: 4 periods, at least 50us and 4 of\n"
+           "                     the port's usual intervals\n"
            "  --buffer SIZE      the buffer between the sampler and the writer: 64MiB\n"
            "                     (default), 512KiB, 1GiB; 128KiB to " +
-           std::to_string(kMaxBufferBytes / kMebibyte) + "MiB, taken as it fills\n" + scheduling +
-           publishing +
+           std::to_string(kMaxBufferBytes / kMebibyte) +
+           "MiB,\n"
+           "                     taken as it fills\n" +
+           scheduling + publishing +
            "  --help, --version  this text; the version\n"
            "\n" +
            privilege + publishingNot + exitStatus + manual;

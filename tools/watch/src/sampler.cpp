@@ -32,15 +32,16 @@ SamplerClock& systemClock() {
     return clock;
 }
 
-Sampler::Sampler(port::StatusRegister& reg, EventBuffer& buffer, SamplerClock& clock,
+Sampler::Sampler(port::StatusRegister& reg, EventSink& sink, SamplerClock& clock,
                  const SamplerSettings& settings, std::int64_t startNs,
                  const volatile std::sig_atomic_t* stopFlag)
-    : m_reg(reg),
-      m_buffer(buffer),
+    : CaptureSource(stopFlag),
+      m_reg(reg),
+      m_sink(sink),
+      m_store(sink),
       m_clock(clock),
       m_settings(settings),
       m_startNs(startNs),
-      m_stopFlag(stopFlag),
       m_gapLocal(settings.gapNs.value_or(gapFloorNs(settings.periodNs))),
       m_counting(settings.countPulses) {
     m_gapNs.store(m_gapLocal, std::memory_order_relaxed);
@@ -76,6 +77,7 @@ void Sampler::run() {
         } else {
             failed(now - m_startNs, read.failure());
         }
+        look(now - m_startNs);
         // Ticks missed while the machine stalled are skipped, not made up with a burst of reads.
         next += period;
         if (now - next >= period) next = now + period;
@@ -168,30 +170,14 @@ void Sampler::settle(std::int64_t usualNs) {
     m_settled.store(true, std::memory_order_release);
 }
 
-void Sampler::store(const CaptureEvent& event) {
-    if (m_dropping) {
-        if (!m_buffer.roomForTwo()) {
-            dropped(event);
-            return;
-        }
-        m_dropping = false;
-        // The state the lines were in when room came: the writer takes the record on from it.
-        m_overflow.atNs = event.atNs;
-        m_overflow.value = m_lastValue;
-        m_buffer.push(m_overflow);
+void Sampler::look(std::int64_t now) {
+    // Slower periods look after every sample: one may be a second from the next.
+    if (isFast(m_settings.periodNs)) {
+        if (now < m_nextLookNs) return;
+        m_nextLookNs = now + kLookEveryNs;
     }
-    if (m_buffer.push(event)) return;
-    m_dropping = true;
-    ++m_figures.overflows;
-    m_overflow = captureEvent(CaptureEvent::Kind::Overflow, 0, event.atNs);
-    dropped(event);
-}
-
-void Sampler::dropped(const CaptureEvent& event) {
-    ++m_figures.droppedEvents;
-    if (event.kind != CaptureEvent::Kind::Change) return;
-    ++m_figures.droppedChanges;
-    ++m_overflow.count;
+    m_sink.look({m_lastNs, m_settled.load(std::memory_order_relaxed), m_gapLocal,
+                 m_figures.usualIntervalNs});
 }
 
 void Sampler::finish(bool limit, std::int64_t now) {
@@ -202,11 +188,10 @@ void Sampler::finish(bool limit, std::int64_t now) {
     m_figures.intervalMedianNs = m_intervals.quantile(0.5);
     m_figures.intervalP99Ns = m_intervals.quantile(0.99);
     m_figures.intervalMaxNs = m_intervals.largest();
-    if (m_dropping) {
-        m_overflow.atNs = m_figures.elapsedNs;
-        m_overflow.value = m_lastValue;
-        m_openOverflow = m_overflow;
-    }
+    m_figures.overflows = m_store.overflows();
+    m_figures.droppedEvents = m_store.droppedEvents();
+    m_figures.droppedChanges = m_store.droppedChanges();
+    m_openOverflow = m_store.openOverflow(m_figures.elapsedNs, m_lastValue);
     m_finished.store(true, std::memory_order_release);
 }
 

@@ -15,7 +15,7 @@ namespace watch {
 
 struct SamplingThread::Handle {
     pthread_t thread{};
-    Sampler* sampler = nullptr;
+    CaptureSource* sampler = nullptr;
     std::atomic<bool> tableOwn{false};  // the thread has its descriptor table
 };
 
@@ -27,7 +27,7 @@ void* runSampler(void* started) {
     // without counting a reference on it, as it does in a process of one thread (a shared table
     // cost fast mode about 4 % of its reads). The table is a copy; no descriptor is opened here.
     ::unshare(CLONE_FILES);
-    Sampler& sampler = *handle.sampler;
+    CaptureSource& sampler = *handle.sampler;
     handle.tableOwn.store(true);
     handle.tableOwn.notify_one();
     sampler.run();
@@ -36,7 +36,8 @@ void* runSampler(void* started) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(Sampler& sampler, int cpu) {
+base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(CaptureSource& sampler,
+                                                                    int cpu) {
     pthread_attr_t attributes;
     ::pthread_attr_init(&attributes);
     if (cpu >= 0) {

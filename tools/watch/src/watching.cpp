@@ -10,9 +10,11 @@
 #include "base/clock.h"
 #include "base/escaping.h"
 #include "base/numbers.h"
+#include "port/reader_work.h"
 #include "watch/drain.h"
 #include "watch/event_buffer.h"
 #include "watch/published_output.h"
+#include "watch/reader_capture.h"
 #include "watch/record.h"
 #include "watch/sampler.h"
 #include "watch/sampling_thread.h"
@@ -51,7 +53,24 @@ RunFigures runFigures(const SamplerFigures& sampled, const BufferFigures& buffer
     return run;
 }
 
+// The port reader process ended before its sampling did: what it sent is written, then this.
+int readerLost(const CaptureSource& sampling, LineOutput& info) {
+    info.write("quorin-watch: " + sampling.lostWhy() + "; the record ends at " +
+               base::secondsText(sampling.figures().elapsedNs) + " s, without its summary\n");
+    return 1;
+}
+
 }  // namespace
+
+SamplerSettings samplerSettings(const Options& options) {
+    SamplerSettings settings;
+    settings.periodNs = options.periodNs;
+    settings.count = options.count;
+    if (options.durationS)
+        settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
+    settings.gapNs = options.gapNs;
+    return settings;
+}
 
 base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& parsed,
                                                const char* version) {
@@ -135,15 +154,18 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
 
     auto buffer = std::make_unique<EventBuffer>(options.bufferBytes);
-    SamplerSettings settings;
-    settings.periodNs = options.periodNs;
-    settings.count = options.count;
-    if (options.durationS)
-        settings.durationNs = static_cast<std::int64_t>(*options.durationS * 1e9);
-    settings.gapNs = options.gapNs;
+    SamplerSettings settings = samplerSettings(options);
     settings.countPulses = opened.reg->pulseCounting().irq.has_value();
-    auto sampler = std::make_unique<Sampler>(*opened.reg, *buffer, systemClock(), settings, startNs,
-                                             stop.flag);
+    // In a privileged start the sampler runs in the port reader process, pinned there by --cpu.
+    port::ReaderWorkLink* const reader = opened.reg->workLink();
+    std::unique_ptr<CaptureSource> sampler;
+    if (reader != nullptr) {
+        sampler = std::make_unique<ReaderCapture>(*reader, *buffer, startNs, settings.periodNs,
+                                                  stop.flag);
+    } else {
+        sampler = std::make_unique<Sampler>(*opened.reg, *buffer, systemClock(), settings, startNs,
+                                            stop.flag);
+    }
     Drain drain(*buffer, *sampler, recorder, out, *opened.reg, tell, options.trigger);
     out.whileWaiting([&drain] { drain.keepReady(); }, kWriterWakeNs);
     // The broker gets the record in JSON Lines, whatever standard output's format.
@@ -156,7 +178,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     }
 
     base::Result<std::unique_ptr<SamplingThread>> thread =
-        SamplingThread::start(*sampler, options.cpu);
+        SamplingThread::start(*sampler, reader != nullptr ? -1 : options.cpu);
     if (!thread) {
         tell("quorin-watch: " + thread.failure().words);
         return 1;
@@ -166,6 +188,10 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     // The header states the gap threshold, which fast mode settles over its first reads.
     while (!sampler->thresholdSettled() && !sampler->finished()) {
         base::sleepTowards(base::monotonicNs() + 100'000);
+    }
+    if (sampler->finished() && !sampler->lostWhy().empty()) {
+        thread->reset();
+        return readerLost(*sampler, info);
     }
     PortHeader header{program,           opened.name,
                       opened.statusPort, opened.reg->path(),
@@ -190,6 +216,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
             result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
     }
     thread->reset();  // the sampler has ended: its figures are complete
+    if (!sampler->lostWhy().empty()) return readerLost(*sampler, info);
     if (result.ending == Ending::OutputClosed) return 0;
     if (result.ending == Ending::OutputFailed) {
         writeFailure(out, info);

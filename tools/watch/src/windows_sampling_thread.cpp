@@ -17,13 +17,14 @@ struct SamplingThread::Handle {
 namespace {
 
 DWORD WINAPI runSampler(void* sampler) {
-    static_cast<Sampler*>(sampler)->run();
+    static_cast<CaptureSource*>(sampler)->run();
     return 0;
 }
 
 }  // namespace
 
-base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(Sampler& sampler, int cpu) {
+base::Result<std::unique_ptr<SamplingThread>> SamplingThread::start(CaptureSource& sampler,
+                                                                    int cpu) {
     auto handle = std::make_unique<Handle>();
     // Suspended until its priority and processor are set: its first read is already theirs.
     handle->thread = CreateThread(nullptr, 0, runSampler, &sampler, CREATE_SUSPENDED, nullptr);

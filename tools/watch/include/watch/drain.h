@@ -12,10 +12,10 @@
 
 #include "port/read_failure_report.h"
 #include "port/status_register.h"
+#include "watch/capture_source.h"
 #include "watch/event_buffer.h"
 #include "watch/line_output.h"
 #include "watch/record.h"
-#include "watch/sampler.h"
 #include "watch/trigger_filter.h"
 
 namespace watch {
@@ -45,7 +45,7 @@ class Drain {
     // `tell` takes the lines for standard error (failed reads, Pin 10's count failing); `reg`
     // puts a failed read in words. With `trigger`, only the windows around its firings are
     // written, and with --trigger-once the watch ends after the first.
-    Drain(EventBuffer& buffer, Sampler& sampler, Recorder& recorder, RecordOutput& out,
+    Drain(EventBuffer& buffer, CaptureSource& sampler, Recorder& recorder, RecordOutput& out,
           const port::StatusRegister& reg, port::FailureSink tell,
           const std::optional<Trigger>& trigger = std::nullopt,
           std::int64_t wakeNs = kWriterWakeNs);
@@ -68,7 +68,7 @@ class Drain {
     void writeSecond();
 
     EventBuffer& m_buffer;
-    Sampler& m_sampler;
+    CaptureSource& m_sampler;
     Recorder& m_recorder;
     RecordOutput& m_out;
     RecordOutput* m_second = nullptr;

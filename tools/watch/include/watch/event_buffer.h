@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "watch/capture_event.h"
+#include "watch/event_sink.h"
 
 namespace watch {
 
@@ -31,7 +32,7 @@ struct BufferFigures {
 // producer (`prepare`), so that the producer moves on to the next chunk without waiting or
 // allocating; when none is ready, because the consumer has not caught up or the size asked for is
 // all taken, the buffer is full and the producer counts what it drops.
-class EventBuffer {
+class EventBuffer final : public EventSink {
   public:
     static constexpr std::size_t kChunkEvents = 2048;
     static constexpr std::size_t kChunkBytes = kChunkEvents * sizeof(CaptureEvent);  // 48 KiB
@@ -39,13 +40,13 @@ class EventBuffer {
     // At most `capacityBytes` (at least two chunks) taken at once. Throws std::bad_alloc when not
     // even the first chunk can be had.
     explicit EventBuffer(std::size_t capacityBytes);
-    ~EventBuffer();
+    ~EventBuffer() override;
     EventBuffer(const EventBuffer&) = delete;
     EventBuffer& operator=(const EventBuffer&) = delete;
 
     // --- The producer's --------------------------------------------------------------------
     // Stores `event`: false when the buffer is full (nothing stored).
-    bool push(const CaptureEvent& event) {
+    bool push(const CaptureEvent& event) override {
         if (m_writeIndex == kChunkEvents) {
             CaptureEvent* next = slot(m_writeChunk + 1).load(std::memory_order_acquire);
             if (next == nullptr) return false;
@@ -58,7 +59,7 @@ class EventBuffer {
         return true;
     }
     // Whether two events would be stored now (an overflow's record and the event that found room).
-    bool roomForTwo() const {
+    bool roomForTwo() const override {
         return kChunkEvents - m_writeIndex >= 2 ||
                slot(m_writeChunk + 1).load(std::memory_order_acquire) != nullptr;
     }

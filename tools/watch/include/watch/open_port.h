@@ -8,17 +8,19 @@
 #include "base/result.h"
 #include "port/port_calls.h"
 #include "port/port_opening.h"
+#include "port/reader_work.h"
 #include "watch/options.h"
 
 namespace watch {
 
 // The port as the window opens it (port::openPort): the same ways in and order, every refusal
 // naming quorin-watch. On Linux a start with more privilege than its user reads LPT1 only,
-// through the port reader process, which answers one request at a time over a pipe: --base,
-// --device and a fast period (below 1 ms) are refused then (status 2), and privileges are
-// dropped before it returns, whatever it found. On Windows LPT1 is read where Windows lists it;
-// fast mode is the same clock-watching loop as on Linux.
-port::PortOpening openWatchedPort(const Options& options, const port::PortCalls& calls);
+// through the port reader process, which runs `readerWork` (the sampler: watch/reader_sampling.h)
+// when it is given, else answers one read a request: --base, --device and --realtime are refused
+// then (status 2), and privileges are dropped before it returns, whatever it found. On Windows
+// LPT1 is read where Windows lists it; fast mode is the same clock-watching loop as on Linux.
+port::PortOpening openWatchedPort(const Options& options, const port::PortCalls& calls,
+                                  port::ReaderWork* readerWork = nullptr);
 
 // --list's answer: the table of the system's ports (Linux: /proc/sys/dev/parport, one a line;
 // Windows: the LPT ports Windows lists, each with its I/O ranges and the command that reads it),

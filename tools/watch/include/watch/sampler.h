@@ -11,9 +11,11 @@
 #include <string>
 
 #include "port/status_register.h"
-#include "watch/event_buffer.h"
+#include "watch/capture_source.h"
+#include "watch/event_sink.h"
 #include "watch/interval_histogram.h"
 #include "watch/options.h"
+#include "watch/overflow_store.h"
 
 namespace watch {
 
@@ -61,74 +63,33 @@ struct SamplerSettings {
     bool countPulses = false;                  // take Pin 10's count after each good read
 };
 
-// What the sampler measured, complete once it has finished.
-struct SamplerFigures {
-    unsigned long long samples = 0;      // reads that delivered a register value
-    unsigned long long failedReads = 0;  // reads that failed
-    unsigned long long changes = 0;      // changes seen, stored or not
-    unsigned long long gaps = 0;         // intervals over the threshold, stored or not
-    unsigned long long overflows = 0;    // times the buffer was full
-    unsigned long long droppedChanges = 0;
-    unsigned long long droppedEvents = 0;  // changes, gaps, pulses... not stored
-    std::int64_t gapThresholdNs = 0;
-    std::int64_t usualIntervalNs = 0;  // the median of the first intervals (fast mode), or 0
-    std::int64_t intervalMedianNs = 0;
-    std::int64_t intervalP99Ns = 0;
-    std::int64_t intervalMaxNs = 0;
-    std::int64_t elapsedNs = 0;  // from the start to the sampler's end, on its clock
-    bool limitReached = false;   // it ended at --count or --duration, not by a stop request
-};
-
-class Sampler {
+class Sampler final : public CaptureSource {
   public:
     // `stopFlag` (a signal handler's) ends it as requestStop() does; null: only requestStop().
     // Times in the events count from `startNs` on `clock`.
-    Sampler(port::StatusRegister& reg, EventBuffer& buffer, SamplerClock& clock,
+    Sampler(port::StatusRegister& reg, EventSink& sink, SamplerClock& clock,
             const SamplerSettings& settings, std::int64_t startNs,
             const volatile std::sig_atomic_t* stopFlag = nullptr);
 
     // The loop, until a limit or a stop request; on the sampling thread.
-    void run();
-
-    // --- From the other thread -------------------------------------------------------------
-    void requestStop() { m_stopAsked.store(true, std::memory_order_relaxed); }
-    bool finished() const { return m_finished.load(std::memory_order_acquire); }
-    // The threshold is settled once the usual interval is measured (at once but in fast mode,
-    // where the sampler measures it first): a record's header, which states it, waits for that.
-    bool thresholdSettled() const { return m_settled.load(std::memory_order_acquire); }
-    std::int64_t gapThresholdNs() const { return m_gapNs.load(std::memory_order_acquire); }
-    std::int64_t usualIntervalNs() const { return m_usualNs.load(std::memory_order_acquire); }
-    // The time of the latest sample, since the start (0 before the first). The events it stored
-    // up to then are published when this says so.
-    std::int64_t latestSampleNs() const { return m_latestNs.load(std::memory_order_acquire); }
-    // Once finished(): the figures, the overflow still open at the end (its record has not been
-    // stored: the writer adds it after the rest), and why Pin 10's count failed.
-    const SamplerFigures& figures() const { return m_figures; }
-    const std::optional<CaptureEvent>& openOverflow() const { return m_openOverflow; }
-    const std::string& countFailure() const { return m_countFailure; }
+    void run() override;
 
   private:
-    bool stopped() const {
-        return m_stopAsked.load(std::memory_order_relaxed) ||
-               (m_stopFlag != nullptr && *m_stopFlag != 0);
-    }
     void sampled(std::int64_t now, std::uint8_t value);
     void failed(std::int64_t now, const port::ReadFailure& failure);
     void measureUsual();
     void settle(std::int64_t usualNs);
-    // Stores `event`, or counts it dropped while the buffer is full; the first to find room again
-    // is preceded by the overflow's record.
-    void store(const CaptureEvent& event);
-    void dropped(const CaptureEvent& event);
+    // Tells the sink where the sampling stands, when it is time to (kLookEveryNs in fast mode).
+    void look(std::int64_t now);
+    void store(const CaptureEvent& event) { m_store.store(event, m_lastValue); }
     void finish(bool limit, std::int64_t now);
 
     port::StatusRegister& m_reg;
-    EventBuffer& m_buffer;
+    EventSink& m_sink;
+    OverflowStore m_store;
     SamplerClock& m_clock;
     SamplerSettings m_settings;
     std::int64_t m_startNs;
-    const volatile std::sig_atomic_t* m_stopFlag;
-    SamplerFigures m_figures;
     IntervalHistogram m_intervals;
 
     bool m_sampledOnce = false;
@@ -138,19 +99,7 @@ class Sampler {
     bool m_failing = false;
     bool m_counting;
     bool m_firstCount = true;
-
-    bool m_dropping = false;
-    CaptureEvent m_overflow{};  // the overflow in progress: its start, its count
-
-    std::optional<CaptureEvent> m_openOverflow;
-    std::string m_countFailure;
-
-    alignas(64) std::atomic<bool> m_stopAsked{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_settled{false};
-    std::atomic<std::int64_t> m_gapNs{0};
-    std::atomic<std::int64_t> m_usualNs{0};
-    std::atomic<std::int64_t> m_latestNs{0};
+    std::int64_t m_nextLookNs = 0;  // since the start
 };
 
 }  // namespace watch

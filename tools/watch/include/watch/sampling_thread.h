@@ -9,16 +9,16 @@
 #include <memory>
 
 #include "base/result.h"
-#include "watch/sampler.h"
+#include "watch/capture_source.h"
 
 namespace watch {
 
 class SamplingThread {
   public:
-    // Runs `sampler.run()` on a new thread, on CPU `cpu` when it is 0 or more. The thread takes
+    // Runs `sampling.run()` on a new thread, on CPU `cpu` when it is 0 or more. The thread takes
     // the caller's scheduling policy (see watch/realtime.h). The failure names the call.
-    static base::Result<std::unique_ptr<SamplingThread>> start(Sampler& sampler, int cpu);
-    // Waits for the sampler to end: ask it to first (Sampler::requestStop), or let a limit end it.
+    static base::Result<std::unique_ptr<SamplingThread>> start(CaptureSource& sampling, int cpu);
+    // Waits for the sampling to end: ask it to first (requestStop), or let a limit end it.
     ~SamplingThread();
     SamplingThread(const SamplingThread&) = delete;
     SamplingThread& operator=(const SamplingThread&) = delete;

@@ -11,6 +11,7 @@
 #include "watch/line_output.h"
 #include "watch/options.h"
 #include "watch/record_publisher.h"
+#include "watch/sampler.h"
 
 namespace watch {
 
@@ -25,6 +26,9 @@ struct Stop {
 base::Result<void, Stop> answerWithoutWatching(const base::Result<Options>& parsed,
                                                const char* version);
 
+// The sampler's settings that `options` ask for.
+SamplerSettings samplerSettings(const Options& options);
+
 // A broker the record is published to, in JSON Lines, beside standard output's record or, with
 // `discardFd` (/dev/null, open for writing), instead of it.
 struct Publishing {
@@ -35,9 +39,12 @@ struct Publishing {
 // Watches `opened` as `options` say until a limit, `stop` or the output's end; `program` ("quorin-
 // watch 1.0.0.1") names the maker in the record. The sampler runs on a thread of its own, this
 // thread writes: `granted` (what the sampler's thread was given: a line, or nothing) is told and
-// `samplerStarted` called once that thread runs. With `publishing`, the broker gets the record
-// too, and the end waits until it has acknowledged it. The exit status: 0 done, 1 when something
-// meant for standard output or the broker could not be written there.
+// `samplerStarted` called once that thread runs. A port read by a port reader process that runs
+// the sampler (its workLink(): a privileged start) is watched through it: its thread here stores
+// what the reader sends. With `publishing`, the broker gets the record too, and the end waits
+// until it has acknowledged it. The exit status: 0 done, 1 when something meant for standard
+// output or the broker could not be written there, or when the port reader process ended
+// before its sampling did.
 int watchPort(const Options& options, port::OpenedPort& opened, const StopRequest& stop,
               const std::string& program, const std::string& granted = {},
               const std::function<void()>& samplerStarted = {},
