@@ -178,19 +178,35 @@ def shown(states):
                     for ns, register, *marks in states)
 
 
+def without_short(states, shortest_ns):
+    """[(ns, register)] without the states that lasted less than `shortest_ns` (the last lasts),
+    those equal to the one kept before them joined to it."""
+    kept = []
+    for (ns, register), after in zip(states, states[1:] + [None]):
+        if (after is None or after[0] - ns >= shortest_ns) and (not kept or kept[-1][1] != register):
+            kept.append((ns, register))
+    return kept
+
+
 def compare(args):
     bad = []
     if "--same-states" in args:
         first, replayed = read_states(args[0]), sampled(read_vcd(args[2])[0])[1:]
         late = replay_late_ns(args[args.index("--replay-said") + 1]) if "--replay-said" in args else 0
-        close = close_ns(late, largest_interval_ns(args[2]))
-        if [r for _, r in replayed] != [r for _, r in first]:
+        largest = largest_interval_ns(args[2])
+        close = close_ns(late, largest)
+        # A state of the record shorter than the watch's longest interval and the replay's
+        # lateness can fall between two of its samples: it is seen, or the watch saw the record
+        # without such states.
+        wanted = [w for w in (first, without_short(first, largest + late))
+                  if [r for _, r in replayed] == [r for _, r in w]]
+        if not wanted:
             bad.append("the replay's watch saw %s, not %s" % (shown(replayed), shown(first)))
         else:
-            for (a, _), (b, reg) in zip(first, replayed):
-                if abs((b - replayed[0][0]) - a) > close:
+            for (a, _), (b, reg) in zip(wanted[0], replayed):
+                if abs((b - replayed[0][0]) - (a - wanted[0][0][0])) > close:
                     bad.append("0x%02X replayed at +%.6f s, not +%.6f s (within %.3f ms)" % (
-                        reg, (b - replayed[0][0]) / 1e9, a / 1e9, close / 1e6))
+                        reg, (b - replayed[0][0]) / 1e9, (a - wanted[0][0][0]) / 1e9, close / 1e6))
     else:
         text = None
         if "--text" in args:
