@@ -171,6 +171,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime dependencies come from the built binary's libraries, through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# quorin-watch loads libmosquitto at run time, for --publish only, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libmosquitto1)
 # setcap, for the administrator who grants the capability rather than group lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS libcap2-bin)
 set(CPACK_SOURCE_GENERATOR "")

@@ -44,11 +44,9 @@ void closeAllBut(std::array<int, 3> kept) {
 }
 
 // Ends the reader at once with the one call the filter allows for it: a sanitizer's _exit would
-// first make calls of its own (sigaltstack) that the filter refuses.
-[[noreturn]] void endThisProcess(int status) {
-    ::syscall(SYS_exit_group, status);
-    __builtin_unreachable();
-}
+// first make calls of its own (sigaltstack) that the filter refuses. Not [[noreturn]] for the
+// same reason: before each call to a function so marked, AddressSanitizer makes that call too.
+void endThisProcess(int status) { ::syscall(SYS_exit_group, status); }
 
 std::string failedCall(const std::string& call, int error) {
     return call + " failed: " + describeErrno(error);
@@ -137,6 +135,7 @@ std::string confine(ServedPipes pipes, const ReadCall& call, pid_t parent,
         servePortRequests(reg, pipes.requests, pipes.answers);
     }
     endThisProcess(0);
+    __builtin_unreachable();
 }
 
 constexpr const char* kEndedBeforeReady = "it ended before it was ready";

@@ -435,6 +435,14 @@ INI
         sleep 0.1
     done
     export WAYLAND_DISPLAY=$socket
+    # The X focus goes to weston's window now, before any client has a window, and never moves
+    # again. Weston's X11 backend takes an X focus change as its seat losing the keyboard (the
+    # focused window is left, and kept to be entered again) and then gaining it, but weston 10
+    # enters the kept window again only when the FocusIn and the KeymapNotify after it come in one
+    # read: on a busy machine they come apart now and then, and every key after reaches nothing.
+    # Here the seat has no window to lose yet.
+    timeout 20 xdotool windowfocus --sync "$weston_window" ||
+        fail "xdotool could not focus weston's window"
     mkdir -p "$work/shots"
     note "weston $(weston --version | awk '{ print $2 }') on $WAYLAND_DISPLAY (X11 backend in $DISPLAY, pixman)"
 }
@@ -497,11 +505,11 @@ shoot_output() { # file [geometry]
     fi
 }
 
-# Keys for weston's focused client, through weston's X window: XTEST input, as weston's X11
-# backend takes no synthetic events.
+# Keys for weston's focused client, through weston's X window, which holds the X focus since
+# start_weston: XTEST input, as weston's X11 backend takes no synthetic events.
 wl_keys() { # key...
-    timeout 20 xdotool windowfocus --sync "$weston_window" ||
-        fail "xdotool could not focus weston's window"
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$weston_window" ] ||
+        fail "weston's window lost the X focus (to $(xdotool getwindowfocus 2>&1))"
     timeout 20 xdotool key "$@" || fail "xdotool could not send $*"
 }
 

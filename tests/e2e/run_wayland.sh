@@ -2,26 +2,29 @@
 # SPDX-License-Identifier: MIT
 # The real quorin end to end as a Wayland client: weston in its own Xvfb, a simulated port.
 #
-# Usage: run_wayland.sh QUORIN SIMPORT OUTPUT_DIR
+# Usage: run_wayland.sh QUORIN SIMPORT OUTPUT_DIR PLUGIN_DIR
 # quorin runs with QT_QPA_PLATFORM=wayland and no DISPLAY. Checked from outside, through weston's
-# scene graph and its screenshots: the window appears, its five boxes follow the register, the
+# scene graph and its screenshots (keys are sent once the probe plugin, from inside quorin, says
+# that the window they are for has the keyboard focus): the window appears, its five boxes follow the register, the
 # monitor's and the About box's title bars have a close button and no other (both are fixed-size
 # windows without minimise or maximise boxes), Escape closes the About box and then the monitor
 # with status 0. Leaves PNG screenshots in OUTPUT_DIR. Exit 77: no Xvfb, namespaces, weston or
 # Qt's Wayland platform plugin.
 set -u
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 QUORIN SIMPORT OUTPUT_DIR" >&2
+if [ $# -ne 4 ]; then
+    echo "usage: $0 QUORIN SIMPORT OUTPUT_DIR PLUGIN_DIR" >&2
     exit 2
 fi
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 lib_init wayland "$1" "$2"
 out=$3
+plugins=$4
 
 require_environment xdotool import compare identify convert setsid
 require_weston
+[ -d "$plugins/generic" ] || fail "no generic/ in $plugins"
 mkdir -p "$out" || fail "cannot create $out"
 rm -f "$out"/*.png
 start_xvfb
@@ -36,6 +39,19 @@ close_monitor_with Escape
 note "under X: the monitor's client area ${monitor_size[0]}x${monitor_size[1]}, the About box's ${about_size[0]}x${about_size[1]}"
 
 start_weston 800 600
+export QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=quorinprobe QUORIN_PROBE_ACTIVE=$work/active
+
+# Keys for the window titled $1, once quorin's Qt has given it the keyboard focus: weston focuses
+# a window as it maps it, but a key sent before quorin has taken that in would reach another.
+keys_for() { # title key...
+    local deadline=$((SECONDS + 10))
+    until [ "$(cat "$QUORIN_PROBE_ACTIVE" 2>/dev/null)" = "$1" ]; do
+        ((SECONDS < deadline)) || fail "the window \"$1\" had no keyboard focus within 10 s" \
+            "(it was with \"$(cat "$QUORIN_PROBE_ACTIVE" 2>/dev/null)\")"
+        sleep 0.05
+    done
+    wl_keys "${@:2}"
+}
 
 # lib.sh's box readers take their pictures through shoot WINDOW FILE; here the window is its
 # client area on weston's output (WxH+X+Y).
@@ -59,6 +75,7 @@ expect_close_button_only() { # name
 }
 
 # --- The monitor: the boxes follow the register, its title bar ---------------------------------
+rm -f "$QUORIN_PROBE_ACTIVE"
 start_quorin_wayland wayland "${monitor_size[@]}"
 win=$wl_win
 boxes_in_window
@@ -70,16 +87,17 @@ expect_close_button_only monitor
 monitor_geometry=$wl_win
 
 # --- The About box from the system menu (Shift+F10, a), closed with Escape ---------------------
-wl_keys shift+F10
+keys_for quorin shift+F10
 deadline=$((SECONDS + 10))
 until weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; do
     ((SECONDS < deadline)) || fail "Shift+F10 showed no system menu within 10 s"
     sleep 0.05
 done
-wl_keys a
+# The menu is quorin's popup: the keyboard stays with the monitor, and Qt gives the keys to the menu.
+keys_for quorin a
 await_toplevel "About quorin" 10 "${about_size[@]}"
 expect_close_button_only about
-wl_keys Escape
+keys_for "About quorin" Escape
 deadline=$((SECONDS + 10))
 while toplevels | grep -q '^About quorin'$'\t'; do
     ((SECONDS < deadline)) || fail "Escape did not close the About box within 10 s"
@@ -91,7 +109,7 @@ expect_value 0xF8 monitor-after-about
 note "About box: opened with Shift+F10, a; closed with Escape; the monitor stays"
 
 # --- Escape ends quorin -------------------------------------------------------------------------
-wl_keys Escape
+keys_for quorin Escape
 await_exit "$group_pid" 10 "quorin after Escape"
 group_pid="" quorin_pid=""
 [ "$exit_status" -eq 0 ] || fail "quorin ended with status $exit_status after Escape, expected 0"
@@ -99,6 +117,7 @@ group_pid="" quorin_pid=""
 note "Escape closed the monitor; exit status 0"
 
 # --- The title bar with the pointer: system menu, move, close button ----------------------------
+rm -f "$QUORIN_PROBE_ACTIVE"
 start_quorin_wayland pointer "${monitor_size[@]}"
 bar_x=$((frame_x + frame_w / 4)) bar_y=$(((frame_y + win_y) / 2))
 menu_shown() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $quorin_pid"; }
@@ -117,7 +136,7 @@ until menu_shown; do
     done
 done
 # Escape closes the menu alone.
-wl_keys Escape
+keys_for quorin Escape
 deadline=$((SECONDS + 10))
 while menu_shown; do
     ((SECONDS < deadline)) || fail "Escape did not close the system menu"

@@ -61,6 +61,10 @@ for binary in "$work"/root/usr/bin/*; do
         case $depends in *" $package "*) ;; *) fail "$soname (${binary##*/}) is in $package, which Depends lacks:$depends" ;; esac
     done
 done
+# quorin-watch loads libmosquitto at run time (for --publish), which dpkg-shlibdeps cannot see.
+mosquitto=$(owner "$(ldconfig -p | awk '$1 == "libmosquitto.so.1" { print $NF; exit }')")
+[ -n "$mosquitto" ] || fail "no installed package holds libmosquitto.so.1"
+case $depends in *" $mosquitto "*) ;; *) fail "libmosquitto.so.1 is in $mosquitto, which Depends lacks:$depends" ;; esac
 # Qt loads its X11 platform plugin at run time, which dpkg-shlibdeps cannot see.
 plugin=$(dpkg -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p | cut -d: -f1)
 [ -n "$plugin" ] || fail "no installed package holds Qt 6's xcb platform plugin"

@@ -1,12 +1,12 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # quorin-simport replay on a record of about 300 MB, from a file and from a pipe: its peak memory
-# stays within a fixed bound over a one-block record's, every step is written, and a malformed line
-# at the very end is refused with its line number and status 2 (in a file before anything is
-# written, in a pipe after the steps before it). A value change dump's declaration of 18 MB over
-# many lines ($scope, $var, $timescale, an unknown one) is refused in one line naming where it
-# began, within the same bound, and a $comment of 18 MB is read through. Every step is at one
-# instant: the replay never waits. The records are written under SCRATCH and removed after.
+# stays within a quarter over a one-block record's in the same build, every step is written, and a
+# malformed line at the very end is refused with its line number and status 2 (in a file before
+# anything is written, in a pipe after the steps before it). A value change dump's declaration of
+# 18 MB over many lines ($scope, $var, $timescale, an unknown one) is refused in one line naming
+# where it began, within the same bound, and a $comment of 18 MB is read through. Every step is at
+# one instant: the replay never waits. The records are written under SCRATCH and removed after.
 # Usage: simport_huge_record_test.sh SIMPORT SCRATCH
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 SIMPORT SCRATCH" >&2; exit 2; }
@@ -18,10 +18,14 @@ timer=/usr/bin/time
 mkdir -p "$2" && work=$(mktemp -d "$2/simport-huge-record.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 
-# The peak may grow by this much over a one-block record's, whatever the length: the one-block
-# record already fills the piece read and the longest line (64 KiB each), and nothing else is
-# kept from line to line. Runs differ by about 0.2 MB; 16 bytes kept a step would pass the bound.
-readonly slack_kb=1024
+# The peak may pass a one-block record's by a quarter of it at most, whatever the length: the
+# one-block record already fills the piece read and the longest line (64 KiB each), and nothing
+# else is kept from line to line. A share of that reference run, not a fixed figure, because the
+# allocator differs by build: glibc's reuses what was freed at once, ASan's holds it in quarantine,
+# so a declaration's 64 KiB of words, grown in steps, cost 0.2 MB over 3.4 MB in the default build
+# and up to 1.2 MB over 11.5 MB under ASan. 16 bytes kept a step take the peak 52 % over there,
+# 34 % under ASan; a declaration or comment held whole, tens of MB.
+readonly share_num=5 share_den=4
 
 # A block: one line of 60 kB (near the longest taken), then 20 lines as quorin-watch --levels
 # writes them, registers 0x00 to 0x98. The record: a header, the state, then the blocks.
@@ -49,8 +53,8 @@ register() { od -An -tx1 -j $((0x379)) -N1 "$work/port" | tr -d ' '; }
 peaks=""
 bounded() {
     peaks+=" $peak"
-    [ "$peak" -le $((base + slack_kb)) ] ||
-        fail "$1: a peak of $peak kB, more than $slack_kb kB over a one-block record's $base kB"
+    ((peak * share_den <= base * share_num)) ||
+        fail "$1: a peak of $peak kB, more than $share_num/$share_den of a one-block record's $base kB"
 }
 
 record 1 >"$work/small.jsonl"

@@ -32,16 +32,20 @@ start() {
     tmux_ new-session -d -s view -x 100 -y 30 \
         "stty -g >$work/stty.before; $1; echo \$? >$work/status.tmp; stty -g >$work/stty.after; mv $work/status.tmp $work/status; sleep 600"
 }
-# Read whole before grep sees it: a grep -q that ends early would fail the pipeline (pipefail).
-screen_() {
+screen_() { tmux_ capture-pane -p -t view "$@"; }
+# Whether the screen shows `pattern` (an extended regular expression; further arguments are
+# capture-pane's). grep reads the screen from a string: reading it from a pipe, a grep -q ending at
+# its first match leaves the writer of a screen longer than one write (4 KiB to a pipe) writing
+# into a closed pipe, and pipefail fails the check now and then although the screen showed it.
+shows() { # pattern [capture-pane options]
     local text
-    text=$(tmux_ capture-pane -p -t view "$@") && printf '%s\n' "$text"
+    text=$(screen_ "${@:2}") && grep -qE -- "$1" <<<"$text"
 }
 # Waits up to 10 s for the screen to show `pattern` (an extended regular expression).
 wait_for() {
     local i
     for i in $(seq 100); do
-        screen_ | grep -qE -- "$1" && return 0
+        shows "$1" && return 0
         sleep 0.1
     done
     fail "the screen never showed '$1':"; screen_ >&2; return 1
@@ -53,7 +57,7 @@ wait_status() {
 }
 restored() {
     cmp -s "$work/stty.before" "$work/stty.after" || fail "$1: the terminal's modes were not restored"
-    screen_ | grep -q 'quorin-view  ' && fail "$1: the view is still on the screen"
+    shows 'quorin-view  ' && fail "$1: the view is still on the screen"
 }
 
 # --- Refusals: one line, nothing on stdout -----------------------------------------------------
@@ -88,16 +92,16 @@ start "$live"
 wait_for 'following  10 ms a column' || { cat "$work/watch.err" "$work/view.err" >&2; exit 1; }
 wait_for '[1-9][0-9]* edges'
 for name in "Pin 10 nAck" "Pin 11 nBusy" "Pin 12 PError" "Pin 13 Select" "Pin 15 nFault"; do
-    screen_ | grep -qE "^$name( |$)" || fail "no lane named $name"
+    shows "^$name( |$)" || fail "no lane named $name"
 done
 wait_for '┌─┐' || fail "no pulse drawn with box characters"
-screen_ | grep -qE '^time +─*┬' || fail "no time axis"
+shows '^time +─*┬' || fail "no time axis"
 wait_for '^ +([0-9]+\.[0-9] s +)+' || fail "the axis has no times in seconds"
 edges() { screen_ | grep -A1 '^Pin 13 Select' | sed -n '2s/^ *\([0-9]*\) edges.*/\1/p'; }
 first=$(edges); sleep 1; second=$(edges)
 [ -n "$first" ] && [ "$second" -gt "$first" ] || fail "Pin 13's edges did not grow while following: $first, then $second"
 # Colour where the terminal has it: the lanes' colour sequences are on the screen.
-screen_ -e | grep -q $'\e\\[3[1-7]m' || fail "no colour on a terminal that has it"
+shows $'\e\\[3[1-7]m' -e || fail "no colour on a terminal that has it"
 
 # Space pauses: the lanes stay put while the record grows; + zooms in.
 tmux_ send-keys -t view ' '
@@ -131,7 +135,7 @@ tmux_ resize-window -t view -x 130 -y 32
 axis_width() { screen_ | grep '^time' | sed 's/ *$//' | tr -d '\n' | wc -m; }
 for i in $(seq 50); do [ "$(axis_width)" -ge 129 ] && break; sleep 0.1; done
 [ "$(axis_width)" -ge 129 ] || fail "the axis is $(axis_width) columns wide after a resize to 130"
-screen_ | grep -q '^cursor' && [ "$(screen_ | wc -l)" -ge 32 ] || fail "the screen is not 32 rows after the resize"
+shows '^cursor' && [ "$(screen_ | wc -l)" -ge 32 ] || fail "the screen is not 32 rows after the resize"
 
 # q ends it, the terminal as it was.
 tmux_ send-keys -t view q
@@ -149,9 +153,9 @@ restored "Ctrl-C"
 # UTF-8 locale, through the terminal's line drawing set.
 start "TERM=vt100 LC_ALL=C LANG=C $view --zoom 1ms $work/one.jsonl"
 wait_for 'paused|following'
-screen_ -e | grep -q $'\e\\[3[1-7]m' && fail "colour on a vt100"
+shows $'\e\\[3[1-7]m' -e && fail "colour on a vt100"
 # The line drawing set: shifted out (SO), then its horizontal line, 'q'.
-screen_ -e | grep -q $'\x0eqqq' || fail "no line drawn without colour and UTF-8: $(screen_)"
+shows $'\x0eqqq' -e || fail "no line drawn without colour and UTF-8: $(screen_)"
 tmux_ send-keys -t view q
 [ "$(wait_status)" = 0 ] || fail "q on a vt100: status $(cat "$work/status" 2>/dev/null)"
 

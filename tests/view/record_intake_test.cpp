@@ -24,11 +24,11 @@ TEST(RecordIntake, TakesStatesGapsAndCountedPulsesFromEveryFormatTheViewReads) {
         const std::string record = watch::testing::scriptedRun(format, false);
         // In pieces that cut lines, as a pipe delivers them.
         for (std::size_t at = 0; at < record.size(); at += 7)
-            ASSERT_TRUE(intake.feed(std::string_view{record}.substr(at, 7))) << intake.error();
+            ASSERT_TRUE(intake.feed(std::string_view{record}.substr(at, 7)).ok());
         // The record's end (its summary, the dump's closing stamp), past its last change at 86 ms,
         // is known before the record is finished, as a file still open for writing never is.
         EXPECT_EQ(store.lastNs(), watch::testing::kScriptEndNs);
-        ASSERT_TRUE(intake.finish()) << intake.error();
+        ASSERT_TRUE(intake.finish().ok());
         EXPECT_EQ(store.states(), watch::testing::scriptedStates().size());
         EXPECT_EQ(store.gaps(), 2u);
         // Pin 10: its three sampled edges (0x58 -> 0x18, 0x38 -> 0xF8, 0xF8 -> 0x08) and two for
@@ -48,9 +48,11 @@ TEST(RecordIntake, TakesStatesGapsAndCountedPulsesFromEveryFormatTheViewReads) {
 TEST(RecordIntake, StopsAtAMalformedLineAndSaysWhich) {
     EventStore store;
     RecordIntake intake("bad.jsonl", store);
-    EXPECT_FALSE(
-        intake.feed("{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x40\"}\nnot json\n"));
-    EXPECT_EQ(intake.error(), "bad.jsonl:2: not one JSON object");
+    const base::Result<void> fed =
+        intake.feed("{\"kind\":\"state\",\"seconds\":0,\"register\":\"0x40\"}\nnot json\n");
+    ASSERT_FALSE(fed.ok());
+    EXPECT_EQ(fed.failure().words, "bad.jsonl:2: not one JSON object");
+    EXPECT_EQ(intake.feed("{}\n").failure().words, fed.failure().words) << "nothing after it";
     EXPECT_EQ(store.states(), 1u);
 }
 

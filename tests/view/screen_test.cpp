@@ -84,10 +84,10 @@ TEST(Screen, SaysWhenTheTerminalIsTooSmallOrTheRecordStopped) {
 }
 
 TEST(TimeText, WritesDurationsWithUnitsAndReadsTheUsersOnes) {
-    EXPECT_EQ(durationText(1'000), "1 us");
-    EXPECT_EQ(durationText(2'500'000), "2.5 ms");
-    EXPECT_EQ(durationText(10'000'000'000), "10 s");
-    EXPECT_EQ(durationText(250), "250 ns");
+    EXPECT_EQ(roundedDurationText(1'000), "1 us");
+    EXPECT_EQ(roundedDurationText(2'500'000), "2.5 ms");
+    EXPECT_EQ(roundedDurationText(10'000'000'000), "10 s");
+    EXPECT_EQ(roundedDurationText(250), "250 ns");
     EXPECT_EQ(secondsAt(12'345'678'901, 6), "12.345679 s");
     EXPECT_EQ(secondsAt(1'500'000'000, 0), "2 s");
     EXPECT_EQ(frequencyText(1250), "1.25 kHz");

@@ -422,7 +422,8 @@ TEST(Drain, AStopWhileTheOutputIsFullCountsTheChangesWaiting) {
     ::close(fds[0]);
 
     EXPECT_EQ(result.ending, watch::Ending::Stopped);
-    EXPECT_TRUE(out.stuck());
+    ASSERT_TRUE(out.ended().has_value());
+    EXPECT_EQ(out.ended()->why, watch::OutputEnded::Why::StopRequested);
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), '\n') << "whole lines only";
     std::size_t changesWritten = 0;

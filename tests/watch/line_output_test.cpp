@@ -33,6 +33,20 @@ void setNonBlocking(int fd, bool on) {
     ASSERT_EQ(::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK), 0);
 }
 
+// What ended `out`, in words; empty while nothing has.
+std::string endedBy(const watch::LineOutput& out) {
+    if (!out.ended()) return "";
+    switch (out.ended()->why) {
+        case watch::OutputEnded::Why::ReaderGone:
+            return "its reader going";
+        case watch::OutputEnded::Why::StopRequested:
+            return "a stop request";
+        case watch::OutputEnded::Why::WriteFailed:
+            break;
+    }
+    return "a write failing: " + std::string{std::strerror(out.ended()->code)};
+}
+
 // A pipe of one page, so that a few lines fill it.
 class SmallPipe {
   public:
@@ -136,17 +150,15 @@ TEST_F(LineOutputTest, AStopRequestEndsTheWaitForAReaderThatStoppedReading) {
             if (!done) pipe.drain();
         });
         const std::string line = "0x58 1 0 0 1 1\n";
-        const bool wrote = out.write(line);
+        const watch::OutputResult wrote = out.write(line);
         done = true;
         helper.join();
-        EXPECT_EQ(wrote, c.written);
-        EXPECT_EQ(out.stuck(), !c.written);
-        EXPECT_FALSE(out.closed());
-        EXPECT_EQ(out.error(), 0);
+        EXPECT_EQ(wrote.ok(), c.written);
+        EXPECT_EQ(endedBy(out), c.written ? "" : "a stop request");
         EXPECT_EQ(pipe.drain().find('0') != std::string::npos, c.written)
             << "the line is written whole or not at all";
         if (!c.written) {
-            EXPECT_FALSE(out.write(line)) << "once stuck, nothing more is written";
+            EXPECT_FALSE(out.write(line).ok()) << "once stuck, nothing more is written";
         }
     }
 }
@@ -173,10 +185,10 @@ TEST_F(LineOutputTest, ASlowReaderGetsEveryLineWholeBlockingOrNot) {
         // The writer's work (the sampler's buffer kept ready) goes on while it waits.
         int worked = 0;
         out.whileWaiting([&worked] { ++worked; }, 10'000'000);
-        EXPECT_TRUE(out.write(text)) << std::strerror(out.error());
+        EXPECT_TRUE(out.write(text).ok()) << endedBy(out);
         reader.join();
         EXPECT_GE(worked, 5) << "every 10 ms of the reader's 200 ms pause";
-        EXPECT_EQ(out.error(), 0);
+        EXPECT_EQ(endedBy(out), "");
         EXPECT_EQ(got, text);
         std::size_t at = 0;
         for (const std::size_t n : reads) {
@@ -190,17 +202,22 @@ TEST_F(LineOutputTest, AFullDiskIsAnErrorAGoneReaderIsAClose) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     watch::LineOutput disk(full, stop);
-    EXPECT_FALSE(disk.write("line\n"));
-    EXPECT_EQ(disk.error(), ENOSPC);
-    EXPECT_FALSE(disk.closed());
+    EXPECT_FALSE(disk.write("line\n").ok());
+    EXPECT_EQ(endedBy(disk), "a write failing: " + std::string{std::strerror(ENOSPC)});
     ::close(full);
 
     SmallPipe pipe;
     pipe.closeReadEnd();
     watch::LineOutput gone(pipe.writeEnd(), stop);
-    EXPECT_FALSE(gone.write("line\n"));
-    EXPECT_TRUE(gone.closed());
-    EXPECT_EQ(gone.error(), 0);
+    EXPECT_FALSE(gone.write("line\n").ok());
+    EXPECT_EQ(endedBy(gone), "its reader going");
+    // The reader's going is seen without a write too, while the output idles.
+    SmallPipe idle;
+    idle.closeReadEnd();
+    watch::LineOutput idling(idle.writeEnd(), stop);
+    const watch::OutputResult idled = idling.idle(1'000'000'000);
+    ASSERT_FALSE(idled.ok());
+    EXPECT_EQ(endedBy(idling), "its reader going");
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST_F(RecorderPulses, TheCountIsALineOfItsOwnKindInEachFormat) {
         recorder.sample(3'000'000, 0x58);
         EXPECT_EQ(recorder.pulses(3'000'000, c.count), c.line);
         EXPECT_EQ(recorder.pulses(3'000'000, 0), "") << "no pulse, no line";
+        // Told before the sample that counted them is given: the same sample before.
+        Recorder ahead(c.format, false, kStart);
+        ahead.sample(1'000'000, 0x58);
+        EXPECT_EQ(ahead.pulses(3'000'000, c.count), c.line);
     }
 }
 
@@ -117,7 +121,8 @@ TEST_F(RecorderPulses, TheHeaderSaysWhetherPin10IsCountedOrWhyItIsSampledOnly) {
         Recorder recorder(c.format, false, kStart);
         // CSV says it in the note on standard error, so that the output stays one table.
         const auto said = [&](const watch::PortHeader& port) {
-            return c.format == Format::Csv ? recorder.note(port) : recorder.header(port);
+            return c.format == Format::Csv ? recorder.headerOnStandardError(port)
+                                           : recorder.header(port);
         };
         EXPECT_THAT(said(counted), ::testing::HasSubstr(c.counts));
         EXPECT_THAT(said(sampled), ::testing::HasSubstr(c.samples));

@@ -295,7 +295,9 @@ TEST(ReaderStream, AFullBufferHereIsCountedHereAndAddedToTheReadersFigures) {
     settings.periodNs = 0;
     settings.count = 9'999;
     watch::EventBuffer buffer(watch::kMinBufferBytes);
-    StreamPipes pipes;
+    // A pipe that holds every event, as the reader's does: a full pipe would be a second
+    // overflow, the reader's, whenever this side's thread came late (seen under load).
+    StreamPipes pipes(1 << 20);
     const StreamRun got = runThroughStream(port.reg, settings, port.clock, watch::Format::Jsonl,
                                            pipes, &buffer, 0, true);
     const std::vector<std::string> lines = watch::testing::lines(got.run.record);

@@ -15,14 +15,15 @@ class FakeScheduler final : public watch::SchedulerCalls {
   public:
     unsigned long limit = 0;
     bool capable = false;
-    int result = 0;
+    int error = 0;   // the errno setFifo fails with; 0: it succeeds
     int setTo = -1;  // the priority asked for; -1 when never asked
 
     unsigned long rtprioLimit() override { return limit; }
     bool maySetAnyPriority() override { return capable; }
-    int setFifo(int priority) override {
+    base::SystemResult<void> setFifo(int priority) override {
         setTo = priority;
-        return result;
+        if (error != 0) return base::systemError(error);
+        return {};
     }
     void setNormal() override {}
 };
@@ -32,7 +33,7 @@ TEST(RealtimePriority, TakenWhereAllowedAndARefusalToldInOneLine) {
         const char* what;
         unsigned long limit;
         bool capable;
-        int result;
+        int error;
         bool tried;
         bool granted;
         const char* refusal;
@@ -43,7 +44,7 @@ TEST(RealtimePriority, TakenWhereAllowedAndARefusalToldInOneLine) {
          "limit, ulimit -r, of 1 or more); sampling at normal priority\n"},
         {"RLIMIT_RTPRIO allows it", 5, false, 0, true, true, ""},
         {"CAP_SYS_NICE allows it", 0, true, 0, true, true, ""},
-        {"allowed, but the kernel says no", 99, false, -EPERM, true, false,
+        {"allowed, but the kernel says no", 99, false, EPERM, true, false,
          "quorin-watch: --realtime: real-time priority was allowed but not taken (Operation not "
          "permitted (EPERM)); sampling at normal priority\n"},
     };
@@ -52,7 +53,7 @@ TEST(RealtimePriority, TakenWhereAllowedAndARefusalToldInOneLine) {
         FakeScheduler calls;
         calls.limit = c.limit;
         calls.capable = c.capable;
-        calls.result = c.result;
+        calls.error = c.error;
         const watch::RealtimeGrant grant = watch::raiseToRealtime(calls);
         EXPECT_EQ(grant.granted, c.granted);
         EXPECT_EQ(grant.refusal, c.refusal);

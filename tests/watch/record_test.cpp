@@ -270,8 +270,8 @@ TEST(RecorderLines, HeaderNamesThePortTheWayAndThePeriod) {
                                      "ioperm",         c.periodNs,    {}};
         for (const Format format : {Format::Text, Format::Csv, Format::Jsonl}) {
             Recorder recorder(format, false, kStart);
-            const std::string text =
-                format == Format::Csv ? recorder.note(port) : recorder.header(port);
+            const std::string text = format == Format::Csv ? recorder.headerOnStandardError(port)
+                                                           : recorder.header(port);
             SCOPED_TRACE(text);
             EXPECT_NE(text.find("0xd011"), std::string::npos);
             EXPECT_NE(text.find("ioperm"), std::string::npos);
@@ -376,7 +376,7 @@ TEST(RecorderLines, APathCannotBreakTheHeader) {
     EXPECT_NE(textLines[0].find("/tmp/x\\x0a0x58   1  0  0  1  1\\xff/parport0"), std::string::npos)
         << textLines[0];
     Recorder csv(Format::Csv, false, kStart);
-    EXPECT_EQ(lines(csv.note(port)).size(), 1U) << csv.note(port);
+    EXPECT_EQ(lines(csv.headerOnStandardError(port)).size(), 1U) << csv.headerOnStandardError(port);
     Recorder jsonl(Format::Jsonl, false, kStart);
     const std::string header = jsonl.header(port);
     EXPECT_EQ(lines(header).size(), 1U);

@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "reading_text.h"
 #include "scripted_run.h"
 #include "simport/replay_record.h"
 
 namespace {
+
+using watch::testing::readingText;
 
 using watch::Format;
 using Steps = std::vector<std::pair<std::int64_t, unsigned>>;
@@ -156,11 +159,11 @@ TEST_F(ReplayFormats, GapsAndCountedPulsesAreReadAsMarks) {
                 steps.emplace_back(step.atNs, step.value);
                 return true;
             };
-            ASSERT_TRUE(reader.feed(record, keep)) << reader.error();
+            ASSERT_EQ(readingText(reader.feed(record, keep)), "goes on");
             // The run's end, after its last change: JSON Lines' summary, the dump's last stamp,
             // before the end of the record is known.
             EXPECT_EQ(reader.reachedNs(), watch::testing::kScriptEndNs);
-            ASSERT_TRUE(reader.finish(keep)) << reader.error();
+            ASSERT_EQ(readingText(reader.finish(keep)), "goes on");
             EXPECT_EQ(steps, watch::testing::scriptedStates());
             ASSERT_EQ(marks.size(), 4u);
             EXPECT_EQ(marks[0].kind, Kind::Gap);

@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "reading_text.h"
 #include "simport/replay_record.h"
 
 namespace {
+
+using watch::testing::readingText;
 
 const std::string kHeader =
     "{\"kind\":\"header\",\"program\":\"quorin-watch 1\",\"port\":\"LPT1\",\"period_ms\":2}\n";
@@ -184,9 +187,11 @@ TEST(ReplayRecord, APieceAtATimeReadsAsTheWhole) {
             return true;
         };
         for (std::size_t at = 0; at < text.size(); at += size)
-            ASSERT_TRUE(reader.feed(std::string_view{text}.substr(at, size), keep)) << size;
+            ASSERT_EQ(readingText(reader.feed(std::string_view{text}.substr(at, size), keep)),
+                      "goes on")
+                << size;
         EXPECT_TRUE(steps.size() == 2) << size << ": the last line waits for the end";
-        ASSERT_TRUE(reader.finish(keep)) << size << ": " << reader.error();
+        ASSERT_EQ(readingText(reader.finish(keep)), "goes on") << size;
         const std::vector<std::pair<std::int64_t, unsigned>> want = {
             {0, 0x58}, {250'000'000, 0x18}, {500'000'000, 0xF8}};
         EXPECT_EQ(steps, want) << size;
@@ -197,22 +202,23 @@ TEST(ReplayRecord, APieceAtATimeReadsAsTheWhole) {
     for (std::size_t size : {1, 4, 64}) {
         simport::ReplayRecordReader reader("r");
         const std::string bad = text + "\n{\"kind\":\"change\"}\n";
-        bool fed = true;
-        for (std::size_t at = 0; fed && at < bad.size(); at += size)
-            fed = reader.feed(std::string_view{bad}.substr(at, size), [](auto&) { return true; });
-        EXPECT_FALSE(fed) << size;
-        EXPECT_EQ(reader.error().rfind("r:7: a change without \"seconds\"", 0), 0U)
-            << size << " -> " << reader.error();
-        EXPECT_FALSE(reader.feed(kState, [](auto&) { return true; })) << "nothing after it";
+        std::string fed = "goes on";
+        for (std::size_t at = 0; fed == "goes on" && at < bad.size(); at += size) {
+            fed = readingText(
+                reader.feed(std::string_view{bad}.substr(at, size), [](auto&) { return true; }));
+        }
+        EXPECT_EQ(fed.rfind("r:7: a change without \"seconds\"", 0), 0U) << size << " -> " << fed;
+        EXPECT_EQ(readingText(reader.feed(kState, [](auto&) { return true; })), fed)
+            << "nothing after it";
     }
 
     // A sink that says stop gets no more steps, and no error is made up.
     simport::ReplayRecordReader reader("r");
     int taken = 0;
-    EXPECT_FALSE(reader.feed(text + "\n", [&taken](auto&) { return ++taken < 2; }));
+    EXPECT_EQ(readingText(reader.feed(text + "\n", [&taken](auto&) { return ++taken < 2; })),
+              "stopped");
     EXPECT_EQ(taken, 2);
-    EXPECT_EQ(reader.error(), "");
-    EXPECT_FALSE(reader.finish([&taken](auto&) { return ++taken > 0; }));
+    EXPECT_EQ(readingText(reader.finish([&taken](auto&) { return ++taken > 0; })), "stopped");
     EXPECT_EQ(taken, 2);
 }
 
@@ -230,16 +236,17 @@ TEST(ReplayRecord, LinesLongerThanTheBoundAreRefusedByNumber) {
              {simport::kLongestRecordLine, simport::kLongestRecordLine + 1}) {
             const std::string text = kState + lineOf(size) + "\n" + kState;
             simport::ReplayRecordReader reader("r");
-            bool fed = true;
-            for (std::size_t at = 0; fed && at < text.size(); at += piece)
-                fed = reader.feed(std::string_view{text}.substr(at, piece),
-                                  [](auto&) { return true; });
+            std::string fed = "goes on";
+            for (std::size_t at = 0; fed == "goes on" && at < text.size(); at += piece) {
+                fed = readingText(reader.feed(std::string_view{text}.substr(at, piece),
+                                              [](auto&) { return true; }));
+            }
             if (size == simport::kLongestRecordLine) {
-                EXPECT_TRUE(fed && reader.finish([](auto&) { return true; })) << reader.error();
+                EXPECT_EQ(fed, "goes on");
+                EXPECT_EQ(readingText(reader.finish([](auto&) { return true; })), "goes on");
                 EXPECT_EQ(reader.steps(), 3U);
             } else {
-                EXPECT_FALSE(fed);
-                EXPECT_EQ(reader.error(),
+                EXPECT_EQ(fed,
                           "r:2: longer than 65536 bytes (quorin-watch writes "
                           "lines of a few hundred)");
             }
@@ -248,8 +255,8 @@ TEST(ReplayRecord, LinesLongerThanTheBoundAreRefusedByNumber) {
     // No newline at all.
     simport::ReplayRecordReader reader("r");
     const std::string endless(simport::kLongestRecordLine + 1, ' ');
-    EXPECT_FALSE(reader.feed(endless, [](auto&) { return true; }));
-    EXPECT_EQ(reader.error().rfind("r:1: longer than", 0), 0U) << reader.error();
+    const std::string fed = readingText(reader.feed(endless, [](auto&) { return true; }));
+    EXPECT_EQ(fed.rfind("r:1: longer than", 0), 0U) << fed;
 }
 
 }  // namespace

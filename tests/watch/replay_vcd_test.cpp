@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "reading_text.h"
 #include "simport/replay_record.h"
 
 namespace {
+
+using watch::testing::readingText;
 
 using Steps = std::vector<std::pair<std::int64_t, unsigned>>;
 
@@ -218,19 +221,20 @@ TEST(ReplayVcd, PiecesAndAStoppingSink) {
     simport::ReplayRecordReader reader("r");
     Steps steps;
     for (const char c : text) {
-        ASSERT_TRUE(reader.feed({&c, 1}, [&steps](const simport::ReplayStep& step) {
-            steps.emplace_back(step.atNs, step.value);
-            return true;
-        })) << reader.error();
+        ASSERT_EQ(readingText(reader.feed({&c, 1},
+                                          [&steps](const simport::ReplayStep& step) {
+                                              steps.emplace_back(step.atNs, step.value);
+                                              return true;
+                                          })),
+                  "goes on");
     }
-    ASSERT_TRUE(reader.finish([](auto&) { return true; })) << reader.error();
+    ASSERT_EQ(readingText(reader.finish([](auto&) { return true; })), "goes on");
     EXPECT_EQ(steps, (Steps{{0, 0x58}, {3'000'000, 0x18}, {4'000'000, 0x58}}));
 
     simport::ReplayRecordReader stopping("r");
     int taken = 0;
-    EXPECT_FALSE(stopping.feed(text, [&taken](auto&) { return ++taken < 2; }));
+    EXPECT_EQ(readingText(stopping.feed(text, [&taken](auto&) { return ++taken < 2; })), "stopped");
     EXPECT_EQ(taken, 2);
-    EXPECT_EQ(stopping.error(), "");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@ the comparisons vcd_viewers_test.sh makes with them.
                                            pin10_counted) and the same end in every dump, and the
                                            same states as the text record T, at times close to its
                                            own
-  compare A --same-states B.vcd            B (a watch of A replayed) holds A's states after its own
+  compare A --same-states B.vcd [--replay-said R]
+                                           B (a watch of A replayed) holds A's states after its own
                                            first, spaced as A's; A is a record in any format, told
-                                           by its name's ending (.txt or .text, .csv, .jsonl, .vcd)
+                                           by its name's ending (.txt or .text, .csv, .jsonl, .vcd);
+                                           R holds what the replay said (how late it wrote)
   marks A.vcd                              prints how often each mark rises, "gap 2 overflow 0
                                            pin10_counted 1 window 0 trigger 0"
   first-change                             reads a dump on stdin until its first change after the
@@ -16,6 +18,7 @@ the comparisons vcd_viewers_test.sh makes with them.
 """
 import csv
 import json
+import re
 import select
 import sys
 import time
@@ -33,8 +36,32 @@ WIRES = {
 # counted by interrupt, a trigger's window and its firings.
 MARKS = ("gap", "overflow", "pin10_counted", "window", "trigger")
 UNITS = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": 10**-3, "fs": 10**-6}
-# Times agree this closely between two watches of one port, each sampling every 2 ms.
+# Times agree this closely between two watches of one port, each sampling every 2 ms, or a watch
+# and the record it watches replayed, on an idle machine. A busy one holds a watch up for longer
+# now and then, and each record says for how long at most: each watch sees a change up to its
+# longest interval between samples after it came, and a replay writes it up to its latest write
+# late, so the spacing of two changes may be off by the sum of those (close_ns).
 CLOSE_NS = 10 * 10**6
+
+
+def largest_interval_ns(path):
+    """The longest interval between samples that a quorin-watch record's summary names."""
+    found = re.search(r"from sample to sample: .*? largest ([0-9.]+) (us|ms)", open(path).read())
+    if not found:
+        raise SystemExit("%s: no summary naming the largest interval between samples" % path)
+    return round(float(found.group(1)) * (10**3 if found.group(2) == "us" else 10**6))
+
+
+def replay_late_ns(path):
+    """How late the replay that `path` holds the words of says its latest write came."""
+    found = re.search(r"the latest write came ([0-9.]+) ms after its time", open(path).read())
+    if not found:
+        raise SystemExit("%s: the replay did not say how late it wrote" % path)
+    return round(float(found.group(1)) * 10**6)
+
+
+def close_ns(*delays_ns):
+    return max(CLOSE_NS, sum(delays_ns))
 
 
 def only_comments(tokens):
@@ -151,21 +178,40 @@ def shown(states):
                     for ns, register, *marks in states)
 
 
+def without_short(states, shortest_ns):
+    """[(ns, register)] without the states that lasted less than `shortest_ns` (the last lasts),
+    those equal to the one kept before them joined to it."""
+    kept = []
+    for (ns, register), after in zip(states, states[1:] + [None]):
+        if (after is None or after[0] - ns >= shortest_ns) and (not kept or kept[-1][1] != register):
+            kept.append((ns, register))
+    return kept
+
+
 def compare(args):
     bad = []
     if "--same-states" in args:
         first, replayed = read_states(args[0]), sampled(read_vcd(args[2])[0])[1:]
-        if [r for _, r in replayed] != [r for _, r in first]:
+        late = replay_late_ns(args[args.index("--replay-said") + 1]) if "--replay-said" in args else 0
+        largest = largest_interval_ns(args[2])
+        close = close_ns(late, largest)
+        # A state of the record shorter than the watch's longest interval and the replay's
+        # lateness can fall between two of its samples: it is seen, or the watch saw the record
+        # without such states.
+        wanted = [w for w in (first, without_short(first, largest + late))
+                  if [r for _, r in replayed] == [r for _, r in w]]
+        if not wanted:
             bad.append("the replay's watch saw %s, not %s" % (shown(replayed), shown(first)))
         else:
-            for (a, _), (b, reg) in zip(first, replayed):
-                if abs((b - replayed[0][0]) - a) > CLOSE_NS:
-                    bad.append("0x%02X replayed at +%.6f s, not +%.6f s" % (
-                        reg, (b - replayed[0][0]) / 1e9, a / 1e9))
+            for (a, _), (b, reg) in zip(wanted[0], replayed):
+                if abs((b - replayed[0][0]) - (a - wanted[0][0][0])) > close:
+                    bad.append("0x%02X replayed at +%.6f s, not +%.6f s (within %.3f ms)" % (
+                        reg, (b - replayed[0][0]) / 1e9, (a - wanted[0][0][0]) / 1e9, close / 1e6))
     else:
         text = None
         if "--text" in args:
             at = args.index("--text")
+            close = close_ns(largest_interval_ns(args[at + 1]), largest_interval_ns(args[0]))
             text, args = read_text(args[at + 1]), args[:at] + args[at + 2:]
         dumps = [(path, read_vcd(path)) for path in args]
         path, (states, end) = dumps[0]
@@ -193,8 +239,9 @@ def compare(args):
                 bad.append("the text record holds %s, the VCD %s" % (shown(text), shown(ours)))
             # Each counts from its own start: the changes' spacing is what both must agree on.
             for (a, reg), (b, _) in zip(text[1:], ours[1:]):
-                if abs((a - text[1][0]) - (b - ours[1][0])) > CLOSE_NS:
-                    bad.append("0x%02X at %.6f s in the text, %.6f s in the VCD" % (reg, a / 1e9, b / 1e9))
+                if abs((a - text[1][0]) - (b - ours[1][0])) > close:
+                    bad.append("0x%02X at %.6f s in the text, %.6f s in the VCD (within %.3f ms)" % (
+                        reg, a / 1e9, b / 1e9, close / 1e6))
     for b in bad:
         print("FAIL: " + b, file=sys.stderr)
     return 1 if bad else 0

@@ -81,7 +81,7 @@ TEST(VcdRecord, HeaderDeclaresFiveWiresOfThePortAndTheMarks) {
         at = found + part.size();
     }
     EXPECT_EQ(at, header.size()) << "nothing after $enddefinitions";
-    EXPECT_EQ(recorder.note(kPort), "") << "VCD has no separate note";
+    EXPECT_EQ(recorder.headerOnStandardError(kPort), "") << "VCD has no header on standard error";
     EXPECT_EQ(header.find("pin10_counted"), std::string::npos) << "Pin 10 is not counted";
 
     // Pin 10 counted by interrupt: its mark too, described in the header.

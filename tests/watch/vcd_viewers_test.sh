@@ -150,7 +150,8 @@ done
 "$simport" "$work/replay-port" replay "$work/run.vcd" >"$work/replay.out" ||
     fail "replay refused the VCD record: $(cat "$work/replay.out")"
 wait "$watching" || fail "the watch of the replay: $(cat "$work/replayed.err")"
-python3 "$reader" compare "$work/run.vcd" --same-states "$work/replayed.vcd" || failed=1
+python3 "$reader" compare "$work/run.vcd" --same-states "$work/replayed.vcd" \
+    --replay-said "$work/replay.out" || failed=1
 
 [ "$failed" -eq 0 ] && echo "quorin-watch's VCD in sigrok-cli, GTKWave and replay: ok"
 exit "$failed"

@@ -93,12 +93,11 @@ TEST(WindowsLineOutput, AFullPipeWaitsDoingTheWorkAndAStopRequestEndsTheWait) {
     });
     const std::string text = lines(1024);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(out.write(text));
+    const watch::OutputResult wrote = out.write(text);
     const auto took = std::chrono::steady_clock::now() - start;
     stopper.join();
-    EXPECT_TRUE(out.stuck());
-    EXPECT_FALSE(out.closed());
-    EXPECT_EQ(out.error(), 0);
+    ASSERT_FALSE(wrote.ok());
+    EXPECT_EQ(wrote.failure().why, watch::OutputEnded::Why::StopRequested);
     // The work went on while the write waited for a reader (every 10 ms over 400 ms), and the
     // stop ended the wait after its grace (100 ms) and a cancel.
     EXPECT_GE(work.load(), 15);
@@ -110,7 +109,7 @@ TEST(WindowsLineOutput, AFullPipeWaitsDoingTheWorkAndAStopRequestEndsTheWait) {
     EXPECT_EQ(held, text.substr(0, held.size()));
     EXPECT_EQ(held.back(), '\n');
     // Stuck: nothing more is written, and nothing waits.
-    EXPECT_FALSE(out.write("more\n"));
+    EXPECT_FALSE(out.write("more\n").ok());
     EXPECT_EQ(pipe.held(), 0U);
 }
 
@@ -121,7 +120,7 @@ TEST(WindowsLineOutput, ASlowReaderGetsEveryLineWhole) {
     const std::string text = lines(512);
     std::string got;
     std::thread reader([&] { got = pipe.readSlowly(text.size(), 1000, 2ms); });
-    EXPECT_TRUE(out.write(text));
+    EXPECT_TRUE(out.write(text).ok());
     reader.join();
     EXPECT_EQ(got, text);
     EXPECT_EQ(out.written(), text.size());
@@ -133,8 +132,8 @@ TEST(WindowsLineOutput, AfterAStopRequestAnOutputThatTakesTheTextStillGetsIt) {
     volatile std::sig_atomic_t stop = 1;
     watch::LineOutput out(pipe.writeEnd(), watch::StopRequest{&stop});
     const std::string text = lines(100);
-    EXPECT_TRUE(out.write(text));
-    EXPECT_FALSE(out.stuck());
+    EXPECT_TRUE(out.write(text).ok());
+    EXPECT_FALSE(out.ended().has_value());
     EXPECT_EQ(pipe.drain(), text);
 }
 
@@ -142,9 +141,9 @@ TEST(WindowsLineOutput, AGoneReaderIsAClose) {
     WindowsPipe pipe(4096);
     watch::LineOutput out(pipe.writeEnd());
     pipe.closeReadEnd();
-    EXPECT_FALSE(out.write(lines(1)));
-    EXPECT_TRUE(out.closed());
-    EXPECT_FALSE(out.stuck());
+    const watch::OutputResult wrote = out.write(lines(1));
+    ASSERT_FALSE(wrote.ok());
+    EXPECT_EQ(wrote.failure().why, watch::OutputEnded::Why::ReaderGone);
 }
 
 }  // namespace

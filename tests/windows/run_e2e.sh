@@ -14,10 +14,13 @@
 #    style (check boxes of the plain type, only the core toggles) and id (-1 for the statics);
 #    while About runs the monitor is natively disabled, and enabled again after Enter, Escape
 #    and About's close command; the monitor's close command meanwhile changes nothing.
-# 2. Left alone for 4 s, the ticks counted by the DLL come at QUORIN_MIN_TICK_RATE a second or
-#    more; Enter ends it with status 0. The figures are printed. The timer is 2 ms, 500 a second;
-#    under Wine here runs give 493 to 503, a lost tick now and then when a wake-up comes a whole
-#    period late, so the bound is 475 unless set: five times what SetTimer can give (100).
+# 2. Left alone for 4 s, the ticks counted by the DLL come more than 110 times a second (or
+#    QUORIN_MIN_TICK_RATE): the 2 ms timer is not SetTimer's, which the system clamps to 10 ms,
+#    100 a second at most however long it runs (a clamped timer here counts 95 to 100); Enter
+#    ends it with status 0. The figures are printed. The rate itself, 500 a second (493 to 503
+#    under Wine here), is the benchmark's (measure_ticks.sh): on two cores kept busy by other work
+#    a wake-up waits for the scheduler, and the same program counted 184 a second there beside two
+#    busy loops, 117 beside eight.
 #    Then Alt+F4 ends another run with status 0, and WM_QUIT posted while About runs ends
 #    another with status 0.
 # 3. Without the DLL: the message box that says why, no monitor, status 1 once it is dismissed.
@@ -48,7 +51,7 @@ emulator=("$@")
 quorin_exe=$(realpath "$quorin_exe")
 port_dll=$(realpath "$port_dll")
 probe_exe=$(realpath "$probe_exe")
-min_rate=${QUORIN_MIN_TICK_RATE:-475}
+min_rate=${QUORIN_MIN_TICK_RATE:-110}
 
 # shellcheck source=tests/windows/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -285,8 +288,8 @@ note "Enter: exit status $quorin_status"
 if [ -s "$work/ticks.reads" ]; then
     read -r rate median p99 <<<"$(tick_figures "$work/ticks.reads" 1)"
     note "ticks: $rate a second, interval median $median us, 99th percentile $p99 us"
-    awk -v r="$rate" -v m="$min_rate" 'BEGIN { exit !(r >= m) }' ||
-        fail "ticks: $rate a second, fewer than $min_rate"
+    awk -v r="$rate" -v m="$min_rate" 'BEGIN { exit !(r > m) }' ||
+        fail "ticks: $rate a second, not more than $min_rate: the 2 ms timer ticks as a clamped one"
 else
     fail "the DLL logged no reads"
 fi

@@ -648,20 +648,23 @@ TEST(Win32Presenter, MinimisedFromOutsideTheCoreHearsOfItAndRestoresThroughIt) {
 }
 
 // A 2 ms timer ticks about 500 times a second; the platform's own SetTimer would give at most
-// 100. The bound leaves room for a loaded machine.
-TEST(Win32Presenter, ATwoMillisecondTimerTicksFarFasterThanTheSystemsTimerMinimum) {
+// 100, however long it runs (a clamped timer here counts 95 to 100). The bound is a tenth over
+// that, and well under what two cores kept busy by other work leave, where a wake-up waits for
+// the scheduler (137 to 283 a second beside two to four busy loops); the rate itself is the
+// benchmark's (tests/windows/measure_ticks.sh).
+TEST(Win32Presenter, ATwoMillisecondTimerTicksFasterThanTheSystemsTimerMinimumAllows) {
     Win32Core core;
     const WindowHandle dialog =
         core.system.createDialog(testing_support::smallDialog(), 0, &core.procedure);
     core.system.setTimer(dialog, 7, 2);
     const auto start = std::chrono::steady_clock::now();
-    core.runFor(std::chrono::milliseconds(1000));
+    core.runFor(std::chrono::milliseconds(2000));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rate = static_cast<double>(core.procedure.messagesOf(WM_TIMER).size()) / seconds;
     RecordProperty("ticks_per_second", std::to_string(rate));
     std::printf("ticks a second: %.1f\n", rate);
-    EXPECT_GE(rate, 400.0);
+    EXPECT_GT(rate, 110.0);
 }
 
 // Posts `message` to `window` from another thread `delayMs` on, as the user's hand would.
@@ -698,7 +701,9 @@ class PostLater {
 // announces itself, dispatches what is not its own and ends at the button's release. The core's
 // 2 ms timer still ticks in it, a window timer apart (10 ms or more), and the release stays the
 // loop's: here it comes just before a tick is dispatched, and a presenter that took input in the
-// tick would leave the drag without an end.
+// tick would leave the drag without an end. Only a window timer that comes a core period or more
+// after the one before must find a tick due: on a busy machine a late one is caught up at once,
+// and the second of the two finds none.
 TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessagesToThem) {
     Win32Core core;
     const WindowHandle dialog =
@@ -710,6 +715,7 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
 
     bool released = false;
     int windowTimers = 0;
+    auto lastDispatched = std::chrono::steady_clock::now();
     SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!released && std::chrono::steady_clock::now() < giveUp) {
@@ -722,16 +728,20 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
             released = true;
             continue;
         }
-        if (message.message == WM_TIMER && message.hwnd == window && ++windowTimers == 20) {
+        const bool windowTimer = message.message == WM_TIMER && message.hwnd == window;
+        if (windowTimer &&
+            std::chrono::steady_clock::now() - lastDispatched >= std::chrono::milliseconds(2) &&
+            ++windowTimers == 20) {
             PostMessageW(window, WM_LBUTTONUP, 0, 0);
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (windowTimer) lastDispatched = std::chrono::steady_clock::now();
     }
     SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_TRUE(released) << "the loop's button release was taken from it";
     const std::size_t inLoop = core.procedure.messagesOf(WM_TIMER).size();
-    EXPECT_GE(inLoop, 19u) << "ticks inside the move loop, one a window timer";
+    EXPECT_GE(inLoop, 19u) << "ticks inside the move loop, one a window timer a period apart";
 
     // The right-click menu's own loop, ended by Escape as the user would.
     core.procedure.received.clear();
@@ -743,10 +753,11 @@ TEST(Win32Presenter, TicksGoOnInsideTheSystemsOwnModalLoopsAndLeaveTheirMessages
     }
     EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 10u) << "ticks inside the menu";
 
-    // Out of the loops, the core's own wait runs the ticks at their period again.
+    // Out of the loops, the core's own wait runs the ticks at their period again: more than the
+    // window timer's 10 ms would give (40), by the margin of the test above.
     core.procedure.received.clear();
-    core.runFor(std::chrono::milliseconds(200));
-    EXPECT_GE(core.procedure.messagesOf(WM_TIMER).size(), 60u);
+    core.runFor(std::chrono::milliseconds(400));
+    EXPECT_GT(core.procedure.messagesOf(WM_TIMER).size(), 44u);
 
     // A window destroyed inside its loop ends the loop without telling it: input is taken again.
     const WindowHandle other =

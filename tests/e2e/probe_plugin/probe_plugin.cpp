@@ -5,13 +5,16 @@
 // 100 ms, how each shown label's text lies in it, as Qt lays the text out:
 //   WINDOW-TITLE<TAB>TEXT<TAB>x=X width=W height=H needs=N lines-height=L window-width=WW
 // N is the width the text takes on one line, L the height the label needs for it at its width
-// (more than H when it would break the text onto another line).
+// (more than H when it would break the text onto another line). Where QUORIN_PROBE_ACTIVE names a
+// file, writes there the title of the window that has the keyboard focus, one line, each time it
+// changes (an empty line when no window has it): the window a key sent now would reach.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QSaveFile>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -42,11 +45,15 @@ QByteArray labelLines() {
 }
 
 // The file is replaced whole, so that a reader never sees half of it.
-void writeLabels(const QString& path) {
+void replaceFile(const QString& path, const QByteArray& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(labelLines());
+    file.write(text);
     file.commit();
+}
+
+void writeActive(const QString& path, const QWindow* window) {
+    replaceFile(path, (window != nullptr ? window->title().toUtf8() : QByteArray()) + '\n');
 }
 
 }  // namespace
@@ -61,8 +68,15 @@ class ProbePlugin : public QGenericPlugin {
         const QString path = qEnvironmentVariable("QUORIN_PROBE_LABELS");
         if (!path.isEmpty()) {
             auto* timer = new QTimer(probe);
-            QObject::connect(timer, &QTimer::timeout, probe, [path] { writeLabels(path); });
+            QObject::connect(timer, &QTimer::timeout, probe,
+                             [path] { replaceFile(path, labelLines()); });
             timer->start(100);
+        }
+        const QString active = qEnvironmentVariable("QUORIN_PROBE_ACTIVE");
+        if (!active.isEmpty()) {
+            writeActive(active, QGuiApplication::focusWindow());
+            QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, probe,
+                             [active](const QWindow* window) { writeActive(active, window); });
         }
         return probe;
     }

@@ -18,12 +18,13 @@ namespace simport {
 
 namespace {
 
-enum class TimeReading { Read, Negative, TooLate };
+// Why seconds are no time of a record: before its start, or later than a replay takes.
+enum class TimeRefusal { Negative, TooLate };
 
 // A JSON number (its syntax already checked) as whole nanoseconds, rounded to the nearest, read
 // digit by digit so that every spelling is exact: 1e10, 10000000000 and 1.0e+10 are one time, and
 // no floating point rounds a deadline or overflows on the way to it.
-TimeReading secondsToNs(std::string_view number, std::int64_t& ns) {
+base::Result<std::int64_t, TimeRefusal> secondsToNs(std::string_view number) {
     const bool minus = !number.empty() && number.front() == '-';
     if (minus) number.remove_prefix(1);
     const std::size_t mark = number.find_first_of("eE");
@@ -53,22 +54,20 @@ TimeReading secondsToNs(std::string_view number, std::int64_t& ns) {
     };
     std::int64_t first = 0;
     while (first < n && digit(first) == 0) ++first;
-    ns = 0;
-    if (first == n) return TimeReading::Read;  // zero, -0 included
-    if (minus) return TimeReading::Negative;
+    if (first == n) return 0;  // zero, -0 included
+    if (minus) return TimeRefusal::Negative;
     const std::int64_t end = static_cast<std::int64_t>(whole.size()) + exponent + 9;
     // end - first digits before the point: 20 or more is at least 10^19 ns.
-    if (end - first > 19) return TimeReading::TooLate;
+    if (end - first > 19) return TimeRefusal::TooLate;
     std::uint64_t total = 0;
     for (std::int64_t i = first; i < end; ++i) total = total * 10 + digit(i);
     if (digit(end) >= 5) ++total;
-    if (total > static_cast<std::uint64_t>(kLatestReplayNs)) return TimeReading::TooLate;
-    ns = static_cast<std::int64_t>(total);
-    return TimeReading::Read;
+    if (total > static_cast<std::uint64_t>(kLatestReplayNs)) return TimeRefusal::TooLate;
+    return static_cast<std::int64_t>(total);
 }
 
 // Whole nanoseconds as seconds, as short as they go: 1000000000, 0.25, 0.000000001.
-std::string secondsText(std::int64_t ns) {
+std::string shortestSecondsText(std::int64_t ns) {
     char text[32];
     std::snprintf(text, sizeof text, "%" PRId64 ".%09" PRId64, ns / 1'000'000'000,
                   ns % 1'000'000'000);
@@ -99,13 +98,19 @@ ReplayRecordReader::ReplayRecordReader(std::string name)
 
 ReplayRecordReader::~ReplayRecordReader() = default;
 
-bool ReplayRecordReader::refuse(const std::string& why) {
-    m_error = m_name + ":" + std::to_string(m_lineNumber) + ": " + why;
-    return false;
+ReadResult ReplayRecordReader::refuse(const std::string& why) {
+    m_failure = base::failure(m_name + ":" + std::to_string(m_lineNumber) + ": " + why);
+    return *m_failure;
 }
 
-bool ReplayRecordReader::feed(std::string_view bytes, const StepSink& onStep) {
-    if (m_stopped || !m_error.empty()) return false;
+ReadResult ReplayRecordReader::refuseRecord(const std::string& why) {
+    m_failure = base::failure(m_name + ": " + why);
+    return *m_failure;
+}
+
+ReadResult ReplayRecordReader::feed(std::string_view bytes, const StepSink& onStep) {
+    if (m_failure) return *m_failure;
+    if (m_stopped) return Reading::Stopped;
     const auto tooLong = [this] {
         ++m_lineNumber;
         return refuse("longer than " + std::to_string(kLongestRecordLine) +
@@ -117,59 +122,53 @@ bool ReplayRecordReader::feed(std::string_view bytes, const StepSink& onStep) {
         if (m_partial.size() + line.size() > kLongestRecordLine) return tooLong();
         if (newline == std::string_view::npos) {
             m_partial.append(line);
-            return true;
+            return Reading::GoesOn;
         }
         bytes.remove_prefix(newline + 1);
         if (!m_partial.empty()) {
             m_partial.append(line);
             line = m_partial;
         }
-        if (!takeLine(line, onStep)) return false;
+        if (ReadResult read = takeLine(line, onStep); !goesOn(read)) return read;
         m_partial.clear();
     }
-    return true;
+    return Reading::GoesOn;
 }
 
-bool ReplayRecordReader::finish(const StepSink& onStep) {
-    if (m_stopped || !m_error.empty()) return false;
-    if (!m_partial.empty() && !takeLine(m_partial, onStep)) return false;
+ReadResult ReplayRecordReader::finish(const StepSink& onStep) {
+    if (m_failure) return *m_failure;
+    if (m_stopped) return Reading::Stopped;
+    if (!m_partial.empty()) {
+        if (ReadResult read = takeLine(m_partial, onStep); !goesOn(read)) return read;
+    }
     m_partial.clear();
-    if (m_vcd && !takeVcd(m_vcd->finish([&](std::int64_t atNs, std::uint8_t value) {
-            return step(atNs, value, onStep);
-        })))
-        return false;
-    if (m_format == Format::Unknown) {
-        m_error = m_name + ": the record is empty (it holds no line but blank ones)";
-        return false;
+    if (m_vcd) {
+        ReadResult read = takeVcd(m_vcd->finish([&](std::int64_t atNs, std::uint8_t value) {
+            return goesOn(step(atNs, value, onStep));
+        }));
+        if (!goesOn(read)) return read;
     }
-    if (m_steps == 0) {
-        m_error = m_name + ": holds no state or change to replay";
-        return false;
-    }
-    return true;
+    if (m_format == Format::Unknown)
+        return refuseRecord("the record is empty (it holds no line but blank ones)");
+    if (m_steps == 0) return refuseRecord("holds no state or change to replay");
+    return Reading::GoesOn;
 }
 
-bool ReplayRecordReader::takeVcd(VcdReplayRecord::Read read) {
-    switch (read) {
-        case VcdReplayRecord::Read::Ok:
-            return true;
-        case VcdReplayRecord::Read::Malformed:
-            return refuse(m_vcd->why());
-        case VcdReplayRecord::Read::Stopped:
-            m_stopped = true;
-            return false;
-    }
-    return false;
+ReadResult ReplayRecordReader::takeVcd(ReadResult read) {
+    if (!read) return refuse(read.failure().words);
+    return read;
 }
 
-bool ReplayRecordReader::step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep) {
+ReadResult ReplayRecordReader::step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep) {
     if (m_steps == 0) m_firstNs = atNs;
     m_lastNs = atNs;
     ++m_steps;
-    return onStep({atNs - m_firstNs, value});
+    if (onStep({atNs - m_firstNs, value})) return Reading::GoesOn;
+    m_stopped = true;
+    return Reading::Stopped;
 }
 
-bool ReplayRecordReader::takeFirstLine(std::string_view line) {
+ReadResult ReplayRecordReader::takeFirstLine(std::string_view line) {
     using namespace std::string_view_literals;
     if (line.substr(0, 2) == "\xFF\xFE"sv || line.substr(0, 2) == "\xFE\xFF"sv) {
         return refuse("the record is UTF-16 (it begins with a byte-order mark " +
@@ -202,17 +201,19 @@ bool ReplayRecordReader::takeFirstLine(std::string_view line) {
                       std::string{kTextStart} + "' (text) or '" + std::string{kCsvStart} +
                       "...' (CSV)");
     }
-    return true;
+    return Reading::GoesOn;
 }
 
-bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep) {
+ReadResult ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep) {
     ++m_lineNumber;
     // A byte-order mark, as many editors save UTF-8, is no part of the first line.
     if (m_lineNumber == 1 && line.substr(0, kUtf8Mark.size()) == kUtf8Mark)
         line.remove_prefix(kUtf8Mark.size());
     const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return true;
-    if (m_format == Format::Unknown && !takeFirstLine(line.substr(first))) return false;
+    if (first == std::string_view::npos) return Reading::GoesOn;
+    if (m_format == Format::Unknown) {
+        if (ReadResult read = takeFirstLine(line.substr(first)); !read) return read;
+    }
     if (m_format == Format::Commented && line[first] != '#') {
         m_format = line.substr(first, kCsvStart.size()) == kCsvStart ? Format::Csv : Format::Text;
     }
@@ -220,14 +221,16 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
         case Format::Unknown:
             break;
         case Format::Commented:
-            return true;
+            return Reading::GoesOn;
         case Format::Vcd:
             // sigrok-cli writes its input's sample rate before the dump, "META samplerate: N".
-            if (!m_vcdBegun && line.substr(first, kSigrokMeta.size()) == kSigrokMeta) return true;
+            if (!m_vcdBegun && line.substr(first, kSigrokMeta.size()) == kSigrokMeta)
+                return Reading::GoesOn;
             m_vcdBegun = true;
-            return takeVcd(m_vcd->line(
-                line, m_lineNumber,
-                [&](std::int64_t atNs, std::uint8_t value) { return step(atNs, value, onStep); }));
+            return takeVcd(
+                m_vcd->line(line, m_lineNumber, [&](std::int64_t atNs, std::uint8_t value) {
+                    return goesOn(step(atNs, value, onStep));
+                }));
         case Format::Jsonl:
             return takeJsonLine(line, onStep);
         case Format::Text:
@@ -235,15 +238,15 @@ bool ReplayRecordReader::takeLine(std::string_view line, const StepSink& onStep)
         case Format::Csv:
             if (!m_csv) {
                 m_csv = std::make_unique<CsvRows>();
-                if (m_csv->readColumnRow(line)) return true;
+                if (m_csv->readColumnRow(line)) return Reading::GoesOn;
                 return refuse("a column row without seconds or register");
             }
             return takeColumnLine(m_csv->readRow(line), onStep);
     }
-    return false;
+    return Reading::Stopped;
 }
 
-bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onStep) {
+ReadResult ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onStep) {
     if (!m_json->read(line)) return refuse("not one JSON object");
     const JsonLine::StepMembers& members = m_json->members();
     using Type = JsonLine::StepMembers::Type;
@@ -254,14 +257,13 @@ bool ReplayRecordReader::takeJsonLine(std::string_view line, const StepSink& onS
     // trigger's firing and its window's end change no line either.
     if (kind == "gap" || kind == "pulses") {
         if (m_onMark) takeJsonMark(kind);
-        return true;
+        return Reading::GoesOn;
     }
     if (kind == "summary" && members.seconds.type == Type::Number) {
-        std::int64_t endNs = 0;
-        if (secondsToNs(members.seconds.text, endNs) == TimeReading::Read) m_summaryNs = endNs;
+        if (const auto endNs = secondsToNs(members.seconds.text)) m_summaryNs = *endNs;
     }
     if (kind == "header" || kind == "summary" || kind == "trigger" || kind == "window_end")
-        return true;
+        return Reading::GoesOn;
     // An overflow (the recorder's buffer was full) ends with the register as it then was, a
     // trigger's window begins with it: each a step, the overflow a mark too.
     if (kind == "overflow" && m_onMark) takeJsonMark(kind);
@@ -294,12 +296,12 @@ void ReplayRecordReader::mark(RecordMark mark) {
 void ReplayRecordReader::takeJsonMark(const std::string& kind) {
     using Type = JsonLine::StepMembers::Type;
     const JsonLine::StepMembers& members = m_json->members();
-    std::int64_t toNs = 0;
-    std::int64_t fromNs = 0;
-    if (members.seconds.type != Type::Number || members.previous.type != Type::Number ||
-        secondsToNs(members.seconds.text, toNs) != TimeReading::Read ||
-        secondsToNs(members.previous.text, fromNs) != TimeReading::Read)
-        return;
+    if (members.seconds.type != Type::Number || members.previous.type != Type::Number) return;
+    const auto to = secondsToNs(members.seconds.text);
+    const auto from = secondsToNs(members.previous.text);
+    if (!to || !from) return;
+    const std::int64_t toNs = *to;
+    const std::int64_t fromNs = *from;
     if (kind == "gap") {
         mark({RecordMark::Kind::Gap, fromNs, toNs, 0});
         return;
@@ -314,10 +316,10 @@ void ReplayRecordReader::takeJsonMark(const std::string& kind) {
     }
 }
 
-bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {
+ReadResult ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& onStep) {
     switch (read.kind) {
         case ColumnLine::Kind::PassedOver:
-            return true;
+            return Reading::GoesOn;
         case ColumnLine::Kind::Malformed:
             return refuse(read.why);
         case ColumnLine::Kind::UnknownKind:
@@ -330,31 +332,26 @@ bool ReplayRecordReader::takeColumnLine(const ColumnLine& read, const StepSink& 
     return takeStep(read.what, read.seconds, read.reg, onStep);
 }
 
-bool ReplayRecordReader::takeStep(std::string_view what, std::string_view seconds,
-                                  std::optional<std::string_view> reg, const StepSink& onStep) {
-    std::int64_t atNs = 0;
-    switch (secondsToNs(seconds, atNs)) {
-        case TimeReading::Read:
-            break;
-        case TimeReading::Negative:
+ReadResult ReplayRecordReader::takeStep(std::string_view what, std::string_view seconds,
+                                        std::optional<std::string_view> reg,
+                                        const StepSink& onStep) {
+    const base::Result<std::int64_t, TimeRefusal> time = secondsToNs(seconds);
+    if (!time) {
+        if (time.failure() == TimeRefusal::Negative)
             return refuse("\"seconds\" is " + asWritten(seconds) +
                           ", before the start (a time since the start is never negative)");
-        case TimeReading::TooLate:
-            return refuse("\"seconds\" is " + asWritten(seconds) + ", later than replay takes (" +
-                          secondsText(kLatestReplayNs) + " at most, about 31 years)");
+        return refuse("\"seconds\" is " + asWritten(seconds) + ", later than replay takes (" +
+                      shortestSecondsText(kLatestReplayNs) + " at most, about 31 years)");
     }
+    const std::int64_t atNs = *time;
     if (m_steps > 0 && atNs < m_lastNs)
         return refuse("\"seconds\" is " + asWritten(seconds) + ", before the step before it at " +
-                      secondsText(m_lastNs) + " (a record's times never go back)");
+                      shortestSecondsText(m_lastNs) + " (a record's times never go back)");
     const std::optional<std::uint8_t> value = reg ? parseStatusByte(*reg) : std::nullopt;
     if (!value) {
         return refuse("a " + std::string{what} + " without \"register\", a byte such as \"0x58\"");
     }
-    if (!step(atNs, *value, onStep)) {
-        m_stopped = true;
-        return false;
-    }
-    return true;
+    return step(atNs, *value, onStep);
 }
 
 ReplayRecord parseReplayRecord(std::string_view text, const std::string& name) {
@@ -364,9 +361,11 @@ ReplayRecord parseReplayRecord(std::string_view text, const std::string& name) {
         record.steps.push_back(step);
         return true;
     };
-    if (!reader.feed(text, keep) || !reader.finish(keep)) {
+    ReadResult read = reader.feed(text, keep);
+    if (read) read = reader.finish(keep);
+    if (!read) {
         record.steps.clear();
-        record.error = reader.error();
+        record.error = read.failure().words;
     }
     return record;
 }

@@ -62,9 +62,10 @@ ReplaySource::Read ReplaySource::replay(const ReplayRecordReader::StepSink& onSt
 ReplaySource::Read ReplaySource::readThrough(const ReplayRecordReader::StepSink& onStep,
                                              std::uint64_t& total) {
     ReplayRecordReader reader(m_path);
-    const auto readerOutcome = [&reader]() -> Read {
-        if (reader.error().empty()) return Outcome::Stopped;
-        return base::failure(reader.error());
+    // The reader's failure as it is; a stop by the sink is this reading's stop.
+    const auto readerOutcome = [](ReadResult read) -> Read {
+        if (!read) return std::move(read).failure();
+        return Outcome::Stopped;
     };
     char piece[64 * 1024];
     total = 0;
@@ -90,9 +91,11 @@ ReplaySource::Read ReplaySource::readThrough(const ReplayRecordReader::StepSink&
                                  std::to_string(total));
         }
         total += static_cast<std::uint64_t>(got);
-        if (!reader.feed({piece, static_cast<std::size_t>(got)}, onStep)) return readerOutcome();
+        ReadResult read = reader.feed({piece, static_cast<std::size_t>(got)}, onStep);
+        if (!goesOn(read)) return readerOutcome(std::move(read));
     }
-    if (!reader.finish(onStep)) return readerOutcome();
+    if (ReadResult read = reader.finish(onStep); !goesOn(read))
+        return readerOutcome(std::move(read));
     return Outcome::Done;
 }
 

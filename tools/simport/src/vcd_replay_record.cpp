@@ -90,11 +90,6 @@ std::string stampText(std::string_view digits) {
 
 }  // namespace
 
-VcdReplayRecord::Read VcdReplayRecord::refuse(std::string why) {
-    m_why = std::move(why);
-    return Read::Malformed;
-}
-
 VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, std::size_t number,
                                             const StateSink& onState) {
     m_lineNumber = number;
@@ -104,44 +99,47 @@ VcdReplayRecord::Read VcdReplayRecord::line(std::string_view line, std::size_t n
         if (start == std::string_view::npos) break;
         std::size_t end = line.find_first_of(" \t\r", start);
         if (end == std::string_view::npos) end = line.size();
-        if (const Read read = token(line.substr(start, end - start), onState); read != Read::Ok)
+        if (const Read read = token(line.substr(start, end - start), onState); !goesOn(read))
             return read;
         at = end;
     }
-    return Read::Ok;
+    return Reading::GoesOn;
 }
 
 VcdReplayRecord::Read VcdReplayRecord::token(std::string_view word, const StateSink& onState) {
     if (!m_block.empty()) {
         if (word == "$end") return endOfBlock();
-        if (m_block == "$comment" || m_block == "$date" || m_block == "$version") return Read::Ok;
+        if (m_block == "$comment" || m_block == "$date" || m_block == "$version")
+            return Reading::GoesOn;
         m_blockBytes += word.size() + 1;
         if (m_blockBytes > kLongestRecordLine) {
-            return refuse("the " + cut(m_block) + " begun on line " + std::to_string(m_blockLine) +
-                          " runs past " + std::to_string(kLongestRecordLine) +
-                          " bytes without its $end (a declaration is a few words)");
+            return base::failure("the " + cut(m_block) + " begun on line " +
+                                 std::to_string(m_blockLine) + " runs past " +
+                                 std::to_string(kLongestRecordLine) +
+                                 " bytes without its $end (a declaration is a few words)");
         }
         // Only these are read; the words of any other are counted, not kept.
         if (m_block == "$var" || m_block == "$timescale") m_blockWords.emplace_back(word);
-        return Read::Ok;
+        return Reading::GoesOn;
     }
     if (m_inValues && word == "$end") {
         m_inValues = false;
-        return Read::Ok;
+        return Reading::GoesOn;
     }
     if (word == "$comment" || (!m_definitionsEnded && word.front() == '$')) {
-        if (word == "$end") return refuse("$end with nothing open before it");
+        if (word == "$end") return base::failure("$end with nothing open before it");
         m_block = word;
         m_blockLine = m_lineNumber;
         m_blockBytes = 0;
         m_blockWords.clear();
-        return Read::Ok;
+        return Reading::GoesOn;
     }
     if (!m_definitionsEnded)
-        return refuse(quoted(word) + " before $enddefinitions (a VCD record declares first)");
+        return base::failure(quoted(word) +
+                             " before $enddefinitions (a VCD record declares first)");
     if (isValueBlock(word)) {
         m_inValues = true;
-        return Read::Ok;
+        return Reading::GoesOn;
     }
     if (word.front() == '#') return stamp(word.substr(1), onState);
     return value(word);
@@ -155,58 +153,62 @@ VcdReplayRecord::Read VcdReplayRecord::endOfBlock() {
         for (const std::string& word : m_blockWords) text += word;
         m_tickNs = tickOf(text);
         if (!m_tickNs)
-            return refuse("$timescale " + cut(text) +
-                          ": a replay takes 1, 10 or 100 s, ms, us or ns a tick");
+            return base::failure("$timescale " + cut(text) +
+                                 ": a replay takes 1, 10 or 100 s, ms, us or ns a tick");
     } else if (block == "$var") {
-        if (m_blockWords.size() < 4) return refuse("a $var without type, width, code and name");
+        if (m_blockWords.size() < 4)
+            return base::failure("a $var without type, width, code and name");
         const std::string& code = m_blockWords[2];
         const std::string& name = m_blockWords[3];
         if (m_blockWords[1] != "1")
-            return refuse("the wire " + cut(name) + " is " + cut(m_blockWords[1]) +
-                          " bits wide, not 1");
+            return base::failure("the wire " + cut(name) + " is " + cut(m_blockWords[1]) +
+                                 " bits wide, not 1");
         const WireName* known = nullptr;
         for (const WireName& wire : kWireNames) {
             if (name == wire.name) known = &wire;
         }
         if (known == nullptr)
-            return refuse("a wire named " + cut(name) + ", which is none of quorin-watch's (" +
-                          kWireList + ")");
+            return base::failure("a wire named " + cut(name) +
+                                 ", which is none of quorin-watch's (" + kWireList + ")");
         for (const Wire& wire : m_wires) {
             const bool samePin = known->role == Role::Pin && wire.mask == known->mask;
             const bool sameMark = known->role != Role::Pin && wire.role == known->role;
             if (samePin || sameMark || wire.id == code)
-                return refuse("the wire " + cut(name) + " repeats a pin or a code declared before");
+                return base::failure("the wire " + cut(name) +
+                                     " repeats a pin or a code declared before");
         }
         m_wires.push_back({code, name, known->mask, known->inverted, known->role, std::nullopt});
     } else if (block == "$enddefinitions") {
-        if (!m_tickNs) return refuse("$enddefinitions before any $timescale");
+        if (!m_tickNs) return base::failure("$enddefinitions before any $timescale");
         const auto pins = std::count_if(m_wires.begin(), m_wires.end(),
                                         [](const Wire& wire) { return wire.role == Role::Pin; });
         if (pins != 5)
-            return refuse("$enddefinitions after " + std::to_string(pins) +
-                          " of the five pins' wires (" + kWireList + ")");
+            return base::failure("$enddefinitions after " + std::to_string(pins) +
+                                 " of the five pins' wires (" + kWireList + ")");
         m_definitionsEnded = true;
     }
-    return Read::Ok;
+    return Reading::GoesOn;
 }
 
 VcdReplayRecord::Read VcdReplayRecord::stamp(std::string_view digits, const StateSink& onState) {
     const std::optional<std::int64_t> ticks = wholeNumber(digits, kLatestReplayNs / *m_tickNs);
     if (!ticks) {
         if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
-            return refuse(stampText(digits) +
-                          " is later than replay takes (1000000000 s at most, about 31 years)");
-        return refuse(quoted(std::string{"#"}.append(digits)) + " is not a time stamp");
+            return base::failure(
+                stampText(digits) +
+                " is later than replay takes (1000000000 s at most, about 31 years)");
+        return base::failure(quoted(std::string{"#"}.append(digits)) + " is not a time stamp");
     }
     if (m_stampOpen && *ticks < m_nowTicks)
-        return refuse(stampText(digits) + " comes after " + stampText(std::to_string(m_nowTicks)) +
-                      " (a record's times never go back)");
+        return base::failure(stampText(digits) + " comes after " +
+                             stampText(std::to_string(m_nowTicks)) +
+                             " (a record's times never go back)");
     if (m_stampOpen) {
-        if (const Read read = emit(onState); read != Read::Ok) return read;
+        if (const Read read = emit(onState); !goesOn(read)) return read;
     }
     m_nowTicks = *ticks;
     m_stampOpen = true;
-    return Read::Ok;
+    return Reading::GoesOn;
 }
 
 VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
@@ -214,18 +216,18 @@ VcdReplayRecord::Read VcdReplayRecord::value(std::string_view word) {
     const std::string_view code = word.substr(1);
     if (level != '0' && level != '1') {
         if (level == 'x' || level == 'X' || level == 'z' || level == 'Z')
-            return refuse(quoted(word) + ": an unknown level; a replay needs 0 or 1");
-        return refuse(quoted(word) + " is neither a time stamp nor a wire's 0 or 1");
+            return base::failure(quoted(word) + ": an unknown level; a replay needs 0 or 1");
+        return base::failure(quoted(word) + " is neither a time stamp nor a wire's 0 or 1");
     }
     for (Wire& wire : m_wires) {
         if (wire.id == code) {
             wire.high = level == '1';
             // Values before the first stamp are the state at time 0.
             m_stampOpen = true;
-            return Read::Ok;
+            return Reading::GoesOn;
         }
     }
-    return refuse(quoted(word) + " names no declared wire");
+    return base::failure(quoted(word) + " names no declared wire");
 }
 
 void VcdReplayRecord::takeMarks() {
@@ -274,25 +276,25 @@ VcdReplayRecord::Read VcdReplayRecord::emit(const StateSink& onState) {
     for (const Wire& wire : m_wires) {
         // Pulses counted by interrupt are drawn, not sampled: no state is replayed inside them,
         // and pin 10 is back where it was when they end. A gap changes no line.
-        if (wire.role == Role::Counted && wire.high.value_or(false)) return Read::Ok;
+        if (wire.role == Role::Counted && wire.high.value_or(false)) return Reading::GoesOn;
         if (wire.role != Role::Pin) continue;
         if (!wire.high)
-            return refuse("the state at " + stampText(std::to_string(m_nowTicks)) +
-                          " gives no value to the wire " + wire.name);
+            return base::failure("the state at " + stampText(std::to_string(m_nowTicks)) +
+                                 " gives no value to the wire " + wire.name);
         if (*wire.high != wire.inverted) state = static_cast<std::uint8_t>(state | wire.mask);
     }
-    if (m_lastState == state) return Read::Ok;
+    if (m_lastState == state) return Reading::GoesOn;
     m_lastState = state;
-    return onState(m_nowTicks * *m_tickNs, state) ? Read::Ok : Read::Stopped;
+    return onState(m_nowTicks * *m_tickNs, state) ? Reading::GoesOn : Reading::Stopped;
 }
 
 VcdReplayRecord::Read VcdReplayRecord::finish(const StateSink& onState) {
     if (!m_block.empty()) {
-        return refuse("the record ends inside " + cut(m_block) + ", begun on line " +
-                      std::to_string(m_blockLine) + ", with no $end");
+        return base::failure("the record ends inside " + cut(m_block) + ", begun on line " +
+                             std::to_string(m_blockLine) + ", with no $end");
     }
-    if (!m_definitionsEnded) return refuse("the record ends before $enddefinitions");
-    return m_stampOpen ? emit(onState) : Read::Ok;
+    if (!m_definitionsEnded) return base::failure("the record ends before $enddefinitions");
+    return m_stampOpen ? emit(onState) : Reading::GoesOn;
 }
 
 }  // namespace simport

@@ -94,12 +94,14 @@ void LiveRecord::run() {
                 ::usleep(kPollMs * 1000);
                 continue;
             }
-            const bool finished = intake.finish();
-            store(0, true, finished ? std::string{} : intake.error());
+            const base::Result<void> finished = intake.finish();
+            store(0, true, finished ? std::string{} : finished.failure().words);
             return;
         }
-        reading = intake.feed({buffer.data(), static_cast<std::size_t>(got)});
-        store(static_cast<std::uint64_t>(got), !reading, reading ? std::string{} : intake.error());
+        const base::Result<void> fed = intake.feed({buffer.data(), static_cast<std::size_t>(got)});
+        reading = fed.ok();
+        store(static_cast<std::uint64_t>(got), !reading,
+              reading ? std::string{} : fed.failure().words);
     }
 }
 

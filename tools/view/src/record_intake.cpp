@@ -20,6 +20,12 @@ RecordEvent::Kind kindOf(simport::RecordMark::Kind kind) {
     return RecordEvent::Kind::Gap;
 }
 
+// The intake's sink takes every step: the reading goes on, or a line was malformed.
+base::Result<void> handedOn(simport::ReadResult read) {
+    if (!read) return std::move(read).failure();
+    return {};
+}
+
 }  // namespace
 
 RecordIntake::RecordIntake(std::string name, RecordEventSink& sink)
@@ -31,29 +37,27 @@ RecordIntake::RecordIntake(std::string name, RecordEventSink& sink)
 
 RecordIntake::~RecordIntake() = default;
 
-bool RecordIntake::feed(std::string_view bytes) {
-    const bool read = m_reader->feed(bytes, [this](const simport::ReplayStep& step) {
+base::Result<void> RecordIntake::feed(std::string_view bytes) {
+    simport::ReadResult read = m_reader->feed(bytes, [this](const simport::ReplayStep& step) {
         m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
         return true;
     });
     takeReached();
-    return read;
+    return handedOn(std::move(read));
 }
 
-bool RecordIntake::finish() {
-    const bool read = m_reader->finish([this](const simport::ReplayStep& step) {
+base::Result<void> RecordIntake::finish() {
+    simport::ReadResult read = m_reader->finish([this](const simport::ReplayStep& step) {
         m_sink.take({RecordEvent::Kind::State, step.atNs, step.atNs, step.value, 0});
         return true;
     });
     takeReached();
-    return read;
+    return handedOn(std::move(read));
 }
 
 void RecordIntake::takeReached() {
     if (const std::optional<std::int64_t> reached = m_reader->reachedNs())
         m_sink.take({RecordEvent::Kind::End, *reached, *reached, 0, 0});
 }
-
-const std::string& RecordIntake::error() const { return m_reader->error(); }
 
 }  // namespace view

@@ -80,13 +80,13 @@ std::string measureText(const EventStore& store, std::size_t lane, std::int64_t 
     if (!m.high) return text + "no state here";
     text += *m.high ? "high" : "low";
     if (m.spellFromNs && m.spellToNs)
-        text += " for " + durationText(*m.spellToNs - *m.spellFromNs);
+        text += " for " + roundedDurationText(*m.spellToNs - *m.spellFromNs);
     else if (m.spellFromNs)
-        text += " since " + durationText(atNs - *m.spellFromNs) + " before";
+        text += " since " + roundedDurationText(atNs - *m.spellFromNs) + " before";
     else
         text += ", no edge before";
     if (m.periodNs && *m.periodNs > 0) {
-        text += ", period " + durationText(*m.periodNs) + ", " +
+        text += ", period " + roundedDurationText(*m.periodNs) + ", " +
                 frequencyText(1e9 / static_cast<double>(*m.periodNs));
     }
     return text;
@@ -136,9 +136,10 @@ Frame composeScreen(const EventStore& store, const Viewer& viewer, const SourceS
     const std::size_t slash = source.name.rfind('/');
     const std::string shortName =
         slash == std::string::npos ? source.name : source.name.substr(slash + 1);
-    std::string status =
-        "quorin-view  " + shortName + "  " + (viewer.following() ? "following" : "paused") + "  " +
-        durationText(viewport.columnNs) + " a column  " + countText(store.states()) + " states";
+    std::string status = "quorin-view  " + shortName + "  " +
+                         (viewer.following() ? "following" : "paused") + "  " +
+                         roundedDurationText(viewport.columnNs) + " a column  " +
+                         countText(store.states()) + " states";
     if (store.gaps() > 0) status += ", " + countText(store.gaps()) + " gaps";
     if (store.droppedChanges() > 0)
         status += ", " + countText(store.droppedChanges()) + " changes dropped";

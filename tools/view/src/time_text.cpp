@@ -35,7 +35,7 @@ std::size_t zoomStepFor(std::int64_t ns) {
     return kZoomStepCount - 1;
 }
 
-std::string durationText(std::int64_t ns) {
+std::string roundedDurationText(std::int64_t ns) {
     const double magnitude = static_cast<double>(ns < 0 ? -ns : ns);
     // Appended piece by piece: chains of temporaries trip GCC 12's -Wrestrict at -O3.
     std::string text = ns < 0 ? "-" : "";

@@ -42,7 +42,7 @@ class CsvWriter final : public RecordWriter {
         out += ",changed,previous_ms,previous_since_start,previous_sample_seconds,kind\n";
     }
 
-    std::string note(const PortHeader& port) const override {
+    std::string headerOnStandardError(const PortHeader& port) const override {
         return "# " + port.program + ": " + describePort(port) + ", started " +
                isoTime(m_settings.startRealtimeNs) + "; " + describePin10(port.pin10) + "; " +
                guaranteeText(port.gapThresholdNs, port.usualIntervalNs) +

@@ -16,6 +16,18 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 
 }  // namespace
 
+Ending endingOf(const OutputEnded& ended) {
+    switch (ended.why) {
+        case OutputEnded::Why::ReaderGone:
+            return Ending::OutputClosed;
+        case OutputEnded::Why::StopRequested:
+            return Ending::Stopped;
+        case OutputEnded::Why::WriteFailed:
+            break;
+    }
+    return Ending::OutputFailed;
+}
+
 Drain::Drain(EventBuffer& buffer, CaptureSource& sampler, Recorder& recorder, RecordOutput& out,
              const port::StatusRegister& reg, port::FailureSink tell,
              const std::optional<Trigger>& trigger, std::int64_t wakeNs)
@@ -100,15 +112,18 @@ DrainResult Drain::run() {
             m_reportNs = sampledUpTo;
             m_failures.readWorked();
         }
-        if (!m_batch.empty() && !m_out.write(m_batch)) return endedByOutput();
+        if (!m_batch.empty()) {
+            if (OutputResult wrote = m_out.write(m_batch); !wrote)
+                return endedByOutput(wrote.failure());
+        }
         writeSecond();
         if (samplerDone && drained) {
             const bool limit = m_sampler.figures().limitReached || (m_filter && m_filter->done());
             return {limit ? Ending::Limit : Ending::Stopped, 0, m_changesUnpublished};
         }
         if (drained) {
-            m_out.idle(m_wakeNs);
-            if (m_out.closed()) return endedByOutput();
+            if (OutputResult idled = m_out.idle(m_wakeNs); !idled)
+                return endedByOutput(idled.failure());
         }
     }
 }
@@ -117,22 +132,16 @@ void Drain::writeSecond() {
     if (m_second == nullptr) return;
     const std::string mirrored = m_recorder.takeMirrored();
     // The mirror holds the batch's changes: one record each, as the batch does.
-    if (!mirrored.empty() && !m_second->write(mirrored))
+    if (!mirrored.empty() && !m_second->write(mirrored).ok())
         m_changesUnpublished += m_changeEnds.size();
 }
 
-DrainResult Drain::endedByOutput() {
+DrainResult Drain::endedByOutput(const OutputEnded& ended) {
     m_sampler.requestStop();
     while (!m_sampler.finished()) base::sleepTowards(base::monotonicNs() + 1'000'000);
     DrainResult result;
     result.changesUnpublished = m_changesUnpublished;
-    if (m_out.closed()) {
-        result.ending = Ending::OutputClosed;
-    } else if (m_out.stuck()) {
-        result.ending = Ending::Stopped;
-    } else {
-        result.ending = Ending::OutputFailed;
-    }
+    result.ending = endingOf(ended);
     // What the output did not take: the batch's changes past what was written, and the changes
     // still in the buffer.
     result.changesWaiting = static_cast<unsigned long long>(

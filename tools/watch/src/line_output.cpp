@@ -38,11 +38,16 @@ LineOutput::LineOutput(int fd, StopRequest stop) : m_fd(fd), m_stop(stop) {
 
 LineOutput::~LineOutput() = default;
 
-bool LineOutput::write(const std::string& text) {
+OutputResult LineOutput::end(OutputEnded::Why why, int code) {
+    m_ended = OutputEnded{why, code};
+    return *m_ended;
+}
+
+OutputResult LineOutput::write(const std::string& text) {
     m_written = 0;
-    if (m_closed || m_stuck || m_error != 0) return false;
+    if (m_ended) return *m_ended;
     while (m_written < text.size()) {
-        if (!m_regularFile && !waitUntilWritable()) return false;
+        if (!m_regularFile) QUORIN_TRY(waitUntilWritable());
         // A piece of at most PIPE_BUF bytes, which a pipe that polls writable (it has a free page)
         // takes whole without blocking. (A pipe whose last page still has room but no page free
         // polls unwritable: the line then waits for the reader a little earlier than a blocking
@@ -58,20 +63,16 @@ bool LineOutput::write(const std::string& text) {
         }
         // Interrupted, or the room another writer took first: wait again, which sees a stop.
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        if (errno == EPIPE) {
-            m_closed = true;
-        } else {
-            m_error = errno;
-        }
-        return false;
+        if (errno == EPIPE) return end(OutputEnded::Why::ReaderGone);
+        return end(OutputEnded::Why::WriteFailed, errno);
     }
-    return true;
+    return {};
 }
 
-bool LineOutput::waitUntilWritable() {
+OutputResult LineOutput::waitUntilWritable() {
     pollfd watched{m_fd, POLLOUT, 0};
     // Writable, or an error or hang-up that the write itself will name: write now.
-    if (::poll(&watched, 1, 0) == 1) return true;
+    if (::poll(&watched, 1, 0) == 1) return {};
     // The stop signals stay blocked from the look at the flag until ppoll unblocks them, so a
     // signal in between is not lost: it is delivered in ppoll, which returns EINTR.
     sigset_t running;
@@ -85,16 +86,13 @@ bool LineOutput::waitUntilWritable() {
     }
     const int pollError = errno;
     ::pthread_sigmask(SIG_SETMASK, &running, nullptr);
-    if (ready > 0) return true;
-    if (m_stop.requested()) {
-        m_stuck = true;
-    } else {
-        m_error = pollError;
-    }
-    return false;
+    if (ready > 0) return {};
+    if (m_stop.requested()) return end(OutputEnded::Why::StopRequested);
+    return end(OutputEnded::Why::WriteFailed, pollError);
 }
 
-void LineOutput::idle(std::int64_t ns) {
+OutputResult LineOutput::idle(std::int64_t ns) {
+    if (m_ended) return *m_ended;
     // No events asked for: only the reader going (POLLERR, POLLHUP) ends the wait early.
     pollfd watched{m_fd, 0, 0};
     sigset_t running;
@@ -102,15 +100,9 @@ void LineOutput::idle(std::int64_t ns) {
     const timespec wait = durationOf(ns);
     const int ready = m_stop.requested() ? 0 : ::ppoll(&watched, 1, &wait, &running);
     ::pthread_sigmask(SIG_SETMASK, &running, nullptr);
-    if (ready == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0) m_closed = true;
-}
-
-bool LineOutput::readerGone() {
-    pollfd watched{m_fd, 0, 0};
-    if (::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0) {
-        m_closed = true;
-    }
-    return m_closed;
+    if (ready == 1 && (watched.revents & (POLLERR | POLLHUP)) != 0)
+        return end(OutputEnded::Why::ReaderGone);
+    return {};
 }
 
 }  // namespace watch

@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "base/escaping.h"
+#include "mosquitto_calls.h"
 
 namespace watch {
 namespace {
@@ -45,13 +46,16 @@ std::string clientId() {
     return "quorin-watch-" + std::string{host} + "-" + std::to_string(::getpid());
 }
 
+// The library's calls; start() has loaded it before any is made.
+const MosquittoCalls& libmosquitto() { return *mosquittoCalls().value(); }
+
 }  // namespace
 
 // libmosquitto's set-up, once for the process while any publisher lives.
 class MqttPublisher::Library {
   public:
-    Library() { mosquitto_lib_init(); }
-    ~Library() { mosquitto_lib_cleanup(); }
+    Library() { libmosquitto().lib_init(); }
+    ~Library() { libmosquitto().lib_cleanup(); }
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
@@ -85,22 +89,24 @@ base::Result<std::unique_ptr<MqttPublisher>> MqttPublisher::connect(
 }
 
 base::Result<void> MqttPublisher::start(const std::optional<std::string>& password) {
+    QUORIN_TRY(mosquittoCalls());
     m_library = Library::take();
-    m_mosq = mosquitto_new(clientId().c_str(), true, this);
+    m_mosq = libmosquitto().create(clientId().c_str(), true, this);
     if (m_mosq == nullptr) {
         const int error = errno;
         return base::failure(m_where + ": " + std::strerror(error), error);
     }
-    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_int_option(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kInFlight);
+    libmosquitto().int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    libmosquitto().int_option(m_mosq, MOSQ_OPT_SEND_MAXIMUM, kInFlight);
     // Records are published from the caller's thread while the network thread runs the loop:
     // libmosquitto then only queues them, and the loop writes them.
-    mosquitto_threaded_set(m_mosq, true);
-    mosquitto_connect_callback_set(m_mosq, onConnect);
-    mosquitto_publish_callback_set(m_mosq, onPublish);
+    libmosquitto().threaded_set(m_mosq, true);
+    libmosquitto().connect_callback_set(m_mosq, onConnect);
+    libmosquitto().publish_callback_set(m_mosq, onPublish);
     if (m_request.user) {
-        if (mosquitto_username_pw_set(m_mosq, m_request.user->c_str(),
-                                      password ? password->c_str() : nullptr) != MOSQ_ERR_SUCCESS) {
+        if (libmosquitto().username_pw_set(m_mosq, m_request.user->c_str(),
+                                           password ? password->c_str() : nullptr) !=
+            MOSQ_ERR_SUCCESS) {
             return base::failure(m_where + ": the user name or password is not valid UTF-8");
         }
     }
@@ -116,22 +122,24 @@ base::Result<void> MqttPublisher::start(const std::optional<std::string>& passwo
                                          std::strerror(error),
                                      error);
             }
-            rc = mosquitto_tls_set(m_mosq, m_request.caFile->c_str(), nullptr, nullptr, nullptr,
-                                   nullptr);
+            rc = libmosquitto().tls_set(m_mosq, m_request.caFile->c_str(), nullptr, nullptr,
+                                        nullptr, nullptr);
         } else {
-            rc = mosquitto_int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+            rc = libmosquitto().int_option(m_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         }
         if (rc != MOSQ_ERR_SUCCESS) {
-            return base::failure(m_where + ": TLS could not be set up: " + mosquitto_strerror(rc));
+            return base::failure(m_where +
+                                 ": TLS could not be set up: " + libmosquitto().strerror(rc));
         }
     }
     return firstConnection();
 }
 
 base::Result<void> MqttPublisher::firstConnection() {
-    mosquitto_log_callback_set(m_mosq, onLog);
+    libmosquitto().log_callback_set(m_mosq, onLog);
     const std::string& host = m_request.address.host;
-    int rc = mosquitto_connect_async(m_mosq, host.c_str(), m_request.port(), m_timing.keepAliveS);
+    int rc =
+        libmosquitto().connect_async(m_mosq, host.c_str(), m_request.port(), m_timing.keepAliveS);
     int error = errno;
     const std::int64_t deadline = base::monotonicNs() + m_timing.answerNs;
     m_accepted = false;
@@ -142,7 +150,7 @@ base::Result<void> MqttPublisher::firstConnection() {
                                  " (is it an MQTT broker, and does it take TLS where mqtts:// or "
                                  "--cafile asks for it?)");
         }
-        rc = mosquitto_loop(m_mosq, kLoopWaitMs, 1);
+        rc = libmosquitto().loop(m_mosq, kLoopWaitMs, 1);
         error = errno;
     }
     if (rc == MOSQ_ERR_CONN_LOST) {
@@ -151,7 +159,7 @@ base::Result<void> MqttPublisher::firstConnection() {
                              "TLS on this port: mqtts:// or --cafile?)");
     }
     if (rc != MOSQ_ERR_SUCCESS) return base::failure(m_where + ": " + why(rc, error), error);
-    mosquitto_log_callback_set(m_mosq, nullptr);
+    libmosquitto().log_callback_set(m_mosq, nullptr);
     markConnected(true);
     // The thread takes no signal: a stop request goes to the thread whose waits it must end.
     sigset_t all;
@@ -172,10 +180,10 @@ std::string MqttPublisher::why(int rc, int error) const {
             // or password" (4): the same advice for both.
             if (m_connackCode == 4 || m_connackCode == 5) {
                 return std::string{"the broker refused the login ("} +
-                       mosquitto_connack_string(m_connackCode) + "): " + login;
+                       libmosquitto().connack_string(m_connackCode) + "): " + login;
             }
             return std::string{"the broker refused the connection: "} +
-                   mosquitto_connack_string(m_connackCode);
+                   libmosquitto().connack_string(m_connackCode);
         case MOSQ_ERR_EAI:
             return std::string{"the host's address was not found: "} + gai_strerror(error);
         case MOSQ_ERR_ERRNO:
@@ -209,7 +217,7 @@ std::string MqttPublisher::why(int rc, int error) const {
         case MOSQ_ERR_KEEPALIVE:
             return "the broker stopped answering";
         default:
-            return mosquitto_strerror(rc);
+            return libmosquitto().strerror(rc);
     }
 }
 
@@ -220,7 +228,7 @@ void MqttPublisher::run() {
     std::string lastWhy;
     while (!m_stopping.load()) {
         if (!away) {
-            const int rc = mosquitto_loop(m_mosq, kLoopWaitMs, 1);
+            const int rc = libmosquitto().loop(m_mosq, kLoopWaitMs, 1);
             const int error = errno;
             if (rc == MOSQ_ERR_SUCCESS) continue;
             markConnected(false);
@@ -243,9 +251,9 @@ void MqttPublisher::run() {
             m_lastError.clear();
         }
         m_connackCode = 0;
-        mosquitto_log_callback_set(m_mosq, onLog);
+        libmosquitto().log_callback_set(m_mosq, onLog);
         m_accepted = false;
-        int rc = mosquitto_reconnect_async(m_mosq);
+        int rc = libmosquitto().reconnect_async(m_mosq);
         int error = errno;
         const std::int64_t deadline = base::monotonicNs() + m_timing.answerNs;
         while (rc == MOSQ_ERR_SUCCESS && !m_accepted && !m_stopping.load()) {
@@ -253,10 +261,10 @@ void MqttPublisher::run() {
                 rc = MOSQ_ERR_TIMEOUT;
                 break;
             }
-            rc = mosquitto_loop(m_mosq, kLoopWaitMs, 1);
+            rc = libmosquitto().loop(m_mosq, kLoopWaitMs, 1);
             error = errno;
         }
-        mosquitto_log_callback_set(m_mosq, nullptr);
+        libmosquitto().log_callback_set(m_mosq, nullptr);
         if (m_accepted) {
             away = false;
             m_tell("quorin-watch: " + m_where + ": connected again after " +
@@ -295,9 +303,9 @@ MqttPublisher::~MqttPublisher() {
     if (m_thread.joinable()) m_thread.join();
     if (m_mosq == nullptr) return;
     // One thread from here on: the DISCONNECT is written at once.
-    mosquitto_threaded_set(m_mosq, false);
-    if (m_connected.load()) mosquitto_disconnect(m_mosq);
-    mosquitto_destroy(m_mosq);
+    libmosquitto().threaded_set(m_mosq, false);
+    if (m_connected.load()) libmosquitto().disconnect(m_mosq);
+    libmosquitto().destroy(m_mosq);
 }
 
 bool MqttPublisher::ready() const {
@@ -340,8 +348,8 @@ void MqttPublisher::send(const std::string& topic, const std::string& payload, K
     {
         const std::lock_guard<std::mutex> lock(m_waitMutex);
         int mid = 0;
-        rc = mosquitto_publish(m_mosq, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                               payload.data(), 1, kind == Kind::State);
+        rc = libmosquitto().publish(m_mosq, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                    payload.data(), 1, kind == Kind::State);
         // Without a connection the message is queued all the same, and sent when it is back.
         if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN) {
             m_outstanding[mid] = kind;
@@ -350,7 +358,7 @@ void MqttPublisher::send(const std::string& topic, const std::string& payload, K
         }
     }
     m_tell("quorin-watch: " + m_where +
-           ": a record could not be published: " + mosquitto_strerror(rc));
+           ": a record could not be published: " + libmosquitto().strerror(rc));
 }
 
 bool MqttPublisher::flush(const std::function<bool()>& giveUp) {

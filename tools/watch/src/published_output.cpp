@@ -6,24 +6,25 @@
 
 namespace watch {
 
-bool PublishedOutput::write(const std::string& text) {
+OutputResult PublishedOutput::write(const std::string& text) {
     m_written = 0;
-    if (m_stuck) return false;
+    if (m_ended) return *m_ended;
     while (!m_publisher.ready()) {
         if (m_stop.requested()) {
-            m_stuck = true;
-            return false;
+            m_ended = OutputEnded{OutputEnded::Why::StopRequested};
+            return *m_ended;
         }
         if (m_work) m_work();
         m_publisher.waitReady(m_workEveryNs);
     }
     m_publisher.publish(text);
     m_written = text.size();
-    return true;
+    return {};
 }
 
-void PublishedOutput::idle(std::int64_t ns) {
+OutputResult PublishedOutput::idle(std::int64_t ns) {
     base::sleepUntil(base::monotonicNs() + ns, [this] { return m_stop.requested(); });
+    return {};
 }
 
 bool PublishedOutput::finish() {

@@ -27,10 +27,11 @@ class LinuxSchedulerCalls final : public SchedulerCalls {
         return sets && (sets->effective & (std::uint64_t{1} << kCapSysNice)) != 0;
     }
     // On Linux a pid of 0 names the calling thread alone.
-    int setFifo(int priority) override {
+    base::SystemResult<void> setFifo(int priority) override {
         sched_param param{};
         param.sched_priority = priority;
-        return ::sched_setscheduler(0, SCHED_FIFO, &param) == 0 ? 0 : -errno;
+        if (::sched_setscheduler(0, SCHED_FIFO, &param) != 0) return base::systemError(errno);
+        return {};
     }
     void setNormal() override {
         sched_param param{};
@@ -52,9 +53,10 @@ RealtimeGrant raiseToRealtime(SchedulerCalls& calls) {
                 "quorin-watch: --realtime: not permitted (it needs CAP_SYS_NICE, or a real-time "
                 "priority limit, ulimit -r, of 1 or more); sampling at normal priority\n"};
     }
-    if (const int failed = calls.setFifo(kRealtimePriority); failed != 0) {
+    if (const base::SystemResult<void> set = calls.setFifo(kRealtimePriority); !set) {
         return {false, "quorin-watch: --realtime: real-time priority was allowed but not taken (" +
-                           port::describeErrno(-failed) + "); sampling at normal priority\n"};
+                           port::describeErrno(set.failure().code) +
+                           "); sampling at normal priority\n"};
     }
     return {true, {}};
 }

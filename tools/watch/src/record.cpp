@@ -56,13 +56,12 @@ void Recorder::trigger(const TriggerLine& line, std::string& out) {
 
 std::string Recorder::sample(std::int64_t atNs, std::uint8_t value) {
     const bool first = !m_sampled;
-    const std::int64_t before = m_lastSampleNs;
     m_sampled = true;
-    m_sampleBeforeLastNs = before;
-    m_lastSampleNs = atNs;
+    m_sampleBeforeLatestNs = m_latestSampleNs;
+    m_latestSampleNs = atNs;
     if (first) return event(captureEvent(CaptureEvent::Kind::State, atNs, 0, 0, value));
     if (((value ^ m_state.value()) & kWatchedMask) == 0) return {};
-    return event(captureEvent(CaptureEvent::Kind::Change, atNs, before, 0, value));
+    return event(captureEvent(CaptureEvent::Kind::Change, atNs, m_sampleBeforeLatestNs, 0, value));
 }
 
 std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
@@ -71,9 +70,12 @@ std::string Recorder::gap(std::int64_t fromNs, std::int64_t toNs) {
 
 std::string Recorder::pulses(std::int64_t atNs, unsigned long count) {
     if (count == 0) return {};
-    // The sample before the one that counted them: the last but one given to sample().
-    return event(captureEvent(CaptureEvent::Kind::Pulses, atNs, m_sampleBeforeLastNs,
-                              static_cast<std::uint32_t>(count)));
+    // The sample before the one that counted them, whether that one was given to sample() yet
+    // or comes next.
+    const std::int64_t sinceNs =
+        atNs == m_latestSampleNs ? m_sampleBeforeLatestNs : m_latestSampleNs;
+    return event(
+        captureEvent(CaptureEvent::Kind::Pulses, atNs, sinceNs, static_cast<std::uint32_t>(count)));
 }
 
 std::string Recorder::overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
 #include "pin_table.h"
 
 namespace watch {
@@ -27,8 +28,6 @@ std::string varLine(char id, std::string_view name) {
     text += name;
     return text + " $end\n";
 }
-
-constexpr std::int64_t kMillisecondNs = 1'000'000;
 
 // A comment's text: a '$' could end it early ("$end"), so it is written as \x24.
 std::string commentText(std::string_view text) {
@@ -54,7 +53,9 @@ std::string stampLine(std::int64_t tick) {
 
 }  // namespace
 
-std::int64_t vcdTickNs(std::int64_t periodNs) { return periodNs >= kMillisecondNs ? 1000 : 1; }
+std::int64_t vcdTickNs(std::int64_t periodNs) {
+    return periodNs >= base::kMillisecondNs ? 1000 : 1;
+}
 
 std::string vcdIdentifier(std::string_view name) {
     std::string id;

@@ -25,9 +25,9 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-void writeFailure(const LineOutput& out, LineOutput& info) {
-    info.write(std::string{"quorin-watch: writing the output failed: "} +
-               std::strerror(out.error()) + "\n");
+void writeFailure(const OutputEnded& ended, LineOutput& info) {
+    info.writeIfPossible(std::string{"quorin-watch: writing the output failed: "} +
+                         std::strerror(ended.code) + "\n");
 }
 
 // The summary's figures: the sampler's own, and the buffer's.
@@ -55,8 +55,9 @@ RunFigures runFigures(const SamplerFigures& sampled, const BufferFigures& buffer
 
 // The port reader process ended before its sampling did: what it sent is written, then this.
 int readerLost(const CaptureSource& sampling, LineOutput& info) {
-    info.write("quorin-watch: " + sampling.lostWhy() + "; the record ends at " +
-               base::secondsText(sampling.figures().elapsedNs) + " s, without its summary\n");
+    info.writeIfPossible("quorin-watch: " + sampling.lostWhy() + "; the record ends at " +
+                         base::secondsText(sampling.figures().elapsedNs) +
+                         " s, without its summary\n");
     return 1;
 }
 
@@ -97,27 +98,28 @@ namespace {
 // or standard error after a line that says why. The exit status.
 int writeSummary(const std::string& summary, const DrainResult& result, bool toStandardError,
                  LineOutput& out, LineOutput& info) {
-    const bool batchDropped = out.stuck();
+    const bool batchDropped = out.ended() && out.ended()->why == OutputEnded::Why::StopRequested;
     if (!batchDropped) {
         if (toStandardError) {
-            info.write(summary);
+            info.writeIfPossible(summary);
             return 0;
         }
-        if (out.write(summary) || out.closed()) return 0;
-        if (!out.stuck()) {
-            writeFailure(out, info);
+        const OutputResult wrote = out.write(summary);
+        if (wrote || wrote.failure().why == OutputEnded::Why::ReaderGone) return 0;
+        if (wrote.failure().why != OutputEnded::Why::StopRequested) {
+            writeFailure(wrote.failure(), info);
             return 1;
         }
     }
     // A stop request while standard output was not being read: the summary is not lost with
     // what waited.
     const unsigned long long waiting = result.changesWaiting;
-    info.write(std::string{"quorin-watch: stopped while standard output was not being read"} +
-               (batchDropped
-                    ? ": " + base::counted(waiting, "change was", "changes were") + " not written"
-                    : "") +
-               "; the summary follows here\n");
-    info.write(summary);
+    info.writeIfPossible(
+        std::string{"quorin-watch: stopped while standard output was not being read"} +
+        (batchDropped ? ": " + base::counted(waiting, "change was", "changes were") + " not written"
+                      : "") +
+        "; the summary follows here\n");
+    info.writeIfPossible(summary);
     return 1;
 }
 
@@ -125,16 +127,17 @@ int writeSummary(const std::string& summary, const DrainResult& result, bool toS
 // did not get. The exit status.
 int finishPublishing(PublishedOutput& published, const std::string& summary,
                      const DrainResult& result, LineOutput& info) {
-    if (!published.stuck()) published.write(summary);
-    if (published.finish() && !published.stuck()) return 0;
+    const bool summaryTaken = published.write(summary).ok();
+    if (published.finish() && summaryTaken) return 0;
     const unsigned long long lost = result.changesUnpublished + published.unacknowledgedChanges();
-    info.write("quorin-watch: " + published.where() +
-               (published.connected() ? ": stopped before the broker had acknowledged everything"
-                                      : ": stopped while the broker was away") +
-               ": " +
-               (lost == 0 ? std::string{"the summary was"}
-                          : base::counted(lost, "change was", "changes were")) +
-               " not published\n");
+    info.writeIfPossible("quorin-watch: " + published.where() +
+                         (published.connected()
+                              ? ": stopped before the broker had acknowledged everything"
+                              : ": stopped while the broker was away") +
+                         ": " +
+                         (lost == 0 ? std::string{"the summary was"}
+                                    : base::counted(lost, "change was", "changes were")) +
+                         " not published\n");
     return 1;
 }
 
@@ -151,7 +154,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
     const bool publishOnly = publishing != nullptr && publishing->discardFd >= 0;
     LineOutput out(publishOnly ? publishing->discardFd : kStandardOutput, stop);
     LineOutput info(kStandardError, stop);
-    const auto tell = [&info](const std::string& line) { info.write(line + "\n"); };
+    const auto tell = [&info](const std::string& line) { info.writeIfPossible(line + "\n"); };
 
     auto buffer = std::make_unique<EventBuffer>(options.bufferBytes);
     SamplerSettings settings = samplerSettings(options);
@@ -184,7 +187,7 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
         return 1;
     }
     if (samplerStarted) samplerStarted();
-    info.write(granted);
+    info.writeIfPossible(granted);
     // The header states the gap threshold, which fast mode settles over its first reads.
     while (!sampler->thresholdSettled() && !sampler->finished()) {
         base::sleepTowards(base::monotonicNs() + 100'000);
@@ -204,22 +207,21 @@ int watchPort(const Options& options, port::OpenedPort& opened, const StopReques
              " us, twice the port's usual interval between samples (" +
              base::microsecondsText(header.usualIntervalNs) + " us): a gap is never the usual one");
     }
-    info.write(recorder.note(header));
+    info.writeIfPossible(recorder.headerOnStandardError(header));
 
     DrainResult result;
-    if (out.write(recorder.header(header))) {
-        if (published) published->write(recorder.takeMirrored());
+    if (const OutputResult wrote = out.write(recorder.header(header))) {
+        if (published) (void)published->write(recorder.takeMirrored());
         result = drain.run();
     } else {
         sampler->requestStop();
-        if (!out.stuck())
-            result.ending = out.closed() ? Ending::OutputClosed : Ending::OutputFailed;
+        result.ending = endingOf(wrote.failure());
     }
     thread->reset();  // the sampler has ended: its figures are complete
     if (!sampler->lostWhy().empty()) return readerLost(*sampler, info);
     if (result.ending == Ending::OutputClosed) return 0;
     if (result.ending == Ending::OutputFailed) {
-        writeFailure(out, info);
+        writeFailure(*out.ended(), info);
         return 1;
     }
 

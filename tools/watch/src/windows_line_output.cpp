@@ -37,6 +37,14 @@ bool readerGoneError(DWORD error) { return error == ERROR_BROKEN_PIPE || error =
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// A pipe's reading end gone shows on a peek at the writing end; anything else (a console, a
+// file) has no reader to lose.
+bool pipeReaderGone(HANDLE handle) {
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE &&
+           PeekNamedPipe(handle, nullptr, 0, nullptr, nullptr, nullptr) == FALSE &&
+           readerGoneError(GetLastError());
+}
+
 DWORD millisecondsOf(std::int64_t ns) {
     return static_cast<DWORD>(std::max<std::int64_t>(1, (ns + 999'999) / 1'000'000));
 }
@@ -139,38 +147,40 @@ LineOutput::~LineOutput() {
     if (m_thread) m_thread->end();
 }
 
-bool LineOutput::write(const std::string& text) {
+OutputResult LineOutput::end(OutputEnded::Why why, int code) {
+    m_ended = OutputEnded{why, code};
+    return *m_ended;
+}
+
+OutputResult LineOutput::write(const std::string& text) {
     m_written = 0;
-    if (m_closed || m_stuck || m_error != 0) return false;
+    if (m_ended) return *m_ended;
     if (!m_thread) {
-        m_error = handleOf(m_fd) == INVALID_HANDLE_VALUE ? EBADF : EAGAIN;
-        return false;
+        return end(OutputEnded::Why::WriteFailed,
+                   handleOf(m_fd) == INVALID_HANDLE_VALUE ? EBADF : EAGAIN);
     }
     while (m_written < text.size()) {
         m_thread->give(text.data() + m_written,
                        pieceLength(text, m_written, m_regularFile ? text.size() : kPieceBytes));
-        if (!waitUntilWritable()) return false;
+        QUORIN_TRY(waitUntilWritable());
         const WriteThread::Result result = m_thread->taken();
         m_written += result.wrote;
         if (result.ok) continue;
-        if (readerGoneError(result.error)) {
-            m_closed = true;
-        } else if (result.error == ERROR_OPERATION_ABORTED) {
-            m_stuck = true;  // cancelled: by a stop request, or from outside
-        } else {
-            m_error = result.error == ERROR_DISK_FULL || result.error == ERROR_HANDLE_DISK_FULL
-                          ? ENOSPC
-                          : EIO;
-        }
-        return false;
+        if (readerGoneError(result.error)) return end(OutputEnded::Why::ReaderGone);
+        // Cancelled: by a stop request, or from outside.
+        if (result.error == ERROR_OPERATION_ABORTED) return end(OutputEnded::Why::StopRequested);
+        return end(OutputEnded::Why::WriteFailed,
+                   result.error == ERROR_DISK_FULL || result.error == ERROR_HANDLE_DISK_FULL
+                       ? ENOSPC
+                       : EIO);
     }
-    return true;
+    return {};
 }
 
 // Waits for the write thread's piece, doing the work meanwhile. After a stop request the piece
 // has its grace, then its write is cancelled; one that does not return even then is left to its
-// thread. False when it was given up on: stuck() then, and written() counts what it took.
-bool LineOutput::waitUntilWritable() {
+// thread. Given up on, it fails with the stop request; written() counts what it took.
+OutputResult LineOutput::waitUntilWritable() {
     const std::int64_t every = m_work ? m_workEveryNs : kStopLookNs;
     std::int64_t stopSeenNs = -1;
     for (;;) {
@@ -182,7 +192,7 @@ bool LineOutput::waitUntilWritable() {
             wait = std::min(wait, left);
         }
         if (WaitForSingleObject(m_thread->done(), millisecondsOf(wait)) == WAIT_OBJECT_0) {
-            return true;
+            return {};
         }
         if (m_work) m_work();
     }
@@ -190,26 +200,15 @@ bool LineOutput::waitUntilWritable() {
     if (WaitForSingleObject(m_thread->done(), kCancelWaitMs) == WAIT_OBJECT_0) {
         m_written += m_thread->taken().wrote;  // what went before the cancel, or all of it
     }
-    m_stuck = true;
-    return false;
+    return end(OutputEnded::Why::StopRequested);
 }
 
 // A stop request wakes the sleep (base::wakeSleepers); a pipe's reader gone is looked at after.
-void LineOutput::idle(std::int64_t ns) {
+OutputResult LineOutput::idle(std::int64_t ns) {
+    if (m_ended) return *m_ended;
     if (!m_stop.requested()) base::sleepTowards(base::monotonicNs() + ns);
-    readerGone();
-}
-
-// A pipe's reading end gone shows on a peek at the writing end; anything else (a console, a
-// file) has no reader to lose.
-bool LineOutput::readerGone() {
-    const HANDLE handle = handleOf(m_fd);
-    if (!m_closed && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE &&
-        PeekNamedPipe(handle, nullptr, 0, nullptr, nullptr, nullptr) == FALSE &&
-        readerGoneError(GetLastError())) {
-        m_closed = true;
-    }
-    return m_closed;
+    if (pipeReaderGone(handleOf(m_fd))) return end(OutputEnded::Why::ReaderGone);
+    return {};
 }
 
 }  // namespace watch

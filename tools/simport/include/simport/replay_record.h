@@ -61,15 +61,15 @@ class ReplayRecordReader {
     ReplayRecordReader(const ReplayRecordReader&) = delete;
     ReplayRecordReader& operator=(const ReplayRecordReader&) = delete;
 
-    // The record's next bytes. False when a line is malformed (error() says which) or the sink
-    // stopped the reading (error() empty); nothing more is read after either.
-    bool feed(std::string_view bytes, const StepSink& onStep);
+    // The record's next bytes: whether the reading goes on or the sink stopped it, or the failure
+    // of the first malformed line, "RECORD:LINE: why". Nothing more is read after either: each
+    // later call answers the same.
+    ReadResult feed(std::string_view bytes, const StepSink& onStep);
     // The record's end: its last line, when it ends without a newline, and the check that the
-    // record held a step at all. The same false as feed().
-    bool finish(const StepSink& onStep);
+    // record held a step at all. Answers as feed() does.
+    ReadResult finish(const StepSink& onStep);
 
-    const std::string& error() const { return m_error; }  // "RECORD:LINE: why", or empty
-    std::size_t steps() const { return m_steps; }         // read so far
+    std::size_t steps() const { return m_steps; }  // read so far
 
     // Where the record's marks go (gaps and counted pulses, from JSON Lines and VCD records), with
     // times counted as the steps' are, from the first step; marks before it are passed over, as
@@ -85,23 +85,26 @@ class ReplayRecordReader {
     // Commented: lines of '#' so far, which text and CSV (with its note) both begin with.
     enum class Format { Unknown, Jsonl, Vcd, Commented, Text, Csv };
 
-    bool takeLine(std::string_view line, const StepSink& onStep);
+    ReadResult takeLine(std::string_view line, const StepSink& onStep);
     // Tells the format from the record's first non-blank line.
-    bool takeFirstLine(std::string_view line);
-    bool takeJsonLine(std::string_view line, const StepSink& onStep);
+    ReadResult takeFirstLine(std::string_view line);
+    ReadResult takeJsonLine(std::string_view line, const StepSink& onStep);
     // A gap or counted pulses of JSON Lines, for the mark sink.
     void takeJsonMark(const std::string& kind);
     // A mark at the reader's times: from the first step on.
     void mark(RecordMark mark);
-    bool takeColumnLine(const ColumnLine& read, const StepSink& onStep);
+    ReadResult takeColumnLine(const ColumnLine& read, const StepSink& onStep);
     // A step from its seconds (a JSON number) and register as written; `what` names the line.
-    bool takeStep(std::string_view what, std::string_view seconds,
-                  std::optional<std::string_view> reg, const StepSink& onStep);
-    // What a VCD line or end read, as feed() and finish() answer.
-    bool takeVcd(VcdReplayRecord::Read read);
+    ReadResult takeStep(std::string_view what, std::string_view seconds,
+                        std::optional<std::string_view> reg, const StepSink& onStep);
+    // What a VCD line or end read, the failure's words named by the record and line.
+    ReadResult takeVcd(ReadResult read);
     // A step at `atNs` since the record's time 0, counted from the first step.
-    bool step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep);
-    bool refuse(const std::string& why);
+    ReadResult step(std::int64_t atNs, std::uint8_t value, const StepSink& onStep);
+    // The failure of the line being read, kept: nothing more is read after it.
+    ReadResult refuse(const std::string& why);
+    // The same, for the record as a whole.
+    ReadResult refuseRecord(const std::string& why);
 
     std::string m_name;
     MarkSink m_onMark;
@@ -110,8 +113,8 @@ class ReplayRecordReader {
     std::unique_ptr<VcdReplayRecord> m_vcd;  // a value change dump's
     bool m_vcdBegun = false;                 // past sigrok-cli's META lines
     std::unique_ptr<CsvRows> m_csv;          // a CSV record's, once its column row is read
-    std::string m_error;
-    std::string m_partial;  // the start of a line whose end has not come yet
+    std::optional<base::Failure> m_failure;  // the first malformed line's
+    std::string m_partial;                   // the start of a line whose end has not come yet
     std::size_t m_lineNumber = 0;
     std::size_t m_steps = 0;
     std::int64_t m_firstNs = 0;

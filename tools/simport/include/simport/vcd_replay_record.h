@@ -10,7 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace simport {
+
+// How a reading stands after a line or at the end: it goes on, or the sink stopped it. A malformed
+// record is the failure, whose words say why.
+enum class Reading { GoesOn, Stopped };
+using ReadResult = base::Result<Reading>;
+inline bool goesOn(const ReadResult& read) { return read.ok() && *read == Reading::GoesOn; }
 
 // What a record tells beside its states: a stretch without samples (a gap, in which a change may
 // have gone unseen), a stretch whose changes were dropped, or Pin 10's pulses counted by interrupt
@@ -44,14 +52,12 @@ class VcdReplayRecord {
     enum class Role { Pin, Gap, Overflow, Counted, Window, Trigger };
     // Takes each state with its time in nanoseconds since time 0; false stops the reading.
     using StateSink = std::function<bool(std::int64_t atNs, std::uint8_t value)>;
-    enum class Read { Ok, Malformed, Stopped };
+    using Read = ReadResult;  // a failure's words: why the line is malformed
 
     // Line `number` of the record (the reader's count, which the refusals name).
     Read line(std::string_view line, std::size_t number, const StateSink& onState);
     // The end of the record: the last state, and the check that the dump was complete.
     Read finish(const StateSink& onState);
-    // Why the line was malformed.
-    const std::string& why() const { return m_why; }
     // Where the marks go, with their times in nanoseconds since time 0; none by default.
     void setMarkSink(MarkSink sink) { m_onMark = std::move(sink); }
     // The latest time stamp read, once the definitions are over: the record has reached it, with
@@ -75,9 +81,7 @@ class VcdReplayRecord {
     Read emit(const StateSink& onState);
     // The marks' wires as they stand at a stamp's end, against the stamp before.
     void takeMarks();
-    Read refuse(std::string why);
 
-    std::string m_why;
     std::vector<Wire> m_wires;
     bool m_definitionsEnded = false;
     std::string m_block;           // the keyword of an open `$...` declaration or comment, or empty

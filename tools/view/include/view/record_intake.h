@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "view/record_events.h"
 
 namespace simport {
@@ -23,11 +24,11 @@ class RecordIntake {
     RecordIntake(const RecordIntake&) = delete;
     RecordIntake& operator=(const RecordIntake&) = delete;
 
-    // The record's next bytes; false once a malformed line has stopped the reading (error()).
-    bool feed(std::string_view bytes);
+    // The record's next bytes; the failure of a malformed line, "RECORD:LINE: why", which stops
+    // the reading: every later call answers it again.
+    base::Result<void> feed(std::string_view bytes);
     // The end of the record (a closed pipe): its last line and its last state.
-    bool finish();
-    const std::string& error() const;
+    base::Result<void> finish();
 
   private:
     // The time the record has reached so far (a dump's last stamp, a summary's end), as an End.

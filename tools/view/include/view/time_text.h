@@ -23,7 +23,7 @@ std::size_t zoomStepFor(std::int64_t ns);
 
 // "1 us", "2.5 ms", "10 s", "250 ns": a duration in the largest unit that keeps it at 1 or more,
 // with up to four significant digits.
-std::string durationText(std::int64_t ns);
+std::string roundedDurationText(std::int64_t ns);
 
 // "12.345678 s": a time on the record's clock in seconds, to `decimals` places (0 to 9).
 std::string secondsAt(std::int64_t ns, int decimals);

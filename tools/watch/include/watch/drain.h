@@ -26,10 +26,13 @@ inline constexpr std::int64_t kWriterWakeNs = 15'000'000;
 
 enum class Ending {
     Limit,         // --count or --duration was reached, and everything stored was written
-    Stopped,       // a stop request came (out.stuck(): while a batch waited for the output)
+    Stopped,       // a stop request came (perhaps while a batch waited for the output)
     OutputClosed,  // the output's reader went away
     OutputFailed,  // writing failed otherwise
 };
+
+// How a watch ends when its output did.
+Ending endingOf(const OutputEnded& ended);
 
 struct DrainResult {
     Ending ending = Ending::Stopped;
@@ -64,7 +67,7 @@ class Drain {
 
   private:
     void take(const CaptureEvent& event);
-    DrainResult endedByOutput();
+    DrainResult endedByOutput(const OutputEnded& ended);
     void writeSecond();
 
     EventBuffer& m_buffer;

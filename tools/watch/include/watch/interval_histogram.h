@@ -48,25 +48,30 @@ class DurationHistogram {
     }
 
   private:
-    static constexpr std::size_t kHalf = std::size_t{1} << (FineBits - 1);
-    static constexpr std::size_t kBuckets = 2 * kHalf + (64 - FineBits) * kHalf;
+    // Each doubling of the duration (2^k to 2^(k+1) ns, past the fine ones) is cut into this many
+    // buckets of one width; the first 2 * kBucketsPerDoubling buckets are 1 ns wide.
+    static constexpr std::size_t kBucketsPerDoubling = std::size_t{1} << (FineBits - 1);
+    static constexpr std::size_t kBuckets =
+        2 * kBucketsPerDoubling + (64 - FineBits) * kBucketsPerDoubling;
 
     static std::size_t bucketOf(std::uint64_t value) {
-        if (value < 2 * kHalf) return static_cast<std::size_t>(value);
+        if (value < 2 * kBucketsPerDoubling) return static_cast<std::size_t>(value);
         const int shift = static_cast<int>(std::bit_width(value)) - FineBits;  // >= 1
-        const auto top = static_cast<std::size_t>(value >> shift);             // kHalf to 2kHalf-1
-        return 2 * kHalf + static_cast<std::size_t>(shift - 1) * kHalf + (top - kHalf);
+        // Its top FineBits bits: kBucketsPerDoubling up to 2 * kBucketsPerDoubling - 1.
+        const auto top = static_cast<std::size_t>(value >> shift);
+        return 2 * kBucketsPerDoubling + static_cast<std::size_t>(shift - 1) * kBucketsPerDoubling +
+               (top - kBucketsPerDoubling);
     }
     // The smallest value in bucket `index`, and how many values it spans.
     static std::uint64_t bucketStart(std::size_t index) {
-        if (index < 2 * kHalf) return index;
-        const std::size_t above = index - 2 * kHalf;
-        const std::size_t shift = above / kHalf + 1;
-        return (kHalf + above % kHalf) << shift;
+        if (index < 2 * kBucketsPerDoubling) return index;
+        const std::size_t above = index - 2 * kBucketsPerDoubling;
+        const std::size_t shift = above / kBucketsPerDoubling + 1;
+        return (kBucketsPerDoubling + above % kBucketsPerDoubling) << shift;
     }
     static std::uint64_t bucketWidth(std::size_t index) {
-        if (index < 2 * kHalf) return 1;
-        return std::uint64_t{1} << ((index - 2 * kHalf) / kHalf + 1);
+        if (index < 2 * kBucketsPerDoubling) return 1;
+        return std::uint64_t{1} << ((index - 2 * kBucketsPerDoubling) / kBucketsPerDoubling + 1);
     }
 
     std::array<Count, kBuckets> m_counts{};

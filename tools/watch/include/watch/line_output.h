@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -43,11 +44,11 @@ class LineOutput final : public RecordOutput {
     LineOutput& operator=(const LineOutput&) = delete;
 
     // Writes all of `text`. While the output cannot take it (a full pipe, a descriptor set
-    // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all. False
-    // when the text was not all written: closed(), stuck() or error() says why, written() how
-    // much of it was.
-    bool write(const std::string& text) override;
+    // O_NONBLOCK) it waits, until a stop request; once one came it does not wait at all.
+    OutputResult write(const std::string& text) override;
     std::size_t written() const override { return m_written; }
+    // Writes `text` where a failure has nowhere to be told: standard error's lines.
+    void writeIfPossible(const std::string& text) { (void)write(text); }
     // While write() waits for the output, `work` is done every `everyNs` (the writer keeps the
     // event buffer ready for the sampler meanwhile).
     void whileWaiting(std::function<void()> work, std::int64_t everyNs) {
@@ -55,19 +56,15 @@ class LineOutput final : public RecordOutput {
         m_workEveryNs = everyNs;
     }
     // Waits up to `ns` and returns early when a stop request comes or the output's reader goes
-    // (closed() then says so).
-    void idle(std::int64_t ns) override;
-    // True when the descriptor is a pipe or socket whose reading end has gone, seen without
-    // writing (poll's POLLERR / POLLHUP); a pipe nobody reads ends the watch although nothing
-    // changes.
-    bool readerGone();
-    bool closed() const override { return m_closed; }
-    // A stop request came while the output could not take a line: nothing more is written.
-    bool stuck() const override { return m_stuck; }
-    int error() const override { return m_error; }
+    // (POLLERR / POLLHUP on a pipe or socket, seen without writing: a pipe nobody reads ends the
+    // watch although nothing changes).
+    OutputResult idle(std::int64_t ns) override;
+    std::optional<OutputEnded> ended() const override { return m_ended; }
 
   private:
-    bool waitUntilWritable();
+    OutputResult waitUntilWritable();
+    // Ends the output for `why`: this write fails, and every one after it.
+    OutputResult end(OutputEnded::Why why, int code = 0);
 
     int m_fd;
     StopRequest m_stop;
@@ -75,9 +72,7 @@ class LineOutput final : public RecordOutput {
     std::size_t m_written = 0;
     std::function<void()> m_work;
     std::int64_t m_workEveryNs = 0;
-    bool m_closed = false;  // EPIPE, or the reader seen gone
-    bool m_stuck = false;
-    int m_error = 0;  // another errno that stopped a write
+    std::optional<OutputEnded> m_ended;
 #ifdef _WIN32
     // Windows' writes to a pipe or a console block until the reader takes them, and cannot be
     // polled for room first: a thread of the output's own makes them, while write() waits on it.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "watch/line_output.h"
@@ -29,12 +30,12 @@ class PublishedOutput final : public RecordOutput {
         m_workEveryNs = everyNs;
     }
 
-    bool write(const std::string& text) override;
+    // The broker's records never fail to be handed on: only a stop request while it kept the
+    // writer waiting ends this output.
+    OutputResult write(const std::string& text) override;
     std::size_t written() const override { return m_written; }
-    void idle(std::int64_t ns) override;
-    bool closed() const override { return false; }
-    bool stuck() const override { return m_stuck; }
-    int error() const override { return 0; }
+    OutputResult idle(std::int64_t ns) override;
+    std::optional<OutputEnded> ended() const override { return m_ended; }
 
     // At the end: waits until the broker has acknowledged every record (true), after a stop
     // request only while it is connected, and for kStopGraceNs at most.
@@ -49,7 +50,7 @@ class PublishedOutput final : public RecordOutput {
     std::function<void()> m_work;
     std::int64_t m_workEveryNs = 15'000'000;
     std::size_t m_written = 0;
-    bool m_stuck = false;
+    std::optional<OutputEnded> m_ended;
 };
 
 }  // namespace watch

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace watch {
 
 struct RealtimeGrant {
@@ -44,8 +46,8 @@ class SchedulerCalls {
     virtual unsigned long rtprioLimit() = 0;
     // CAP_SYS_NICE in the effective set: any priority.
     virtual bool maySetAnyPriority() = 0;
-    // sched_setscheduler(the calling thread, SCHED_FIFO, priority): 0, or -errno.
-    virtual int setFifo(int priority) = 0;
+    // sched_setscheduler(the calling thread, SCHED_FIFO, priority); its errno when it fails.
+    virtual base::SystemResult<void> setFifo(int priority) = 0;
     // The calling thread back to SCHED_OTHER (always allowed).
     virtual void setNormal() = 0;
 };

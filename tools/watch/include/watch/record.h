@@ -30,8 +30,11 @@ class Recorder {
              std::int64_t periodNs = kDefaultPeriodNs, bool triggered = false);
 
     std::string header(const PortHeader& port);
-    // Lines for CSV's standard error: the header's description; empty for the other formats.
-    std::string note(const PortHeader& port) const { return m_writer->note(port); }
+    // The header's lines that go to standard error: CSV's description of the port (its output
+    // is one table); empty for the other formats, whose header() holds it.
+    std::string headerOnStandardError(const PortHeader& port) const {
+        return m_writer->headerOnStandardError(port);
+    }
 
     // Appends the lines for one of the sampler's events (nothing for those that go to standard
     // error). Not `written` (outside a trigger's window): the state and the measurements follow
@@ -49,7 +52,8 @@ class Recorder {
     std::string sample(std::int64_t atNs, std::uint8_t value);
     // An interval without a sample, written before the later sample's line.
     std::string gap(std::int64_t fromNs, std::int64_t toNs);
-    // Pin 10 pulses counted by interrupt between the previous sample and the one at `atNs`.
+    // Pin 10 pulses counted by interrupt with the sample at `atNs` (the latest given to sample(),
+    // or the next one): since the sample before it.
     std::string pulses(std::int64_t atNs, unsigned long count);
     // The buffer full from `fromNs` to `toNs`, `dropped` changes lost, the register at its end.
     std::string overflow(std::int64_t fromNs, std::int64_t toNs, unsigned long dropped,
@@ -82,8 +86,9 @@ class Recorder {
     std::unique_ptr<RecordWriter> m_writer;
     std::unique_ptr<RecordWriter> m_mirror;
     std::string m_mirrored;
-    std::int64_t m_lastSampleNs = 0;  // of sample()'s samples
-    std::int64_t m_sampleBeforeLastNs = 0;
+    // Of sample()'s samples: the latest, and the one before it.
+    std::int64_t m_latestSampleNs = 0;
+    std::int64_t m_sampleBeforeLatestNs = 0;
     bool m_sampled = false;
 };
 

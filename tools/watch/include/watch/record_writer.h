@@ -24,10 +24,10 @@ class RecordWriter {
   public:
     virtual ~RecordWriter() = default;
 
-    // The lines before the first sample: for CSV the column row (its description is note(),
-    // for standard error, so that the output stays one table), for VCD the definitions.
+    // The lines before the first sample: for CSV the column row (its description is
+    // headerOnStandardError(), so that the output stays one table), for VCD the definitions.
     virtual void header(const PortHeader& port, std::string& out) = 0;
-    virtual std::string note(const PortHeader&) const { return {}; }
+    virtual std::string headerOnStandardError(const PortHeader&) const { return {}; }
 
     virtual void state(const StateLine& line, std::string& out) = 0;
     virtual void change(const ChangeLine& line, std::string& out) = 0;
