@@ -85,14 +85,15 @@ endif()
 # quorin_discover_tests(TARGET [gtest_discover_tests options...]): each test of a GoogleTest
 # suite its own ctest test. On Windows every one of them runs under the suite's one Wine server
 # (the wine_server fixture, tests/CMakeLists.txt), which is up before the first and ends after
-# the last. A PROPERTIES list, if given, comes last.
+# the last, and a crash of Wine's own is tried once more (cmake/toolchains/wine-run says when).
+# A PROPERTIES list, if given, comes last.
 function(quorin_discover_tests target)
   set(arguments ${ARGN})
   if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
     if(NOT "PROPERTIES" IN_LIST arguments)
       list(APPEND arguments PROPERTIES)
     endif()
-    list(APPEND arguments FIXTURES_REQUIRED wine_server)
+    list(APPEND arguments FIXTURES_REQUIRED wine_server ENVIRONMENT QUORIN_WINE_CRASH_RETRY=1)
   endif()
   gtest_discover_tests(${target} ${arguments})
 endfunction()

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,7 +39,10 @@ std::uint64_t sequenceOf(const std::string& message) {
 }
 // The record the message carries: the message without the number it puts first.
 std::string recordOf(const std::string& message) {
-    return "{" + message.substr(message.find(',') + 1);
+    // Appended rather than "{" + ...: GCC 12 at -O3 warns (-Wrestrict) on a string put in front.
+    std::string record = "{";
+    record += std::string_view{message}.substr(message.find(',') + 1);
+    return record;
 }
 std::string kindOf(const std::string& record) {
     const std::size_t at = record.find("\"kind\":\"");
