@@ -104,6 +104,20 @@ TEST_F(PortTraceTest, FlipMaskAlternatesEveryRegisterRead) {
     EXPECT_EQ(trace->changes, 4u);
 }
 
+// The port library's direct read (quorin-watch's sampler's) makes the system call itself only
+// where nothing stands in for pread: under the library, each read is still timed and flipped.
+TEST_F(PortTraceTest, SeesAndFlipsThePortLibrarysDirectReads) {
+    ASSERT_EQ(runTraced(4, "", PORT_TRACE_REGISTER_TARGET), "5a\n5a\n5a\n5a\n");
+    ASSERT_EQ(
+        runTraced(5, std::string(bench::kFlipMaskVariable) + "=0xF8", PORT_TRACE_REGISTER_TARGET),
+        "f8\n00\nf8\n00\nf8\n");
+    std::string error;
+    const auto trace = bench::readPortTrace(tracePath(), error);
+    ASSERT_TRUE(trace) << error;
+    EXPECT_EQ(trace->reads, 6u) << "the opening's read, which checks the register, and five";
+    EXPECT_EQ(trace->changes, 5u);
+}
+
 TEST_F(PortTraceTest, ReaderTakesNoMoreSlotsThanTheCapacity) {
     writeTrace(header(2, 5), 2);
     std::string error;

@@ -37,9 +37,12 @@ std::string openRefusalHint(int error, Lockdown lockdown, const Credentials& who
 class DevPortRegister final : public NodeRegister {
   public:
     DevPortRegister(Syscalls& calls, std::string path, int fd, std::uint16_t offset)
-        : NodeRegister(calls, std::move(path), fd), m_offset(offset) {}
+        : NodeRegister(calls, std::move(path), fd),
+          m_offset(offset),
+          m_entry(calls.directPread()) {}
 
     RegisterRead read() override {
+        if (m_entry != nullptr) return readDirectly({m_entry, m_fd, m_offset});
         std::uint8_t byte = 0;
         base::SystemResult<std::size_t> got = 0UL;
         do {
@@ -63,8 +66,14 @@ class DevPortRegister final : public NodeRegister {
         return {ReadCall::Kind::PreadStatus, m_fd};
     }
 
+    std::optional<DirectRead> directRead() const override {
+        if (m_entry == nullptr || m_fd < 0) return std::nullopt;
+        return DirectRead{m_entry, m_fd, m_offset};
+    }
+
   private:
     std::uint16_t m_offset;
+    DirectRead::Entry m_entry;  // null where the calls are a test's
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The real Linux system calls behind port::Syscalls.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "port/syscalls.h"
@@ -34,6 +37,28 @@ extern "C" void onDeadline(int) { g_deadlineFired = 1; }
 NodeStatus nodeStatus(const struct ::stat& found) {
     return {static_cast<int>(found.st_mode & S_IFMT), major(found.st_rdev), minor(found.st_rdev),
             static_cast<std::uint64_t>(found.st_dev), static_cast<std::uint64_t>(found.st_ino)};
+}
+
+// pread made as the system call itself. The C library's pread does the same, but in a process of
+// several threads it first makes the calling thread cancellable and after the call not again
+// (about 1.5 % of fast mode's reads); a thread that reads with this is never cancelled.
+std::intptr_t preadSystemCall(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+    return ::syscall(SYS_pread64, fd, buffer, size, offset);
+}
+
+// The pread a loop is to call: the system call itself where the program's pread is the C
+// library's own, else the pread that stands in for it (a preloaded library that times or changes
+// the reads, a sanitizer's), so that whatever watches the reads still sees each one.
+DirectRead::Entry choosePreadEntry() {
+    const DirectRead::Entry found = &::pread;  // compiles only where the types are the same
+    void* const library = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return found;
+    void* const own = ::dlsym(library, "pread");
+    ::dlclose(library);
+    void* foundAddress = nullptr;
+    static_assert(sizeof foundAddress == sizeof found);
+    std::memcpy(&foundAddress, &found, sizeof found);
+    return own != nullptr && own == foundAddress ? &preadSystemCall : found;
 }
 
 class LinuxSyscalls final : public Syscalls {
@@ -61,6 +86,13 @@ class LinuxSyscalls final : public Syscalls {
         const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
         if (got < 0) return lastError();
         return static_cast<std::size_t>(got);
+    }
+
+    // Chosen once, when the first register is opened: before a port reader process's filter,
+    // which allows no dlopen.
+    DirectRead::Entry directPread() override {
+        static const DirectRead::Entry entry = choosePreadEntry();
+        return entry;
     }
 
     base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) override {

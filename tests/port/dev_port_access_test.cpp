@@ -11,10 +11,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "child_process.h"
 #include "fake_syscalls.h"
+#include "port_file.h"
 
 namespace port {
 namespace {
@@ -174,6 +176,35 @@ TEST(DevPortAccess, AFifoASocketOrADirectoryIsRefusedWithoutWaiting) {
     ::unlink(fifo.c_str());
     ::rmdir(directory.c_str());
     ::rmdir(dir);
+}
+
+// A loop reads the system's register itself, by the same pread; a register on a test's calls
+// has no such read, so that its reads go through the calls the test watches.
+TEST(DevPortAccess, TheSystemsRegisterIsReadDirectlyAndATestsThroughItsCalls) {
+    const testing::PortFile file{0x5C};
+    WayResult opened = openDevPort(linuxSyscalls(), Lockdown::None, file.path());
+    ASSERT_TRUE(opened.ok()) << refusalLine(opened.failure());
+    StatusRegister& reg = *opened.value();
+    const std::optional<DirectRead> direct = reg.directRead();
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(direct->offset, 0x379);
+    EXPECT_EQ(readDirectly(*direct).value(), 0x5C);
+    file.setStatus(0xA3);
+    EXPECT_EQ(readDirectly(*direct).value(), 0xA3);
+    EXPECT_EQ(reg.read().value(), 0xA3);
+    file.resize(0x100);
+    EXPECT_EQ(readDirectly(*direct).failure().kind, ReadFailure::Kind::EndOfFile);
+    reg.letGoAfterFork();
+    EXPECT_FALSE(reg.directRead().has_value()) << "its descriptor is closed";
+    const ReadFailure closed = readDirectly(*direct).failure();
+    EXPECT_EQ(closed.kind, ReadFailure::Kind::CallFailed);
+    EXPECT_EQ(closed.code, EBADF);
+
+    FakeSyscalls calls;
+    calls.opens["/dev/port"] = 7;
+    WayResult faked = openDevPort(calls, Lockdown::None);
+    ASSERT_TRUE(faked.ok()) << refusalLine(faked.failure());
+    EXPECT_FALSE(faked.value()->directRead().has_value());
 }
 
 TEST(Lockdown, TheBracketedModeIsInForce) {

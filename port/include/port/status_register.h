@@ -2,6 +2,8 @@
 // One opened way of reading a status register, and what an attempt to open one yields.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +36,37 @@ inline ReadFailure callFailed(int error) { return {ReadFailure::Kind::CallFailed
 
 // One read of the register: the byte, or why there is none.
 using RegisterRead = base::Result<std::uint8_t, ReadFailure>;
+
+// A register whose read is one pread of one byte: what a loop needs to make that read itself,
+// without a call through StatusRegister and Syscalls per read. `entry` reads as pread does (the
+// count read, or -1 with errno set).
+struct DirectRead {
+    using Entry = std::intptr_t (*)(int fd, void* buffer, std::size_t size, std::int64_t offset);
+    Entry entry = nullptr;
+    int fd = -1;
+    std::int64_t offset = 0;
+};
+
+// One read through `how`, as the register's read() makes it (an interrupted call made again):
+// true with the byte in `byte`, else false with why in `failure`. No result object on its way, for
+// a loop that reads a million times a second.
+inline bool readDirectly(const DirectRead& how, std::uint8_t& byte, ReadFailure& failure) {
+    std::intptr_t got = 0;
+    do {
+        got = how.entry(how.fd, &byte, 1, how.offset);
+    } while (got < 0 && errno == EINTR);
+    if (got == 1) [[likely]]
+        return true;
+    failure = got < 0 ? callFailed(errno) : ReadFailure{ReadFailure::Kind::EndOfFile, 0};
+    return false;
+}
+
+inline RegisterRead readDirectly(const DirectRead& how) {
+    std::uint8_t byte = 0;
+    ReadFailure failure;
+    if (readDirectly(how, byte, failure)) return byte;
+    return failure;
+}
 
 // The one system call a read makes, on which descriptor: all the port reader process may do
 // besides answering its requests.
@@ -70,6 +103,9 @@ class StatusRegister {
     // by default readRefusal's line.
     virtual std::string describeFailure(const ReadFailure& failure) const;
     virtual ReadCall readCall() const = 0;
+    // The read as a DirectRead, for a register read by the system's own pread; none for every
+    // other (another way in, or calls a test stands in for).
+    virtual std::optional<DirectRead> directRead() const { return std::nullopt; }
     // Only a ppdev register on a port with an interrupt line counts pulses; every other way
     // reads the register alone.
     virtual PulseCounting pulseCounting() const {

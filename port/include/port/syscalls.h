@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "port/status_register.h"
 
 namespace port {
 
@@ -35,6 +36,9 @@ class Syscalls {
     // The number of bytes read; 0 at the end of the file.
     virtual base::SystemResult<std::size_t> pread(int fd, void* buffer, std::size_t size,
                                                   std::int64_t offset) = 0;
+    // The same read as a plain function, for a loop that reads without a call through this
+    // interface: the real calls' alone (null for every other).
+    virtual DirectRead::Entry directPread() { return nullptr; }
     virtual base::SystemResult<int> ioctl(int fd, unsigned long request, void* argument) = 0;
     virtual base::SystemResult<void> close(int fd) = 0;
     virtual base::SystemResult<void> ioperm(unsigned long from, unsigned long count,

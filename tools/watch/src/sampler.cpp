@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "base/clock.h"
 #include "watched_bits.h"
@@ -50,32 +51,85 @@ Sampler::Sampler(port::StatusRegister& reg, EventSink& sink, SamplerClock& clock
 }
 
 void Sampler::run() {
+    // With the system's clock and a register the system's pread reads, both are read in the
+    // loop itself: no call through the clock's, the register's and the system calls' interfaces
+    // each sample (about 5 % of fast mode's reads).
+    const auto systemNow = [] { return base::monotonicNs(); };
+    const auto throughInterface = [this](std::uint8_t& value, port::ReadFailure& failure) {
+        const port::RegisterRead read = m_reg.read();
+        if (!read) {
+            failure = read.failure();
+            return false;
+        }
+        value = *read;
+        return true;
+    };
+    if (&m_clock == &systemClock()) {
+        if (const std::optional<port::DirectRead> direct = m_reg.directRead()) {
+            return sampleWith(
+                [how = *direct](std::uint8_t& value, port::ReadFailure& failure) {
+                    return port::readDirectly(how, value, failure);
+                },
+                systemNow);
+        }
+        return sampleWith(throughInterface, systemNow);
+    }
+    sampleWith(throughInterface, [this] { return m_clock.now(); });
+}
+
+// Each good read; on the loop's path, so it is inlined there, and what is rare is a call.
+inline void Sampler::sampled(std::int64_t now, std::uint8_t value) {
+    ++m_figures.samples;
+    if (m_failing) [[unlikely]]
+        readsWorkAgain(now);
+    if (!m_sampledOnce) [[unlikely]] {
+        m_sampledOnce = true;
+        store(captureEvent(CaptureEvent::Kind::State, now, 0, 0, value));
+    } else {
+        const std::int64_t interval = now - m_lastNs;
+        m_intervals.add(interval);
+        if (interval > m_gapLocal) [[unlikely]]
+            gapBefore(now);
+        if (((value ^ m_lastValue) & kWatchedMask) != 0) changed(now, value);
+    }
+    m_lastValue = value;
+    if (m_counting) takePulses(now);
+    m_lastNs = now;
+    // After the sample's events: whoever sees this time sees them (a trigger's window closes by
+    // it).
+    m_latestNs.store(now, std::memory_order_release);
+}
+
+template <typename Read, typename Now>
+void Sampler::sampleWith(Read readRegister, Now clockNow) {
     const std::int64_t period = m_settings.periodNs;
     const bool fast = isFast(period);
-    const std::optional<std::int64_t> endNs =
-        m_settings.durationNs ? std::optional{m_startNs + *m_settings.durationNs} : std::nullopt;
+    // Without --duration, a time never reached: one comparison a sample either way.
+    const std::int64_t endNs = m_settings.durationNs ? m_startNs + *m_settings.durationNs
+                                                     : std::numeric_limits<std::int64_t>::max();
     if (fast) measureUsual();
     std::int64_t next = m_startNs;
     for (;;) {
-        const std::int64_t due = endNs ? std::min(next, *endNs) : next;
-        std::int64_t now = m_clock.now();
+        const std::int64_t due = std::min(next, endNs);
+        std::int64_t now = clockNow();
         // Fast mode watches the clock (the next read comes within a clock read of its time);
         // slower periods sleep towards it.
         while (now < due && !stopped()) {
             if (!fast) m_clock.sleepTowards(due);
-            now = m_clock.now();
+            now = clockNow();
         }
         if (stopped()) return finish(false, now);
-        if (endNs && now >= *endNs) return finish(true, now);
+        if (now >= endNs) return finish(true, now);
 
-        const port::RegisterRead read = m_reg.read();
-        if (read) {
-            sampled(now - m_startNs, *read);
+        std::uint8_t value = 0;
+        port::ReadFailure failure;
+        if (readRegister(value, failure)) [[likely]] {
+            sampled(now - m_startNs, value);
             if (m_settings.count && m_figures.changes >= *m_settings.count) {
-                return finish(true, m_clock.now());  // the run ends after that read
+                return finish(true, clockNow());  // the run ends after that read
             }
         } else {
-            failed(now - m_startNs, read.failure());
+            failed(now - m_startNs, failure);
         }
         look(now - m_startNs);
         // Ticks missed while the machine stalled are skipped, not made up with a burst of reads.
@@ -84,48 +138,35 @@ void Sampler::run() {
     }
 }
 
-void Sampler::sampled(std::int64_t now, std::uint8_t value) {
-    ++m_figures.samples;
-    if (m_failing) {
-        m_failing = false;
-        store(captureEvent(CaptureEvent::Kind::ReadsWork, now));
+void Sampler::readsWorkAgain(std::int64_t now) {
+    m_failing = false;
+    store(captureEvent(CaptureEvent::Kind::ReadsWork, now));
+}
+
+void Sampler::gapBefore(std::int64_t now) {
+    ++m_figures.gaps;
+    store(captureEvent(CaptureEvent::Kind::Gap, now, m_lastNs));
+}
+
+void Sampler::changed(std::int64_t now, std::uint8_t value) {
+    ++m_figures.changes;
+    store(captureEvent(CaptureEvent::Kind::Change, now, m_lastNs, 0, value));
+}
+
+void Sampler::takePulses(std::int64_t now) {
+    // Pin 10's pulses counted by interrupt since the last read: one more call a sample.
+    port::PulseCount count = m_reg.takePulseCount();
+    if (!count) {
+        // A count that failed once cannot be trusted after: what it missed is unknown.
+        m_counting = false;
+        m_countFailure = count.failure().words;
+        store(captureEvent(CaptureEvent::Kind::CountFailed, now));
+    } else if (m_firstCount) {
+        m_firstCount = false;  // the pulses since the port was claimed, before the first sample
+    } else if (*count != 0) {
+        const auto pulses = static_cast<std::uint32_t>(std::min<unsigned long>(*count, UINT32_MAX));
+        store(captureEvent(CaptureEvent::Kind::Pulses, now, m_lastNs, pulses));
     }
-    if (!m_sampledOnce) {
-        m_sampledOnce = true;
-        store(captureEvent(CaptureEvent::Kind::State, now, 0, 0, value));
-    } else {
-        const std::int64_t interval = now - m_lastNs;
-        m_intervals.add(interval);
-        if (interval > m_gapLocal) {
-            ++m_figures.gaps;
-            store(captureEvent(CaptureEvent::Kind::Gap, now, m_lastNs));
-        }
-        if (((value ^ m_lastValue) & kWatchedMask) != 0) {
-            ++m_figures.changes;
-            store(captureEvent(CaptureEvent::Kind::Change, now, m_lastNs, 0, value));
-        }
-    }
-    m_lastValue = value;
-    if (m_counting) {
-        // Pin 10's pulses counted by interrupt since the last read: one more call a sample.
-        port::PulseCount count = m_reg.takePulseCount();
-        if (!count) {
-            // A count that failed once cannot be trusted after: what it missed is unknown.
-            m_counting = false;
-            m_countFailure = count.failure().words;
-            store(captureEvent(CaptureEvent::Kind::CountFailed, now));
-        } else if (m_firstCount) {
-            m_firstCount = false;  // the pulses since the port was claimed, before the first sample
-        } else if (*count != 0) {
-            const auto pulses =
-                static_cast<std::uint32_t>(std::min<unsigned long>(*count, UINT32_MAX));
-            store(captureEvent(CaptureEvent::Kind::Pulses, now, m_lastNs, pulses));
-        }
-    }
-    m_lastNs = now;
-    // After the sample's events: whoever sees this time sees them (a trigger's window closes by
-    // it).
-    m_latestNs.store(now, std::memory_order_release);
 }
 
 void Sampler::failed(std::int64_t now, const port::ReadFailure& failure) {

@@ -75,7 +75,15 @@ class Sampler final : public CaptureSource {
     void run() override;
 
   private:
+    // The loop, with `read` for a read of the register and `now` for the clock's time.
+    template <typename Read, typename Now>
+    void sampleWith(Read read, Now now);
     void sampled(std::int64_t now, std::uint8_t value);
+    // Its rare parts: the first good read after failed ones, a gap, a change, Pin 10's count.
+    void readsWorkAgain(std::int64_t now);
+    void gapBefore(std::int64_t now);
+    void changed(std::int64_t now, std::uint8_t value);
+    void takePulses(std::int64_t now);
     void failed(std::int64_t now, const port::ReadFailure& failure);
     void measureUsual();
     void settle(std::int64_t usualNs);
